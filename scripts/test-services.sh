@@ -1,0 +1,66 @@
+#!/usr/bin/env bash
+# Starts or stops the servers the tests talk to, all on loopback and in a
+# private folder: a MariaDB server with a fresh data folder.
+# Usage: test-services.sh start|stop STATE_DIR
+# "start" writes STATE_DIR/env with the variables the tests read.
+set -euo pipefail
+cmd=$1
+state=$(realpath -m "$2")
+
+free_port() {
+  python3 - <<'PY'
+import socket
+s = socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1]); s.close()
+PY
+}
+
+start_mariadb() {
+  local dir=$state/mariadb
+  rm -rf "$dir"; mkdir -p "$dir/data"
+  local port; port=$(free_port)
+  mariadb-install-db --no-defaults --datadir="$dir/data" --user="$(id -un)" \
+    --auth-root-authentication-method=normal --skip-test-db >"$dir/install.log" 2>&1
+  mariadbd --no-defaults --datadir="$dir/data" --user="$(id -un)" \
+    --bind-address=127.0.0.1 --port="$port" --socket="$dir/mysqld.sock" \
+    --pid-file="$dir/mysqld.pid" --character-set-server=utf8mb4 \
+    --collation-server=utf8mb4_unicode_ci --skip-log-bin --innodb-buffer-pool-size=64M \
+    >"$dir/server.log" 2>&1 &
+  for _ in $(seq 1 100); do
+    mariadb-admin --no-defaults --socket="$dir/mysqld.sock" -uroot ping >/dev/null 2>&1 && break
+    sleep 0.2
+  done
+  mariadb --no-defaults --socket="$dir/mysqld.sock" -uroot <<SQL
+CREATE USER 'notella'@'127.0.0.1' IDENTIFIED BY 'notella-test';
+GRANT ALL PRIVILEGES ON *.* TO 'notella'@'127.0.0.1' WITH GRANT OPTION;
+CREATE DATABASE notella_test CHARACTER SET utf8mb4;
+SQL
+  cat >>"$state/env" <<ENV
+export NOTELLA_TEST_MYSQL_HOST=127.0.0.1
+export NOTELLA_TEST_MYSQL_PORT=$port
+export NOTELLA_TEST_MYSQL_USER=notella
+export NOTELLA_TEST_MYSQL_PASSWORD=notella-test
+export NOTELLA_TEST_MYSQL_DB=notella_test
+export NOTELLA_TEST_MYSQL_SOCKET=$dir/mysqld.sock
+ENV
+}
+
+stop_mariadb() {
+  local dir=$state/mariadb
+  [ -f "$dir/mysqld.pid" ] || return 0
+  local pid; pid=$(cat "$dir/mysqld.pid")
+  kill "$pid" 2>/dev/null || true
+  for _ in $(seq 1 100); do kill -0 "$pid" 2>/dev/null || break; sleep 0.2; done
+  kill -9 "$pid" 2>/dev/null || true
+  rm -f "$dir/mysqld.pid"
+}
+
+case "$cmd" in
+  start)
+    mkdir -p "$state"; : >"$state/env"
+    start_mariadb
+    ;;
+  stop)
+    stop_mariadb
+    ;;
+  *) echo "usage: $0 start|stop STATE_DIR" >&2; exit 2 ;;
+esac

@@ -1,0 +1,379 @@
+#include "sqlcipherprovider.h"
+
+#include "connectionstring.h"
+#include "jetsql.h"
+
+#include <QDate>
+#include <QDateTime>
+#include <QFile>
+#include <QFileInfo>
+#include <QRegularExpression>
+
+#include <sqlite3.h>
+
+namespace {
+const QString source = QStringLiteral("SQLCipher");
+constexpr qint32 AuthFailed = qint32(0x80040E4D);       // wrong database password
+constexpr qint32 IntegrityViolation = qint32(0x80040E2F); // constraint violated
+
+QString utf8(const char *s)
+{
+    return s ? QString::fromUtf8(s) : QString();
+}
+
+// Reads dates as the data file stores them: ISO text from the translated #m/d/yyyy# literals.
+QVariant dateValue(const QString &text)
+{
+    if (text.size() == 10) {
+        const QDate d = QDate::fromString(text, Qt::ISODate);
+        if (d.isValid())
+            return QDateTime(d, QTime(0, 0));
+    }
+    QDateTime dt = QDateTime::fromString(text, QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+    if (!dt.isValid())
+        dt = QDateTime::fromString(text, Qt::ISODate);
+    return dt.isValid() ? QVariant(dt) : QVariant(text);
+}
+
+class StatementGuard
+{
+public:
+    explicit StatementGuard(sqlite3_stmt *s) : stmt(s) {}
+    ~StatementGuard() { sqlite3_finalize(stmt); }
+    sqlite3_stmt *stmt;
+};
+} // namespace
+
+void sqliteDeclTypeToAdo(const QString &declType, qint16 *type, qint32 *size)
+{
+    static const QRegularExpression withLength(QStringLiteral("^\\s*(\\w+)\\s*\\(\\s*(\\d+)"));
+    const QString upper = declType.trimmed().toUpper();
+    QString base = upper;
+    int length = -1;
+    if (const auto m = withLength.match(upper); m.hasMatch()) {
+        base = m.captured(1);
+        length = m.captured(2).toInt();
+    } else {
+        base = upper.section(u' ', 0, 0);
+    }
+    using namespace AdoType;
+    struct Map {
+        const char16_t *name;
+        qint16 type;
+        qint32 size;
+    };
+    static const Map maps[] = {
+        {u"INTEGER", adInteger, 4},        {u"INT", adInteger, 4},
+        {u"SMALLINT", adSmallInt, 2},      {u"TINYINT", adUnsignedTinyInt, 1},
+        {u"BIGINT", adBigInt, 8},          {u"VARCHAR", adVarWChar, 255},
+        {u"LONGTEXT", adLongVarWChar, 536870910}, {u"TEXT", adVarWChar, 255},
+        {u"DATETIME", adDate, 8},          {u"DOUBLE", adDouble, 8},
+        {u"SINGLE", adSingle, 4},          {u"REAL", adSingle, 4},
+        {u"CURRENCY", adCurrency, 8},      {u"BIT", adBoolean, 2},
+        {u"DECIMAL", adNumeric, 19},       {u"NUMERIC", adNumeric, 19},
+        {u"LONGBLOB", adLongVarBinary, 1073741823}, {u"VARBLOB", adVarBinary, 510},
+        {u"BLOB", adLongVarBinary, 1073741823}, {u"GUID", adGUID, 16},
+    };
+    for (const Map &m : maps) {
+        if (base == QStringView(m.name)) {
+            *type = m.type;
+            *size = (length >= 0 && (m.type == adVarWChar || m.type == adVarBinary)) ? length : m.size;
+            return;
+        }
+    }
+    *type = adVarWChar;
+    *size = 255;
+}
+
+SqlCipherProvider::SqlCipherProvider() = default;
+
+SqlCipherProvider::~SqlCipherProvider()
+{
+    close();
+}
+
+void SqlCipherProvider::fail(int rc, const QString &context) const
+{
+    const int primary = rc & 0xff;
+    QString detail = m_db ? utf8(sqlite3_errmsg(m_db)) : utf8(sqlite3_errstr(rc));
+    qint32 code = ProviderResult::Fail;
+    QString text;
+    switch (primary) {
+    case SQLITE_NOTADB:
+        code = AuthFailed;
+        text = QStringLiteral("Kein gültiges Kennwort, oder die Datei ist keine Datenbank dieses Programms.");
+        break;
+    case SQLITE_BUSY:
+    case SQLITE_LOCKED:
+        text = QStringLiteral("Die Datenbank ist von einem anderen Arbeitsplatz gesperrt. Bitte versuchen Sie es "
+                              "gleich noch einmal.");
+        break;
+    case SQLITE_CONSTRAINT:
+        code = IntegrityViolation;
+        text = QStringLiteral("Die Änderung verletzt eine Regel der Tabelle (%1).").arg(detail);
+        break;
+    case SQLITE_CORRUPT:
+        text = QStringLiteral("Die Datenbankdatei ist beschädigt (%1).").arg(detail);
+        break;
+    case SQLITE_CANTOPEN:
+        text = QStringLiteral("Die Datenbankdatei kann nicht geöffnet werden (%1).").arg(detail);
+        break;
+    case SQLITE_FULL:
+        text = QStringLiteral("Der Datenträger ist voll; die Änderung wurde nicht gespeichert.");
+        break;
+    case SQLITE_READONLY:
+    case SQLITE_PERM:
+        text = QStringLiteral("Die Datenbankdatei ist schreibgeschützt; die Änderung wurde nicht gespeichert.");
+        break;
+    case SQLITE_ERROR:
+        code = ProviderResult::ErrorsInCommand;
+        text = QStringLiteral("Fehler in der SQL-Anweisung: %1").arg(detail);
+        break;
+    default:
+        text = detail;
+        break;
+    }
+    if (!context.isEmpty())
+        text = context + QStringLiteral(": ") + text;
+    throw ProviderException(code, text, source);
+}
+
+void SqlCipherProvider::openFile(const QString &path, const QString &key)
+{
+    close();
+    if (!QFileInfo(path).isFile())
+        throw ProviderException(ProviderResult::Fail,
+                                QStringLiteral("Die Datei \"%1\" wurde nicht gefunden.").arg(path), source);
+    sqlite3 *db = nullptr;
+    const QByteArray file = QFile::encodeName(path);
+    int rc = sqlite3_open_v2(file.constData(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_FULLMUTEX, nullptr);
+    m_db = db;
+    try {
+        if (rc != SQLITE_OK)
+            fail(rc);
+        if (!key.isEmpty()) {
+            const QByteArray k = key.toUtf8();
+            rc = sqlite3_key(m_db, k.constData(), int(k.size()));
+            if (rc != SQLITE_OK)
+                fail(rc);
+        }
+        sqlite3_busy_timeout(m_db, BusyTimeoutMs);
+        // A wrong key only shows at the first read: read once before calling it open.
+        rc = sqlite3_exec(m_db, "SELECT count(*) FROM sqlite_master", nullptr, nullptr, nullptr);
+        if (rc != SQLITE_OK)
+            fail(rc);
+        JetSql::registerFunctions(m_db);
+    } catch (...) {
+        sqlite3_close_v2(m_db);
+        m_db = nullptr;
+        throw;
+    }
+}
+
+void SqlCipherProvider::open(const QString &connectionString, const QString &, const QString &)
+{
+    const ConnectionString cs = ConnectionString::parse(connectionString);
+    openFile(cs.value(QStringLiteral("Data Source")), cs.value(QStringLiteral("Jet OLEDB:Database Password")));
+}
+
+void SqlCipherProvider::close()
+{
+    if (m_db) {
+        sqlite3_close_v2(m_db);
+        m_db = nullptr;
+    }
+}
+
+std::shared_ptr<ClientRecordset> SqlCipherProvider::run(const QString &jetSql, bool wantRows, qint64 *changes)
+{
+    if (!m_db)
+        throw ProviderException(ProviderResult::ObjectClosed,
+                                QStringLiteral("Die Verbindung ist geschlossen."), source);
+    const QByteArray sql = JetSql::toSqlite(jetSql).toUtf8();
+    sqlite3_stmt *raw = nullptr;
+    const char *tail = nullptr;
+    int rc = sqlite3_prepare_v2(m_db, sql.constData(), int(sql.size()), &raw, &tail);
+    StatementGuard stmt(raw);
+    if (rc != SQLITE_OK)
+        fail(rc);
+    if (!raw)
+        throw ProviderException(ProviderResult::ErrorsInCommand,
+                                QStringLiteral("Die SQL-Anweisung ist leer."), source);
+    // One statement per call; anything after it would otherwise be dropped unseen.
+    for (const char *p = tail; p && *p; ++p)
+        if (*p != ';' && *p != ' ' && *p != '\t' && *p != '\r' && *p != '\n')
+            throw ProviderException(ProviderResult::ErrorsInCommand,
+                                    QStringLiteral("Zeichen nach dem Ende der SQL-Anweisung gefunden."), source);
+
+    const int columns = sqlite3_column_count(raw);
+    auto rs = std::make_shared<ClientRecordset>();
+    QList<ProviderField> fields;
+    if (wantRows && columns > 0) {
+        fields.reserve(columns);
+        for (int i = 0; i < columns; ++i) {
+            ProviderField f;
+            f.name = utf8(sqlite3_column_name(raw, i));
+            const char *decl = sqlite3_column_decltype(raw, i);
+            if (decl) {
+                sqliteDeclTypeToAdo(utf8(decl), &f.type, &f.definedSize);
+            } else {
+                f.type = qint16(-1); // decided by the first value below
+            }
+            const char *table = sqlite3_column_table_name(raw, i);
+            const char *origin = sqlite3_column_origin_name(raw, i);
+            const char *dbName = sqlite3_column_database_name(raw, i);
+            if (table && origin) {
+                int notNull = 0, primaryKey = 0;
+                if (sqlite3_table_column_metadata(m_db, dbName, table, origin, nullptr, nullptr, &notNull,
+                                                  &primaryKey, nullptr) == SQLITE_OK)
+                    f.nullable = !(notNull || primaryKey);
+            }
+            fields.append(f);
+        }
+    }
+
+    const qint64 before = sqlite3_total_changes(m_db);
+    std::vector<ClientRecordset::Row> rows;
+    while ((rc = sqlite3_step(raw)) == SQLITE_ROW) {
+        if (!wantRows || columns == 0)
+            continue;
+        ClientRecordset::Row row(static_cast<std::size_t>(columns));
+        for (int i = 0; i < columns; ++i) {
+            ProviderField &f = fields[i];
+            const int kind = sqlite3_column_type(raw, i);
+            if (f.type == -1 && kind != SQLITE_NULL) {
+                switch (kind) {
+                case SQLITE_INTEGER: f.type = AdoType::adInteger; f.definedSize = 4; break;
+                case SQLITE_FLOAT: f.type = AdoType::adDouble; f.definedSize = 8; break;
+                case SQLITE_BLOB: f.type = AdoType::adLongVarBinary; f.definedSize = 1073741823; break;
+                default: f.type = AdoType::adVarWChar; f.definedSize = 255; break;
+                }
+            }
+            QVariant &v = row[std::size_t(i)];
+            switch (kind) {
+            case SQLITE_NULL:
+                break;
+            case SQLITE_INTEGER:
+                if (f.type == AdoType::adBoolean)
+                    v = sqlite3_column_int64(raw, i) != 0;
+                else
+                    v = qlonglong(sqlite3_column_int64(raw, i));
+                break;
+            case SQLITE_FLOAT:
+                v = sqlite3_column_double(raw, i);
+                break;
+            case SQLITE_BLOB: {
+                const void *data = sqlite3_column_blob(raw, i);
+                v = QByteArray(static_cast<const char *>(data), sqlite3_column_bytes(raw, i));
+                break;
+            }
+            default: {
+                const char *text = reinterpret_cast<const char *>(sqlite3_column_text(raw, i));
+                QString s = QString::fromUtf8(text, sqlite3_column_bytes(raw, i));
+                if (f.type == AdoType::adDate)
+                    v = dateValue(s);
+                else
+                    v = std::move(s);
+                break;
+            }
+            }
+        }
+        rows.push_back(std::move(row));
+    }
+    if (rc != SQLITE_DONE)
+        fail(rc);
+    if (changes)
+        *changes = sqlite3_total_changes(m_db) - before;
+    if (!wantRows || columns == 0) {
+        rs->close();
+        return rs;
+    }
+    for (ProviderField &f : fields)
+        if (f.type == -1) {
+            f.type = AdoType::adVarWChar;
+            f.definedSize = 255;
+        }
+    return std::make_shared<ClientRecordset>(fields, std::move(rows));
+}
+
+qint64 SqlCipherProvider::execute(const QString &sql)
+{
+    qint64 changes = 0;
+    run(sql, false, &changes);
+    return changes;
+}
+
+std::shared_ptr<ClientRecordset> SqlCipherProvider::query(const QString &sql)
+{
+    return run(sql, true, nullptr);
+}
+
+QList<SchemaEntry> SqlCipherProvider::tables()
+{
+    QList<SchemaEntry> result;
+    // The catalogue itself counts among the system tables.
+    result.append({QStringLiteral("sqlite_master"), QStringLiteral("SYSTEM TABLE")});
+    auto rs = run(QStringLiteral("SELECT name, type FROM sqlite_master WHERE type IN ('table', 'view') ORDER BY name"),
+                  true, nullptr);
+    for (const auto &row : rs->rows()) {
+        const QString name = row[0].toString();
+        const QString type = row[1].toString();
+        if (type == u"view")
+            result.append({name, QStringLiteral("VIEW")});
+        else if (name.startsWith(QStringLiteral("sqlite_"), Qt::CaseInsensitive))
+            result.append({name, QStringLiteral("SYSTEM TABLE")});
+        else
+            result.append({name, QStringLiteral("TABLE")});
+    }
+    return result;
+}
+
+QList<SchemaEntry> SqlCipherProvider::views()
+{
+    QList<SchemaEntry> result;
+    for (const SchemaEntry &e : tables())
+        if (e.type == u"VIEW")
+            result.append(e);
+    return result;
+}
+
+QString SqlCipherProvider::version() const
+{
+    return QStringLiteral("SQLCipher (SQLite %1)").arg(QString::fromLatin1(sqlite3_libversion()));
+}
+
+void SqlCipherProvider::createDatabase(const QString &path, const QString &password)
+{
+    if (QFileInfo::exists(path))
+        throw ProviderException(ProviderResult::Fail,
+                                QStringLiteral("Die Datei \"%1\" ist bereits vorhanden.").arg(path), source);
+    // Built beside the target and renamed, so a failure never leaves a half-made file.
+    const QString temp = path + QStringLiteral(".neu");
+    QFile::remove(temp);
+    sqlite3 *db = nullptr;
+    const QByteArray file = QFile::encodeName(temp);
+    int rc = sqlite3_open_v2(file.constData(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+    auto bail = [&](const QString &what) {
+        const QString detail = db ? utf8(sqlite3_errmsg(db)) : QString();
+        sqlite3_close_v2(db);
+        QFile::remove(temp);
+        throw ProviderException(ProviderResult::Fail,
+                                QStringLiteral("Die Datenbank \"%1\" konnte nicht angelegt werden: %2 %3")
+                                    .arg(path, what, detail),
+                                source);
+    };
+    if (rc != SQLITE_OK)
+        bail(QString());
+    if (!password.isEmpty()) {
+        const QByteArray k = password.toUtf8();
+        if (sqlite3_key(db, k.constData(), int(k.size())) != SQLITE_OK)
+            bail(QString());
+    }
+    // Writing the header makes the file a keyed database at once.
+    if (sqlite3_exec(db, "PRAGMA application_id = 1314147393", nullptr, nullptr, nullptr) != SQLITE_OK)
+        bail(QString());
+    sqlite3_close_v2(db);
+    db = nullptr;
+    if (!QFile::rename(temp, path))
+        bail(QStringLiteral("Umbenennen fehlgeschlagen."));
+}

@@ -1,0 +1,44 @@
+#pragma once
+// The embedded provider: the program's data file is an SQLCipher database
+// keyed with the database password. It reads the Jet connection string and
+// takes the Jet dialect, which it translates for SQLite.
+
+#include "provider.h"
+
+struct sqlite3;
+
+class SqlCipherProvider : public ProviderConnection
+{
+public:
+    SqlCipherProvider();
+    ~SqlCipherProvider() override;
+
+    void open(const QString &connectionString, const QString &user, const QString &password) override;
+    bool isOpen() const override { return m_db != nullptr; }
+    void close() override;
+    qint64 execute(const QString &sql) override;
+    std::shared_ptr<ClientRecordset> query(const QString &sql) override;
+    QList<SchemaEntry> tables() override;
+    QList<SchemaEntry> views() override;
+    QString version() const override;
+
+    // Opens a file directly (used by administration and tests).
+    void openFile(const QString &path, const QString &key);
+    sqlite3 *handle() const { return m_db; }
+
+    // Creates a new, empty database file keyed with the password. Fails when
+    // the file exists already.
+    static void createDatabase(const QString &path, const QString &password);
+
+    // How long a statement waits for another program's lock before failing.
+    static constexpr int BusyTimeoutMs = 10000;
+
+private:
+    [[noreturn]] void fail(int rc, const QString &context = QString()) const;
+    std::shared_ptr<ClientRecordset> run(const QString &sql, bool wantRows, qint64 *changes);
+
+    sqlite3 *m_db = nullptr;
+};
+
+// Maps a declared column type of the embedded database to a provider type code and size.
+void sqliteDeclTypeToAdo(const QString &declType, qint16 *type, qint32 *size);
