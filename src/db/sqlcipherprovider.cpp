@@ -377,3 +377,49 @@ void SqlCipherProvider::createDatabase(const QString &path, const QString &passw
     if (!QFile::rename(temp, path))
         bail(QStringLiteral("Umbenennen fehlgeschlagen."));
 }
+
+namespace {
+// A text literal for the embedded database's own administration statements.
+QByteArray sqliteLiteral(const QString &value)
+{
+    QString v = value;
+    v.replace(u'\'', QStringLiteral("''"));
+    return "'" + v.toUtf8() + "'";
+}
+} // namespace
+
+void SqlCipherProvider::exportTo(const QString &targetPath, const QString &targetPassword)
+{
+    if (!m_db)
+        throw ProviderException(ProviderResult::ObjectClosed, QStringLiteral("Die Verbindung ist geschlossen."),
+                                source);
+    if (QFileInfo::exists(targetPath))
+        throw ProviderException(ProviderResult::Fail,
+                                QStringLiteral("Die Datei \"%1\" ist bereits vorhanden.").arg(targetPath), source);
+    const QByteArray attach = "ATTACH DATABASE " + sqliteLiteral(targetPath) + " AS notella_export KEY " +
+                              sqliteLiteral(targetPassword);
+    int rc = sqlite3_exec(m_db, attach.constData(), nullptr, nullptr, nullptr);
+    if (rc != SQLITE_OK) {
+        QFile::remove(targetPath);
+        fail(rc, QStringLiteral("Export"));
+    }
+    rc = sqlite3_exec(m_db, "SELECT sqlcipher_export('notella_export')", nullptr, nullptr, nullptr);
+    const QString detail = utf8(sqlite3_errmsg(m_db));
+    sqlite3_exec(m_db, "DETACH DATABASE notella_export", nullptr, nullptr, nullptr);
+    if (rc != SQLITE_OK) {
+        QFile::remove(targetPath);
+        throw ProviderException(ProviderResult::Fail,
+                                QStringLiteral("Die Datenbank konnte nicht kopiert werden: %1").arg(detail), source);
+    }
+}
+
+void SqlCipherProvider::rekey(const QString &newPassword)
+{
+    if (!m_db)
+        throw ProviderException(ProviderResult::ObjectClosed, QStringLiteral("Die Verbindung ist geschlossen."),
+                                source);
+    const QByteArray k = newPassword.toUtf8();
+    const int rc = sqlite3_rekey(m_db, k.constData(), int(k.size()));
+    if (rc != SQLITE_OK)
+        fail(rc, QStringLiteral("Kennwort ändern"));
+}

@@ -30,6 +30,12 @@ public:
     // the file exists already.
     static void createDatabase(const QString &path, const QString &password);
 
+    // Copies the whole open database into a new file keyed with targetPassword
+    // (empty: an unkeyed file). The target must not exist; on failure it is removed.
+    void exportTo(const QString &targetPath, const QString &targetPassword);
+    // Changes the key of the open, keyed database in place.
+    void rekey(const QString &newPassword);
+
     // How long a statement waits for another program's lock before failing.
     static constexpr int BusyTimeoutMs = 10000;
 
