@@ -1,9 +1,10 @@
-// Reading a large result through the MariaDB provider, against a bare
-// Connector/C loop on the same table: the provider's own cost is what the
-// ratio shows. Needs the server of scripts/test-services.sh (NOTELLA_TEST_MYSQL_*).
+// DB_SELECT of a large result from the MariaDB server into the in-memory
+// result, against a bare Connector/C loop on the same table: the layer's own
+// cost is what the ratio shows. Needs the server of scripts/test-services.sh (NOTELLA_TEST_MYSQL_*).
 
 #include "benchutil.h"
 #include "mariadbprovider.h"
+#include "tivra.h"
 
 #include <mysql.h>
 #include <QCoreApplication>
@@ -108,34 +109,24 @@ void selectThroughProvider(benchmark::State &state)
         state.SkipWithError(s.error.toStdString().c_str());
         return;
     }
-    MariaDbProvider p;
-    const QString sql = QString::fromLatin1(kSelect);
-    try {
-        p.open(s.connectionString(s.database), QString(), QString());
-    } catch (const ProviderException &e) {
-        state.SkipWithError(e.what());
+    // The whole layer: TTivra::DB_SELECT into its in-memory result as text.
+    TTivra t;
+    t.SetDBType(db_MYSQL);
+    t.SetDBDataSource(s.host + u',' + QString::number(s.port));
+    t.SetDBInitialDB(s.database);
+    t.SetDBUsername(s.user);
+    t.SetDBPassword(s.password);
+    if (!t.CreateDBConnection()) {
+        state.SkipWithError(t.DBConnection()->LastError.msg.toStdString().c_str());
         return;
     }
+    const QString sql = QString::fromLatin1(kSelect);
     for (auto _ : state) {
-        std::shared_ptr<ClientRecordset> rs;
-        try {
-            rs = p.query(sql);
-        } catch (const ProviderException &e) {
-            state.SkipWithError(e.what());
-            return;
-        }
-        const int n = int(rs->fields().size());
-        qsizetype chars = 0;
-        for (rs->moveFirst(); !rs->eof(); rs->moveNext())
-            for (int i = 0; i < n; ++i) {
-                const QString v = rs->value(i).toString();
-                chars += v.size();
-            }
-        benchmark::DoNotOptimize(chars);
-        if (rs->rowCount() != kRows || n != kColumns) {
+        if (!t.DB_SELECT(sql) || t.Recordset.Rows() != kRows || t.Recordset.Columns.size() != kColumns) {
             state.SkipWithError("unexpected result size");
             return;
         }
+        benchmark::DoNotOptimize(t.Recordset.GetValue(kRows - 1, QStringLiteral("c11")));
     }
 }
 
