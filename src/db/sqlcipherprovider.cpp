@@ -146,7 +146,7 @@ void SqlCipherProvider::openFile(const QString &path, const QString &key)
                                 QStringLiteral("Die Datei \"%1\" wurde nicht gefunden.").arg(path), source);
     sqlite3 *db = nullptr;
     const QByteArray file = QFile::encodeName(path);
-    int rc = sqlite3_open_v2(file.constData(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_FULLMUTEX, nullptr);
+    int rc = sqlite3_open_v2(file.constData(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_FULLMUTEX, nullptr);
     m_db = db;
     try {
         if (rc != SQLITE_OK)

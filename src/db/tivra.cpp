@@ -261,5 +261,7 @@ void TTivra::AssignTivra(const TTivra &other)
 
 bool TTivra::SaveRecordsetAsXML(const QString &fileName)
 {
+    if (!IsDBConnect() || Recordset.Rows() == 0)
+        return false;
     return m_db->TivraRecordset->Save(fileName, rst_XML);
 }

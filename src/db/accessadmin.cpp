@@ -1,0 +1,155 @@
+#include "accessadmin.h"
+
+#include "filelock.h"
+#include "sqlcipherprovider.h"
+#include "tivra.h"
+#include "tivraconnect.h"
+
+#include <filesystem>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryFile>
+
+namespace
+{
+const QString source = QStringLiteral("SQLCipher");
+
+// The password statement of the old engine read an empty password and the word NULL alike.
+bool isNoPassword(const QString &password)
+{
+    return password.isEmpty() || password.compare(u"NULL", Qt::CaseInsensitive) == 0;
+}
+
+// Every program on a data file holds this lock shared (the session's lock file
+// beside the data file); a password change needs the file alone, as the old
+// engine's exclusive open did.
+void lockAlone(notella::FileLock &lock, const QString &fileName)
+{
+    const QString lockFile = notella::FileLock::lockFileFor(fileName);
+    if (!lock.tryLock(lockFile, notella::FileLock::Mode::Exclusive))
+        throw ProviderException(
+            ProviderResult::Fail,
+            QStringLiteral("Die Datei \"%1\" wird von einem anderen Programm verwendet.").arg(fileName),
+            source);
+}
+
+// A free name beside the file, so that the final rename stays on one file system.
+QString tempNameBeside(const QString &fileName)
+{
+    QTemporaryFile reserve(fileName + QStringLiteral(".XXXXXX.tmp"));
+    if (!reserve.open())
+        throw ProviderException(
+            ProviderResult::Fail,
+            QStringLiteral("Neben der Datei \"%1\" kann keine temporäre Datei angelegt werden: %2")
+                .arg(fileName, reserve.errorString()),
+            source);
+    return reserve.fileName(); // removed again when reserve goes; the export wants a new file
+}
+
+// Rewrites the open database into a new file with the new key (or none) and
+// puts it in place of the old one in one step.
+void rewriteWithKey(SqlCipherProvider &db, const QString &fileName, const QString &newKey)
+{
+    const QString temp = tempNameBeside(fileName);
+    db.exportTo(temp, newKey);
+    db.close();
+    QFile::setPermissions(temp, QFile::permissions(fileName));
+    std::error_code ec;
+    std::filesystem::rename(std::filesystem::path(temp.toStdU16String()),
+                            std::filesystem::path(fileName.toStdU16String()), ec);
+    if (ec) {
+        QFile::remove(temp);
+        throw ProviderException(ProviderResult::Fail,
+                                QStringLiteral("Die Datei \"%1\" kann nicht ersetzt werden: %2")
+                                    .arg(fileName, QString::fromLocal8Bit(ec.message())),
+                                source);
+    }
+}
+} // namespace
+
+bool CreateAccess_DB(TTivraConnect &connection, const QString &FileName, const QString &DBPassword)
+{
+    connection.ClearLastError();
+    try {
+        SqlCipherProvider::createDatabase(FileName, isNoPassword(DBPassword) ? QString() : DBPassword);
+        return true;
+    } catch (const ProviderException &e) {
+        connection.ReportOleError(e.error(), connection.ShowMSG());
+        return false;
+    }
+}
+
+bool CreateAccess_DB(TTivra &tivra, const QString &FileName, const QString &DBPassword)
+{
+    if (tivra.DBType() != db_MSAccess)
+        return false;
+    return CreateAccess_DB(*tivra.DBConnection(), FileName, DBPassword);
+}
+
+bool SetAccessDB_Password(TTivraConnect &connection, const QString &FileName, const QString &NewDBPassword,
+                          const QString &OldDBPassword)
+{
+    connection.ClearLastError();
+    const bool noNew = isNoPassword(NewDBPassword);
+    const bool noOld = isNoPassword(OldDBPassword);
+    if (noNew && noOld)
+        return false;
+    try {
+        const QString file = FileName.trimmed();
+        if (!QFileInfo(file).isFile())
+            throw ProviderException(ProviderResult::Fail,
+                                    QStringLiteral("Die Datei \"%1\" wurde nicht gefunden.").arg(file),
+                                    source);
+        notella::FileLock alone;
+        lockAlone(alone, file);
+        SqlCipherProvider db;
+        // A wrong old password shows here, at the first read.
+        db.openFile(file, noOld ? QString() : OldDBPassword);
+        // A file can be rekeyed in place only from one key to another; to or
+        // from no key it has to be written anew.
+        if (!noNew && !noOld)
+            db.rekey(NewDBPassword);
+        else
+            rewriteWithKey(db, file, noNew ? QString() : NewDBPassword);
+        return true;
+    } catch (const ProviderException &e) {
+        connection.ReportOleError(e.error(), connection.ShowMSG());
+        return false;
+    }
+}
+
+bool SetAccessDB_Password(TTivra &tivra, const QString &FileName, const QString &NewDBPassword,
+                          const QString &OldDBPassword)
+{
+    if (tivra.DBType() != db_MSAccess)
+        return false;
+    return SetAccessDB_Password(*tivra.DBConnection(), FileName, NewDBPassword, OldDBPassword);
+}
+
+bool CompressAccessDB(TTivraConnect &connection, const QString &FileName, const QString &TempFile)
+{
+    connection.ClearLastError();
+    try {
+        SqlCipherProvider db;
+        db.openFile(FileName.trimmed(), QString());
+        db.exportTo(TempFile.trimmed(), QString());
+        return true;
+    } catch (const ProviderException &e) {
+        connection.ReportOleError(e.error(), connection.ShowMSG());
+        return false;
+    }
+}
+
+bool GetMSSQLServerlist(TTivra &tivra, QStringList &list)
+{
+    list.clear();
+    TTivraConnect &connection = *tivra.DBConnection();
+    connection.ClearLastError();
+    connection.ReportOleError(
+        {ProviderResult::ProviderNotFound,
+         QStringLiteral("Die Liste der SQL Server im Netzwerk kann auf diesem System nicht "
+                        "ermittelt werden."),
+         QStringLiteral("SQLDMO.Application")},
+        connection.ShowMSG());
+    return false;
+}
