@@ -15,7 +15,7 @@ debug: deps
 	@cmake --build --preset debug -- --quiet
 
 run: release
-	@build/release/program/notella
+	@scripts/run.sh
 
 test:
 	@scripts/test.sh

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Starts or stops the servers the tests talk to, all on loopback and in a
-# private folder: a MariaDB server with a fresh data folder.
+# private folder: a MariaDB server with a fresh data folder, and CUPS with a
+# PDF queue as the default printer.
 # Usage: test-services.sh start|stop STATE_DIR
 # "start" writes STATE_DIR/env with the variables the tests read.
 set -euo pipefail
@@ -54,13 +55,47 @@ stop_mariadb() {
   rm -f "$dir/mysqld.pid"
 }
 
+# CUPS with a cups-pdf queue as the default printer. A print server that is
+# already running (a developer's desktop) is used as it is and left running.
+start_cups() {
+  local dir=$state/cups
+  mkdir -p "$dir"
+  if ! lpstat -r 2>/dev/null | grep -q "is running"; then
+    cupsd -f >"$dir/cupsd.log" 2>&1 &
+    echo $! >"$dir/cupsd.pid"
+    for _ in $(seq 1 100); do
+      lpstat -r 2>/dev/null | grep -q "is running" && break
+      sleep 0.1
+    done
+  fi
+  if ! lpstat -p Notella_PDF >/dev/null 2>&1; then
+    lpadmin -p Notella_PDF -E -v cups-pdf:/ -P /usr/share/ppd/cups-pdf/CUPS-PDF_opt.ppd >"$dir/lpadmin.log" 2>&1
+  fi
+  lpadmin -d Notella_PDF >>"$dir/lpadmin.log" 2>&1
+  cat >>"$state/env" <<ENV
+export NOTELLA_TEST_PRINTER=Notella_PDF
+export NOTELLA_TEST_PDF_OUT=\$HOME/PDF
+ENV
+}
+
+stop_cups() {
+  local dir=$state/cups
+  [ -f "$dir/cupsd.pid" ] || return 0
+  local pid; pid=$(cat "$dir/cupsd.pid")
+  kill "$pid" 2>/dev/null || true
+  for _ in $(seq 1 50); do kill -0 "$pid" 2>/dev/null || break; sleep 0.1; done
+  rm -f "$dir/cupsd.pid"
+}
+
 case "$cmd" in
   start)
     mkdir -p "$state"; : >"$state/env"
     start_mariadb
+    start_cups
     ;;
   stop)
     stop_mariadb
+    stop_cups
     ;;
   *) echo "usage: $0 start|stop STATE_DIR" >&2; exit 2 ;;
 esac

@@ -1,0 +1,52 @@
+#pragma once
+// config.ini in the program folder: the shared folder or server, the two
+// dates, and the settings that hold the program's built-in secrets.
+
+#include "inifile.h"
+
+#include <QDate>
+#include <QString>
+
+namespace notella {
+
+class Config
+{
+public:
+    explicit Config(const QString &programFolder);
+
+    QString read(const QString &section, const QString &key) const { return m_ini.readString(section, key); }
+    bool write(const QString &section, const QString &key, const QString &value)
+    {
+        return m_ini.writeString(section, key, value);
+    }
+
+    QString pfad() const { return read(QStringLiteral("Client"), QStringLiteral("Pfad")); }
+    bool setPfad(const QString &v) { return write(QStringLiteral("Client"), QStringLiteral("Pfad"), v); }
+    QString server() const { return read(QStringLiteral("Client"), QStringLiteral("Server")); }
+    QString database() const { return read(QStringLiteral("Client"), QStringLiteral("DB")); }
+    QString user() const { return read(QStringLiteral("Client"), QStringLiteral("User")); }
+    QString pass() const { return read(QStringLiteral("Client"), QStringLiteral("Pass")); }
+    // The update reminder date in the year-first form; "2000.12.31" when empty.
+    QString updateDate() const;
+    bool setUpdateDate(const QDate &date);
+    bool setBackupDate(const QDate &date);
+
+    // Built-in secrets as settings of section "Einstellungen": the shipped
+    // value applies while the key is missing or empty.
+    QString databasePassword() const;
+    QString backupPassword() const;
+    QString maintenancePassword() const;
+    QString siblingDatabasePassword() const;
+
+    // "2000.12.31": year, month and day of the program-wide "dd.mm.yyyy" form,
+    // rearranged so that two dates compare correctly as text.
+    static QString yearFirst(const QDate &date);
+
+    const QString &path() const { return m_ini.path(); }
+
+private:
+    QString setting(const char16_t *key, const char16_t *shipped) const;
+    IniFile m_ini;
+};
+
+} // namespace notella

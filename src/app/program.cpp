@@ -1,0 +1,75 @@
+#include "program.h"
+
+#include "application.h"
+#include "qtdialogs.h"
+#include "qtprinters.h"
+#include "session.h"
+#include "splashwindow.h"
+#include "startupstatus.h"
+#include "tbackupform.h"
+#include "tform1.h"
+#include "tform2.h"
+#include "tform3.h"
+#include "tform4.h"
+#include "tform44.h"
+#include "tform5.h"
+#include "tform6.h"
+#include "tform7.h"
+#include "tform_edit_abs.h"
+#include "tform_edit_emp.h"
+#include "tform_mainwindow_update.h"
+#include "tform_message.h"
+#include "tivraloaddialog.h"
+
+#include <QDir>
+
+namespace notella {
+
+ProgramWindows::ProgramWindows(TForm1 *)
+    : form5(std::make_unique<TForm5>()), form2(std::make_unique<TForm2>()), form3(std::make_unique<TForm3>()),
+      form44(std::make_unique<TForm44>()), form4(std::make_unique<TForm4>()),
+      update(std::make_unique<Tform_MainWindow_update>()), message(std::make_unique<Tform_Message>()),
+      form7(std::make_unique<TForm7>()), editEmp(std::make_unique<Tform_edit_emp>()),
+      editAbs(std::make_unique<Tform_edit_abs>()), form6(std::make_unique<TForm6>()),
+      backup(std::make_unique<Tbackupform>())
+{
+}
+
+ProgramWindows::~ProgramWindows() = default;
+
+int runProgram(int argc, char **argv)
+{
+    Application app(argc, argv);
+    QtDialogs dialogs;
+    setDialogs(&dialogs);
+    QtPrinters printers;
+    setPlatformPrinters(&printers);
+    // Binary transfers show their progress in this window.
+    TTivraLoadDialog::Install();
+
+    SplashWindow splash;
+    setStartupStatusHandler([&splash](const QString &text) { splash.setStatus(text); });
+    splash.showWithTimeout();
+
+    QString programFolder = QDir::toNativeSeparators(QCoreApplication::applicationDirPath());
+    if (!programFolder.endsWith(QDir::separator()))
+        programFolder += QDir::separator();
+    Session session(programFolder, app.arguments().mid(1));
+
+    int rc = 0;
+    {
+        TForm1 main(session, &splash);
+        if (main.startUp()) {
+            ProgramWindows windows(&main);
+            main.show();
+            rc = app.exec();
+            main.runCloseSequence();
+        }
+    }
+    setStartupStatusHandler({});
+    setPlatformPrinters(nullptr);
+    setDialogs(nullptr);
+    return rc;
+}
+
+} // namespace notella

@@ -1,0 +1,123 @@
+#include "schema.h"
+
+#include "tivra.h"
+
+namespace notella {
+namespace {
+const char *const markerTable = " ([id] AUTOINCREMENT , [gruppe] text, CONSTRAINT [Index1] PRIMARY KEY ([id]));";
+
+QString createMarker(const char *name)
+{
+    return QStringLiteral("CREATE TABLE ") + QString::fromLatin1(name) + QString::fromLatin1(markerTable);
+}
+
+const QStringList defaultFolders = {QStringLiteral("Allgemein"), QStringLiteral("Privates"),
+                                    QStringLiteral("Bewerbungen"), QStringLiteral("Geschäftliches"),
+                                    QStringLiteral("Versicherung")};
+
+struct Call {
+    bool update; // DB_Update rather than DB_Command
+    QString sql;
+};
+
+void run(TTivra &t, const QList<Call> &calls)
+{
+    for (const Call &c : calls) {
+        if (c.update)
+            t.DB_Update(c.sql);
+        else
+            t.DB_Command(c.sql);
+    }
+}
+
+Call cmd(const QString &sql)
+{
+    return {false, sql};
+}
+
+Call upd(const QString &sql)
+{
+    return {true, sql};
+}
+} // namespace
+
+void UpgradeSchema(TTivra &t, const QString &updateV03Statement)
+{
+    if (!t.ISTable(QStringLiteral("Update_v01")))
+        run(t, {cmd(createMarker("Update_v01")),
+                cmd(QStringLiteral("ALTER TABLE absender ADD COLUMN firma TEXT")),
+                upd(QStringLiteral("UPDATE absender SET firma=\"\" ")),
+                cmd(QStringLiteral("ALTER TABLE empfaenger ADD COLUMN firma TEXT")),
+                cmd(QStringLiteral("ALTER TABLE empfaenger ADD COLUMN anrede TEXT")),
+                upd(QStringLiteral("UPDATE empfaenger SET firma=\"\"")),
+                upd(QStringLiteral("UPDATE empfaenger SET anrede=\"\"")),
+                cmd(QStringLiteral("ALTER TABLE dokumente ADD COLUMN a0 TEXT")),
+                cmd(QStringLiteral("ALTER TABLE dokumente ADD COLUMN e0 TEXT")),
+                cmd(QStringLiteral("ALTER TABLE dokumente ADD COLUMN anredeempf TEXT")),
+                cmd(QStringLiteral("ALTER TABLE dokumente ADD COLUMN anlagen TEXT")),
+                upd(QStringLiteral("UPDATE dokumente SET a0=\"\", e0=\"\", anlagen=\"\""))});
+
+    if (!t.ISTable(QStringLiteral("schubkasten"))) {
+        QList<Call> calls = {cmd(createMarker("schubkasten")),
+                             cmd(QStringLiteral("ALTER TABLE dokumente ADD COLUMN schuber TEXT")),
+                             upd(QStringLiteral("UPDATE dokumente SET schuber=\"Allgemein\""))};
+        for (const QString &folder : defaultFolders)
+            calls.append(cmd(QStringLiteral("INSERT INTO schubkasten (gruppe) VALUES(\"%1\")").arg(folder)));
+        run(t, calls);
+    }
+
+    if (!t.ISTable(QStringLiteral("Update_v02")))
+        run(t, {cmd(createMarker("Update_v02")),
+                cmd(QStringLiteral("ALTER TABLE absender ADD COLUMN freitext TEXT")),
+                upd(QStringLiteral("UPDATE absender SET freitext=\"\" ")),
+                cmd(QStringLiteral("ALTER TABLE dokumente ADD COLUMN freitext TEXT")),
+                upd(QStringLiteral("UPDATE dokumente SET freitext=\"\""))});
+
+    if (!t.ISTable(QStringLiteral("Update_v02_01")))
+        run(t, {cmd(createMarker("Update_v02_01")),
+                cmd(QStringLiteral("ALTER TABLE absender ADD COLUMN sonstiges TEXT")),
+                upd(QStringLiteral("UPDATE absender SET sonstiges=\"\" ")),
+                cmd(QStringLiteral("ALTER TABLE absender ADD COLUMN bank TEXT")),
+                upd(QStringLiteral("UPDATE absender SET bank=\"\" ")),
+                cmd(QStringLiteral("ALTER TABLE dokumente ADD COLUMN sonstiges TEXT")),
+                upd(QStringLiteral("UPDATE dokumente SET sonstiges=\"\"")),
+                cmd(QStringLiteral("ALTER TABLE dokumente ADD COLUMN bank TEXT")),
+                upd(QStringLiteral("UPDATE dokumente SET bank=\"\""))});
+
+    if (!t.ISTable(QStringLiteral("Update_v03")))
+        t.DB_Command(updateV03Statement);
+}
+
+QStringList currentSchemaStatements()
+{
+    QStringList s = {
+        QStringLiteral("CREATE TABLE absender ([id] AUTOINCREMENT, [firma] text, [name] text, [zusatz] text, "
+                       "[strasse] text, [ort] text, [fon] text, [fax] text, [freitext] text, [bank] text, "
+                       "[sonstiges] text, CONSTRAINT [PrimaryKey] PRIMARY KEY ([id]))"),
+        QStringLiteral("CREATE TABLE empfaenger ([id] AUTOINCREMENT, [firma] text, [anrede] text, [name] text, "
+                       "[zusatz] text, [strasse] text, [ort] text, [fon] text, [fax] text, "
+                       "CONSTRAINT [PrimaryKey] PRIMARY KEY ([id]))"),
+        QStringLiteral("CREATE TABLE dokumente ([id] AUTOINCREMENT, [datum] text, [warum] text, [betreff] text, "
+                       "[ort] text, [anrede] text, [nachricht] memo, [gruss] text, [unter] text, "
+                       "[a1] text, [a2] text, [a3] text, [a4] text, [a5] text, [a6] text, "
+                       "[e1] text, [e2] text, [e3] text, [e4] text, [e5] text, [e6] text, "
+                       "[a0] text, [e0] text, [anredeempf] text, [anlagen] text, [schuber] text, "
+                       "[freitext] text, [sonstiges] text, [bank] text, CONSTRAINT [PrimaryKey] PRIMARY KEY ([id]))"),
+        createMarker("schubkasten"),
+        createMarker("Update_v01"),
+        createMarker("Update_v02"),
+        createMarker("Update_v02_01"),
+        createMarker("Update_v03"),
+        // The archive lists a folder's letters; the duplicate checks look letters
+        // up by subject; the address books and imports look people up by name.
+        QStringLiteral("CREATE INDEX dokumente_schuber ON dokumente (schuber)"),
+        QStringLiteral("CREATE INDEX dokumente_betreff ON dokumente (betreff)"),
+        QStringLiteral("CREATE INDEX absender_name ON absender (name)"),
+        QStringLiteral("CREATE INDEX empfaenger_name ON empfaenger (name)"),
+    };
+    for (const QString &folder : defaultFolders)
+        s.append(QStringLiteral("INSERT INTO schubkasten (gruppe) VALUES(\"%1\")").arg(folder));
+    return s;
+}
+
+} // namespace notella

@@ -1,0 +1,10 @@
+#pragma once
+
+#include <QDialog>
+
+class Tbackupform : public QDialog
+{
+    Q_OBJECT
+public:
+    explicit Tbackupform(QWidget *parent = nullptr);
+};

@@ -1,0 +1,36 @@
+#include "qtprinters.h"
+
+#include <QDesktopServices>
+#include <QPrinterInfo>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QUrl>
+
+namespace notella {
+
+QString QtPrinters::defaultPrinterName()
+{
+    return QPrinterInfo::defaultPrinterName();
+}
+
+bool QtPrinters::startPrinterSetupTool()
+{
+#ifdef Q_OS_WIN
+    return QProcess::startDetached(QStringLiteral("rundll32"),
+                                   {QStringLiteral("shell32.dll,SHHelpShortcuts_RunDLL"), QStringLiteral("AddPrinter")});
+#else
+    // The desktop's printer settings where installed, else the print server's own administration page.
+    for (const QString &tool : {QStringLiteral("system-config-printer"), QStringLiteral("gnome-control-center")}) {
+        const QString path = QStandardPaths::findExecutable(tool);
+        if (path.isEmpty())
+            continue;
+        const QStringList args = tool == u"gnome-control-center" ? QStringList{QStringLiteral("printers")}
+                                                                 : QStringList{};
+        if (QProcess::startDetached(path, args))
+            return true;
+    }
+    return QDesktopServices::openUrl(QUrl(QStringLiteral("http://localhost:631/admin")));
+#endif
+}
+
+} // namespace notella

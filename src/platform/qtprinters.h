@@ -1,0 +1,15 @@
+#pragma once
+// Printers on Qt PrintSupport (CUPS on Linux).
+
+#include "printers.h"
+
+namespace notella {
+
+class QtPrinters : public Printers
+{
+public:
+    QString defaultPrinterName() override;
+    bool startPrinterSetupTool() override;
+};
+
+} // namespace notella

@@ -1,0 +1,13 @@
+#pragma once
+// The status line of the splash window, set by each window while it is created.
+
+#include <QString>
+#include <functional>
+
+namespace notella {
+
+// Shows the text on the splash window when one is up; otherwise does nothing.
+void setStartupStatus(const QString &text);
+void setStartupStatusHandler(std::function<void(const QString &)> handler);
+
+} // namespace notella

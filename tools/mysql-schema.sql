@@ -1,0 +1,35 @@
+-- The complete current schema of Notella on a MariaDB or MySQL server.
+-- Apply once to an empty database:  mariadb -h HOST -u USER -p DATABASE < mysql-schema.sql
+-- Then start the program with "-IP" and the server named in config.ini.
+
+CREATE TABLE absender (
+  id INT AUTO_INCREMENT PRIMARY KEY,
+  firma TEXT, name TEXT, zusatz TEXT, strasse TEXT, ort TEXT, fon TEXT, fax TEXT,
+  freitext TEXT, bank TEXT, sonstiges TEXT,
+  INDEX absender_name (name(64))
+) CHARACTER SET utf8mb4;
+
+CREATE TABLE empfaenger (
+  id INT AUTO_INCREMENT PRIMARY KEY,
+  firma TEXT, anrede TEXT, name TEXT, zusatz TEXT, strasse TEXT, ort TEXT, fon TEXT, fax TEXT,
+  INDEX empfaenger_name (name(64))
+) CHARACTER SET utf8mb4;
+
+CREATE TABLE dokumente (
+  id INT AUTO_INCREMENT PRIMARY KEY,
+  datum TEXT, warum TEXT, betreff TEXT, ort TEXT, anrede TEXT, nachricht LONGTEXT, gruss TEXT, unter TEXT,
+  a1 TEXT, a2 TEXT, a3 TEXT, a4 TEXT, a5 TEXT, a6 TEXT,
+  e1 TEXT, e2 TEXT, e3 TEXT, e4 TEXT, e5 TEXT, e6 TEXT,
+  a0 TEXT, e0 TEXT, anredeempf TEXT, anlagen TEXT, schuber TEXT, freitext TEXT, sonstiges TEXT, bank TEXT,
+  INDEX dokumente_schuber (schuber(64)),
+  INDEX dokumente_betreff (betreff(64))
+) CHARACTER SET utf8mb4;
+
+CREATE TABLE schubkasten (id INT AUTO_INCREMENT PRIMARY KEY, gruppe TEXT) CHARACTER SET utf8mb4;
+CREATE TABLE Update_v01 (id INT AUTO_INCREMENT PRIMARY KEY, gruppe TEXT) CHARACTER SET utf8mb4;
+CREATE TABLE Update_v02 (id INT AUTO_INCREMENT PRIMARY KEY, gruppe TEXT) CHARACTER SET utf8mb4;
+CREATE TABLE Update_v02_01 (id INT AUTO_INCREMENT PRIMARY KEY, gruppe TEXT) CHARACTER SET utf8mb4;
+CREATE TABLE Update_v03 (id INT PRIMARY KEY, gruppe TEXT) CHARACTER SET utf8mb4;
+
+INSERT INTO schubkasten (gruppe) VALUES ('Allgemein'), ('Privates'), ('Bewerbungen'), ('Geschäftliches'),
+  ('Versicherung');
