@@ -61,9 +61,11 @@ int runProgram(int argc, char **argv)
         TForm1 main(session, &splash);
         if (main.startUp()) {
             ProgramWindows windows(&main);
+            main.setProgramWindows(&windows);
             main.show();
             rc = app.exec();
             main.runCloseSequence();
+            main.setProgramWindows(nullptr);
         }
     }
     setStartupStatusHandler({});

@@ -1,0 +1,68 @@
+#pragma once
+// The letter record: the fields of one letter, named by the columns of
+// `dokumente`, and the rules that fill it when a new letter starts or a
+// sender or recipient is taken over from the address books. No widgets here;
+// the main window reads and writes its controls through this record.
+
+#include <QDate>
+#include <QString>
+#include <QStringList>
+
+namespace notella
+{
+
+struct Letter {
+    QDate datum;                        // letter date; stored as text "dd.mm.yyyy"
+    QString warum;                      // short description for lists, computed when saving
+    QString betreff;                    // subject
+    QString ort;                        // place before the date
+    QString anrede;                     // salutation line
+    QString nachricht;                  // message in its stored form (RTF with three substitutions)
+    QString gruss;                      // closing phrase
+    QString unter;                      // signature name
+    QString anlagen;                    // enclosures, one per line
+    QString a0, a1, a2, a3, a4, a5, a6; // sender: firm, name, addition, street, postcode and town, phone, fax
+    QString e0, e1, e2, e3, e4, e5, e6; // recipient, the same order
+    QString anredeempf;                 // recipient's form of address: "Herr", "Frau" or empty
+    QString freitext;                   // sender's e-mail or web address
+    QString sonstiges;                  // sender's other details (business design)
+    QString bank;                       // sender's bank details (business design)
+    QString schuber;                    // archive folder
+
+    bool operator==(const Letter &) const = default;
+};
+
+// The fixed items of the closing-phrase box; a new letter takes the first.
+QStringList closingPhrases();
+
+// The letter that ClearLetter leaves: every field empty except the date
+// (today), the first salutation and the first closing phrase.
+Letter newLetter(const QDate &today);
+
+// The place taken from a sender's postcode and town: its text from the 7th
+// character on ("12345 Stadt" gives "Stadt"; shorter texts give nothing).
+QString placeFromPostcodeAndTown(const QString &postcodeAndTown);
+
+// A multi-line box read as its lines, each followed by CR LF (so a value that
+// is not empty ends with a line break), as the address books store them.
+QString linesWithCrLf(const QString &plainText);
+
+// What the sender edit dialog hands over (the sender loaded last there).
+struct SenderHandOver {
+    QString firma, name, zusatz, strasse, ort, fon, fax, freitext;
+    QString bank, sonstiges; // already as lines with CR LF
+};
+
+// What the recipient edit dialog hands over; anrede is its hidden
+// form-of-address field.
+struct RecipientHandOver {
+    QString firma, anrede, name, zusatz, strasse, ort, fon, fax;
+};
+
+// Copies a sender into the sender block, the signature name and the place.
+void takeOverSender(Letter &letter, const SenderHandOver &sender);
+// Copies a recipient into the recipient block and its form of address. The
+// caller rebuilds the salutation list from anredeempf and e1.
+void takeOverRecipient(Letter &letter, const RecipientHandOver &recipient);
+
+} // namespace notella

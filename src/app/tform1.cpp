@@ -1,0 +1,422 @@
+#include "tform1.h"
+
+#include "hunspellchecker.h"
+#include "spelldialog.h"
+#include "spellhighlighter.h"
+
+#include "clock.h"
+#include "program.h"
+#include "rtfreader.h"
+#include "salutation.h"
+#include "schema.h"
+#include "session.h"
+#include "splashwindow.h"
+#include "startupstatus.h"
+#include "storedform.h"
+#include "tform2.h"
+#include "tform3.h"
+#include "tform_edit_abs.h"
+#include "tform_edit_emp.h"
+#include "tform_mainwindow_update.h"
+#include "tbackupform.h"
+#include "tivra.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QClipboard>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QDesktopServices>
+#include <QDialog>
+#include <QGuiApplication>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMimeData>
+#include <QPlainTextEdit>
+#include <QShortcut>
+#include <QTabWidget>
+#include <QTextDocumentFragment>
+#include <QTextEdit>
+#include <QToolButton>
+#include <QUrl>
+
+TForm1::TForm1(notella::Session &session, notella::SplashWindow *splash, QWidget *parent)
+    : QMainWindow(parent), m_session(session), m_splash(splash), m_tivra1(new TTivra(this)),
+      m_tivra2(new TTivra(this))
+{
+    setObjectName(QStringLiteral("TForm1"));
+    setWindowTitle(QStringLiteral("Notella 6"));
+    setAccessibleName(windowTitle());
+    m_tivra1->setObjectName(QStringLiteral("Tivra1"));
+    m_tivra2->setObjectName(QStringLiteral("Tivra2"));
+    // Both are configured for the server kind; every connect sets the kind anyway.
+    m_tivra1->SetDBType(db_MYSQL);
+    m_tivra2->SetDBType(db_MYSQL);
+
+    QFont font(QStringLiteral("Tahoma"));
+    font.setPixelSize(12);
+    setFont(font);
+
+    buildRibbonAndStatusBar();
+    buildLetterArea();
+    setMinimumSize(800, 620);
+    resize(1019, 734);
+
+    m_ribbon.beenden->setEnabled(true);
+    connect(m_ribbon.beenden, &QToolButton::clicked, this, &QWidget::close);
+    m_ribbon.onlinehilfe->setEnabled(true);
+    connect(m_ribbon.onlinehilfe, &QToolButton::clicked, this, &TForm1::openHelp);
+    // Hot keys of ribbon buttons work on every page and only while the button is enabled.
+    const auto hotKey = [this](const QKeySequence &keys, QToolButton *button) {
+        connect(new QShortcut(keys, this), &QShortcut::activated, button, [button] {
+            if (button->isEnabled())
+                button->click();
+        });
+    };
+    hotKey(QKeySequence(Qt::CTRL | Qt::Key_S), m_ribbon.speichern);
+    hotKey(QKeySequence(Qt::Key_F1), m_ribbon.onlinehilfe);
+
+    connect(m_btnAbsender, &QToolButton::clicked, this, &TForm1::chooseSender);
+    connect(m_btnEmpfaenger, &QToolButton::clicked, this, &TForm1::chooseRecipient);
+    connect(m_nachricht, &QWidget::customContextMenuRequested, this, [this](const QPoint &pos) {
+        QMenu *menu = createMessageContextMenu();
+        menu->exec(m_nachricht->viewport()->mapToGlobal(pos));
+        delete menu;
+    });
+
+    // Start-up step 6: the window starts with a new letter.
+    ClearLetter();
+}
+
+TForm1::~TForm1() = default;
+
+bool TForm1::startUp()
+{
+    if (m_splash)
+        m_splash->setTexts(QStringLiteral("Quillo Notella"), QStringLiteral("Version 6 standard"));
+    notella::setStartupStatus(QStringLiteral("Lade Hauptprogramm und Wörterbücher ..."));
+    if (!m_session.selectDataModeAndConnect(*m_tivra1))
+        return false;
+    if (!m_session.CheckDefaultPrinter())
+        return false;
+    notella::UpgradeSchema(*m_tivra1, m_session.updateV03());
+    // Live spell checking of the message; a missing dictionary is told once and
+    // leaves the editor working without marks.
+    m_spellChecker = new notella::HunspellChecker(m_session.programFolder(), notella::HunspellChecker::defaultSystemFolders(), this);
+    m_spellChecker->ensureAvailable();
+    notella::attachSpellChecking(messageEditor(), m_spellChecker);
+    for (QToolButton *b : {m_ribbon.rechtschreibung, m_btnSpell}) {
+        b->setEnabled(true);
+        connect(b, &QToolButton::clicked, this, [this] {
+            if (m_spellChecker->ensureAvailable())
+                notella::SpellDialog::run(messageEditor(), m_spellChecker, this);
+        });
+    }
+    return true;
+}
+
+void TForm1::runCloseSequence()
+{
+    if (m_closed)
+        return;
+    m_closed = true;
+    m_session.closeConnectionAndCompact(*m_tivra1);
+    m_session.RemindOfUpdate([this] {
+        if (m_windows)
+            m_windows->update->exec();
+    });
+}
+
+void TForm1::wireUpdateWindow(notella::ProgramWindows &windows)
+{
+    notella::Config &config = m_session.config();
+    notella::UpdateWiring w;
+    w.pageAddress = notella::updatePageAddress(config.read(QStringLiteral("Einstellungen"), QStringLiteral("UpdateSeite")));
+    w.writeReminderDate = [&config](const QDate &d) { config.setUpdateDate(d); };
+    w.showBackup = [b = windows.backup.get()] {
+        b->exec();
+        return true;
+    };
+    // Closing twice is harmless: the close sequence runs once.
+    w.closeProgram = [this] { close(); };
+    w.messageWindow = windows.message.get();
+    windows.update->setWiring(std::move(w));
+    m_ribbon.updates->setEnabled(true);
+    connect(m_ribbon.updates, &QToolButton::clicked, windows.update.get(), [u = windows.update.get()] { u->exec(); });
+}
+
+void TForm1::closeEvent(QCloseEvent *event)
+{
+    runCloseSequence();
+    event->accept();
+}
+
+void TForm1::showEvent(QShowEvent *event)
+{
+    QMainWindow::showEvent(event);
+    if (!m_shownOnce) {
+        m_shownOnce = true;
+        m_ribbon.tabs->setCurrentIndex(0);
+        applyMessagePageWidth();
+    }
+}
+
+void TForm1::setProgramWindows(notella::ProgramWindows *windows)
+{
+    m_windows = windows;
+    if (windows)
+        wireUpdateWindow(*windows);
+}
+
+void TForm1::openHelp()
+{
+    // Failing silently, like the shell's "open" of a missing file.
+    QDesktopServices::openUrl(QUrl::fromLocalFile(m_session.programFolder() + QStringLiteral("notella.chm")));
+}
+
+// ---- The letter record ----------------------------------------------------
+
+notella::Letter TForm1::readFields() const
+{
+    notella::Letter l;
+    l.datum = m_datum->date();
+    l.betreff = m_betreff->text();
+    l.ort = m_ort->text();
+    l.anrede = m_anrede->currentText();
+    l.gruss = m_gruss->currentText();
+    l.unter = m_unter->text();
+    l.anlagen = m_anlagen->toPlainText();
+    QString *a[7] = {&l.a0, &l.a1, &l.a2, &l.a3, &l.a4, &l.a5, &l.a6};
+    QString *e[7] = {&l.e0, &l.e1, &l.e2, &l.e3, &l.e4, &l.e5, &l.e6};
+    for (int i = 0; i < 7; ++i) {
+        *a[i] = m_a[i]->text();
+        *e[i] = m_e[i]->text();
+    }
+    l.anredeempf = m_anredeempf->text();
+    l.freitext = m_freitext->text();
+    l.sonstiges = m_sonstiges->text();
+    l.bank = m_bank->text();
+    l.schuber = m_schuber->text();
+    return l;
+}
+
+namespace
+{
+// Only changed texts are written, so an edit keeps its cursor and undo.
+void setIfChanged(QLineEdit *edit, const QString &text)
+{
+    if (edit->text() != text)
+        edit->setText(text);
+}
+} // namespace
+
+void TForm1::writeFields(const notella::Letter &l)
+{
+    m_datum->setDate(l.datum);
+    setIfChanged(m_betreff, l.betreff);
+    setIfChanged(m_ort, l.ort);
+    if (m_anrede->currentText() != l.anrede)
+        m_anrede->setEditText(l.anrede);
+    if (m_gruss->currentText() != l.gruss)
+        m_gruss->setEditText(l.gruss);
+    setIfChanged(m_unter, l.unter);
+    if (m_anlagen->toPlainText() != l.anlagen)
+        m_anlagen->setPlainText(l.anlagen);
+    const QString *a[7] = {&l.a0, &l.a1, &l.a2, &l.a3, &l.a4, &l.a5, &l.a6};
+    const QString *e[7] = {&l.e0, &l.e1, &l.e2, &l.e3, &l.e4, &l.e5, &l.e6};
+    for (int i = 0; i < 7; ++i) {
+        setIfChanged(m_a[i], *a[i]);
+        setIfChanged(m_e[i], *e[i]);
+    }
+    setIfChanged(m_anredeempf, l.anredeempf);
+    setIfChanged(m_freitext, l.freitext);
+    setIfChanged(m_sonstiges, l.sonstiges);
+    setIfChanged(m_bank, l.bank);
+    setIfChanged(m_schuber, l.schuber);
+}
+
+notella::Letter TForm1::letter() const
+{
+    notella::Letter l = readFields();
+    l.nachricht = StoredForm::fromDocument(*m_nachricht->document());
+    return l;
+}
+
+void TForm1::setLetter(const notella::Letter &l)
+{
+    writeFields(l);
+    m_cbAnlagen->setChecked(!l.anlagen.isEmpty());
+    m_anlagen->setVisible(m_cbAnlagen->isChecked());
+    m_nachricht->clear();
+    if (!l.nachricht.isEmpty())
+        RtfReader::read(StoredForm::toRtf(l.nachricht), m_nachricht->document());
+}
+
+void TForm1::resetSalutations(const QStringList &items)
+{
+    m_anrede->clear();
+    m_anrede->addItems(items);
+    m_anrede->setCurrentIndex(0);
+}
+
+void TForm1::ClearLetter()
+{
+    const notella::Letter fresh = notella::newLetter(notella::Clock::today());
+    resetSalutations(notella::defaultSalutations());
+    m_gruss->setCurrentIndex(0);
+    writeFields(fresh);
+    m_cbAnlagen->setChecked(false);
+    m_anlagen->hide();
+    m_nachricht->clear();
+    m_nachricht->setCurrentCharFormat(QTextCharFormat());
+    applyMessagePageWidth();
+    m_nachricht->viewport()->update();
+}
+
+// ---- Senders and recipients -----------------------------------------------
+
+void TForm1::chooseSender()
+{
+    if (!m_windows)
+        return;
+    hide();
+    m_windows->form2->exec();
+    show();
+    takeOverSender(*m_windows->editAbs);
+}
+
+void TForm1::chooseRecipient()
+{
+    if (!m_windows)
+        return;
+    hide();
+    m_windows->form3->exec();
+    show();
+    takeOverRecipient(*m_windows->editEmp);
+}
+
+void TForm1::takeOverSender(const Tform_edit_abs &dialog)
+{
+    notella::SenderHandOver sender;
+    sender.firma = dialog.firma->text();
+    sender.name = dialog.name->text();
+    sender.zusatz = dialog.zusatz->text();
+    sender.strasse = dialog.strasse->text();
+    sender.ort = dialog.ort->text();
+    sender.fon = dialog.fon->text();
+    sender.fax = dialog.fax->text();
+    sender.freitext = dialog.freitext->text();
+    sender.bank = notella::linesWithCrLf(dialog.bank->toPlainText());
+    sender.sonstiges = notella::linesWithCrLf(dialog.sonstiges->toPlainText());
+
+    notella::Letter l = readFields();
+    notella::takeOverSender(l, sender);
+    writeFields(l);
+}
+
+void TForm1::takeOverRecipient(const Tform_edit_emp &dialog)
+{
+    notella::RecipientHandOver recipient;
+    recipient.firma = dialog.firma->text();
+    recipient.anrede = dialog.anrede->text();
+    recipient.name = dialog.name->text();
+    recipient.zusatz = dialog.zusatz->text();
+    recipient.strasse = dialog.strasse->text();
+    recipient.ort = dialog.ort->text();
+    recipient.fon = dialog.fon->text();
+    recipient.fax = dialog.fax->text();
+
+    notella::Letter l = readFields();
+    notella::takeOverRecipient(l, recipient);
+    writeFields(l);
+    resetSalutations(notella::salutationList(l.anredeempf, l.e1));
+}
+
+// ---- Message editor ---------------------------------------------------------
+
+void TForm1::applyStyleCommand(notella::CharStyle style)
+{
+    QTextCursor cursor = m_nachricht->textCursor();
+    const QTextCharFormat writing = notella::applyStyleCommand(cursor, style);
+    m_nachricht->setTextCursor(cursor);
+    m_nachricht->setCurrentCharFormat(writing);
+    m_nachricht->setFocus();
+}
+
+void TForm1::removeFormatting()
+{
+    QTextCursor cursor = m_nachricht->textCursor();
+    if (notella::removeFormatting(cursor))
+        m_nachricht->setTextCursor(cursor);
+    m_nachricht->setFocus();
+}
+
+QMenu *TForm1::createMessageContextMenu()
+{
+    auto *menu = new QMenu(this);
+    menu->setObjectName(QStringLiteral("nachrichtMenu"));
+    const bool selected = m_nachricht->textCursor().hasSelection();
+    const QMimeData *clip = QGuiApplication::clipboard()->mimeData();
+    const bool clipboardText = clip && clip->hasText() && !clip->text().isEmpty();
+
+    const auto add = [menu](const QString &objectName, const QString &text, bool enabled) {
+        QAction *action = menu->addAction(text);
+        action->setObjectName(objectName);
+        action->setEnabled(enabled);
+        return action;
+    };
+
+    connect(add(QStringLiteral("actRueckgaengig"), QStringLiteral("Rückgängig"),
+                m_nachricht->document()->isUndoAvailable()),
+            &QAction::triggered, m_nachricht, &QTextEdit::undo);
+    menu->addSeparator();
+    const std::pair<notella::CharStyle, const char *> styles[] = {
+        {notella::CharStyle::Bold, "Fettschrift"},
+        {notella::CharStyle::Italic, "Kursiv"},
+        {notella::CharStyle::Underline, "Unterstrichen"},
+        {notella::CharStyle::StrikeOut, "Durchgestrichen"},
+    };
+    for (const auto &[style, text] : styles) {
+        const QString name = QString::fromLatin1(text);
+        connect(add(QStringLiteral("act") + name, name, selected), &QAction::triggered, this,
+                [this, s = style] { applyStyleCommand(s); });
+    }
+    menu->addSeparator();
+    connect(
+        add(QStringLiteral("actFormatierungEntfernen"), QStringLiteral("Formatierung entfernen"), selected),
+        &QAction::triggered, this, &TForm1::removeFormatting);
+    menu->addSeparator();
+    connect(add(QStringLiteral("actAuswahlKopieren"), QStringLiteral("Auswahl kopieren"), selected),
+            &QAction::triggered, this, [this] {
+                QString text = m_nachricht->textCursor().selection().toPlainText();
+                text.remove(QChar::ObjectReplacementCharacter);
+                QGuiApplication::clipboard()->setText(text);
+            });
+    connect(add(QStringLiteral("actAuswahlAusschneiden"), QStringLiteral("Auswahl ausschneiden"), selected),
+            &QAction::triggered, m_nachricht, &QTextEdit::cut);
+    connect(add(QStringLiteral("actZwischenablageEinfuegen"), QStringLiteral("Zwischenablage einfügen"),
+                clipboardText),
+            &QAction::triggered, this,
+            [this] { m_nachricht->insertPlainText(QGuiApplication::clipboard()->text()); });
+    return menu;
+}
+
+// ---- Extended editor --------------------------------------------------------
+
+void TForm1::setExtendedEditor(QDialog *editorWindow, QTextDocument *editorDocument)
+{
+    m_extendedEditor = editorWindow;
+    m_extendedDocument = editorDocument;
+    m_btnExtended->setEnabled(editorWindow && editorDocument);
+}
+
+void TForm1::runExtendedEditor()
+{
+    if (!m_extendedEditor || !m_extendedDocument)
+        return;
+    notella::readMessageStream(notella::writeMessageStream(*m_nachricht->document()), m_extendedDocument);
+    m_extendedEditor->exec();
+    // The edited text always comes back, however the window was closed.
+    notella::readMessageStream(notella::writeMessageStream(*m_extendedDocument), m_nachricht->document());
+}
