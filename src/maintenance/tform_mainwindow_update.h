@@ -1,10 +1,89 @@
 #pragma once
+// "Programm-Update via Internet": shows what the update page offers, and on
+// "&Update starten" runs the check, the download and the start of the update.
 
+#include "webupdate.h"
+
+#include <QDate>
 #include <QDialog>
 
-class Tform_MainWindow_update : public QDialog
+#include <functional>
+#include <memory>
+
+class QLabel;
+class QProgressBar;
+class QPushButton;
+class Tform_Message;
+class Tform_UpdateInfo;
+
+namespace notella
+{
+
+// What the update window needs from the rest of the program; the main window
+// fills it once after creating the windows.
+struct UpdateWiring {
+    // The update page: updatePageAddress() of the setting "UpdateSeite" in section "Einstellungen".
+    QUrl pageAddress = updatePageAddress({});
+    // Stores the day from which the update reminder asks again (key "Update", section "User").
+    std::function<void(const QDate &)> writeReminderDate;
+    // Shows the backup window modally; false when the program is about to restart
+    // (a completed backup restarts it) and the check must not run.
+    std::function<bool()> showBackup;
+    // Closes the main window, which ends the program with its usual closing steps.
+    std::function<void()> closeProgram;
+    // The authorities the update's signature must chain to.
+    TrustedCertificates trust = TrustedCertificates::system();
+    // The program's message window; the update window makes its own when none is given.
+    Tform_Message *messageWindow = nullptr;
+    // Starts the checked update; empty: a detached process.
+    WebUpdate::Starter starter;
+};
+
+} // namespace notella
+
+class Tform_MainWindow_update : public QDialog, private notella::WebUpdateEvents
 {
     Q_OBJECT
 public:
     explicit Tform_MainWindow_update(QWidget *parent = nullptr);
+    ~Tform_MainWindow_update() override;
+
+    void setWiring(notella::UpdateWiring wiring);
+    const notella::UpdateWiring &wiring() const { return m_wiring; }
+
+    // "&Update starten": the advice to back up, the backup window, then the check.
+    void startUpdate();
+    // The check alone, from reading the page to starting the update.
+    void runUpdateCheck();
+
+    Tform_UpdateInfo *infoWindow();
+    Tform_Message *messageWindow();
+
+public slots:
+    // The window cannot be closed while a check runs.
+    void reject() override;
+
+private:
+    void onBeforeGetInfo() override;
+    void onAfterGetInfo(const notella::UpdatePage &page) override;
+    void onNoUpdateFound() override;
+    bool onUpdateAvailable(const QString &ownVersion, const QString &newVersion) override;
+    bool onShowInfo(const QString &html) override;
+    void onGetClientFileName(const QString &path) override;
+    bool onClientFileExists(const QString &path) override;
+    void onDownload(qint64 total, qint64 received) override;
+    void onDownloadError() override;
+    void onAfterDownload(const QString &path) override;
+
+    notella::UpdateWiring m_wiring;
+    notella::WebUpdate m_update;
+    QLabel *m_product;
+    QLabel *m_email;
+    QLabel *m_available;
+    QLabel *m_own;
+    QProgressBar *m_progress;
+    QPushButton *m_start;
+    QPushButton *m_close;
+    Tform_UpdateInfo *m_info = nullptr;
+    std::unique_ptr<Tform_Message> m_ownMessage;
 };
