@@ -1,0 +1,92 @@
+// Start-up to the main window shown, in local mode, with 100,000 stored
+// letters of about 4 kB against the same start with an empty database:
+// start-up must not grow with the data.
+
+#include "benchdata.h"
+#include "benchutil.h"
+#include "printers.h"
+#include "program.h"
+#include "session.h"
+#include "tform1.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+namespace {
+class AnyPrinter : public notella::Printers
+{
+public:
+    QString defaultPrinterName() override { return QStringLiteral("PDF"); }
+    bool startPrinterSetupTool() override { return false; }
+};
+
+QString bigFolder;
+QString emptyFolder;
+
+// Program folders are kept in the build tree so that the large file is made once.
+QString prepare(const QString &name, int letters)
+{
+    const QString folder = QDir(QCoreApplication::applicationDirPath()).absoluteFilePath(name) + u'/';
+    QDir().mkpath(folder);
+    const QString file = folder + QStringLiteral("data.zvd");
+    const QString done = folder + QStringLiteral("complete");
+    if (!QFile::exists(done)) {
+        if (!benchdata::makeLetterDatabase(file, QStringLiteral("kiwo"), letters))
+            return {};
+        QFile(done).open(QIODevice::WriteOnly);
+    }
+    return folder;
+}
+
+void startUp(benchmark::State &state, const QString &folder)
+{
+    if (folder.isEmpty()) {
+        state.SkipWithError("no data file");
+        return;
+    }
+    for (auto _ : state) {
+        notella::Session session(folder, {});
+        TForm1 main(session);
+        if (!main.startUp()) {
+            state.SkipWithError("start-up failed");
+            return;
+        }
+        notella::ProgramWindows windows(&main);
+        main.show();
+        QCoreApplication::processEvents();
+        state.PauseTiming();
+        main.Tivra1()->FreeDBConnection();
+        state.ResumeTiming();
+    }
+}
+
+void STARTUP_local_100k(benchmark::State &state)
+{
+    startUp(state, bigFolder);
+}
+
+void STARTUP_local_empty(benchmark::State &state)
+{
+    startUp(state, emptyFolder);
+}
+} // namespace
+
+int main(int argc, char **argv)
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    AnyPrinter printer;
+    notella::setPrinters(&printer);
+    emptyFolder = prepare(QStringLiteral("startup-empty"), 0);
+    bigFolder = prepare(QStringLiteral("startup-100k"), 100000);
+    // The empty start is the reference of the large one, and a figure of its own.
+    benchmark::RegisterBenchmark("STARTUP_local_100k", STARTUP_local_100k)
+        ->Unit(benchmark::kMillisecond)->Iterations(5)->UseRealTime();
+    benchmark::RegisterBenchmark("STARTUP_local_100k/reference", STARTUP_local_empty)
+        ->Unit(benchmark::kMillisecond)->Iterations(5)->UseRealTime();
+    benchmark::RegisterBenchmark("STARTUP_local_empty", STARTUP_local_empty)
+        ->Unit(benchmark::kMillisecond)->Iterations(5)->UseRealTime();
+    return benchutil::runAndPrint(argc, argv);
+}
