@@ -8,6 +8,7 @@
 #include "program.h"
 #include "session.h"
 #include "tform1.h"
+#include "tivra.h"
 
 #include <QApplication>
 #include <QDir>

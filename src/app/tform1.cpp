@@ -128,6 +128,28 @@ void TForm1::runCloseSequence()
     });
 }
 
+void TForm1::wireBackupWindow(notella::ProgramWindows &windows)
+{
+    notella::BackupEnvironment env;
+    env.programFolder = m_session.programFolder();
+    env.executable = QCoreApplication::applicationFilePath();
+    env.password = [this] { return m_session.config().backupPassword(); };
+    env.writeBackupDate = [this](const QDate &d) { m_session.config().setBackupDate(d); };
+    env.closeConnections = [this] {
+        m_tivra1->FreeDBConnection();
+        m_tivra2->FreeDBConnection();
+    };
+    // After a failed backup or restore the folder is as it was: open the data again as at start.
+    env.reopenConnections = [this] { m_session.selectDataModeAndConnect(*m_tivra1); };
+    windows.backup->setEnvironment(env);
+    m_ribbon.sicherungen->setEnabled(true);
+    connect(m_ribbon.sicherungen, &QToolButton::clicked, this, [this, b = windows.backup.get()] {
+        hide();
+        b->exec();
+        show();
+    });
+}
+
 void TForm1::wireUpdateWindow(notella::ProgramWindows &windows)
 {
     notella::Config &config = m_session.config();
@@ -136,7 +158,7 @@ void TForm1::wireUpdateWindow(notella::ProgramWindows &windows)
     w.writeReminderDate = [&config](const QDate &d) { config.setUpdateDate(d); };
     w.showBackup = [b = windows.backup.get()] {
         b->exec();
-        return true;
+        return true; // a completed backup restarts the program and never comes back here
     };
     // Closing twice is harmless: the close sequence runs once.
     w.closeProgram = [this] { close(); };
@@ -165,8 +187,10 @@ void TForm1::showEvent(QShowEvent *event)
 void TForm1::setProgramWindows(notella::ProgramWindows *windows)
 {
     m_windows = windows;
-    if (windows)
+    if (windows) {
         wireUpdateWindow(*windows);
+        wireBackupWindow(*windows);
+    }
 }
 
 void TForm1::openHelp()

@@ -102,6 +102,7 @@ protected:
 private:
     void buildRibbonAndStatusBar();
     void wireUpdateWindow(notella::ProgramWindows &windows);
+    void wireBackupWindow(notella::ProgramWindows &windows);
     void buildLetterArea();
     QGroupBox *buildAddressBox(const QString &objectName, const QString &title, QChar prefix,
                                QLineEdit **edits, QToolButton **chooseButton);

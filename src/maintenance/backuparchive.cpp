@@ -1,0 +1,396 @@
+#include "backuparchive.h"
+
+#include "backupfiles.h"
+#include "clock.h"
+
+#include <QDate>
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QFileInfo>
+#include <QTextStream>
+
+#include <memory>
+#include <vector>
+#include <zip.h>
+
+#ifdef Q_OS_UNIX
+#include <sys/stat.h>
+#endif
+
+namespace notella
+{
+
+BackupArchive::BackupArchive(const QString &programFolder, const QString &password) : m_password(password)
+{
+    const QFileInfo info(programFolder);
+    m_root = info.canonicalFilePath();
+    if (m_root.isEmpty())
+        m_root = QDir::cleanPath(info.absoluteFilePath());
+}
+
+QString BackupArchive::suggestedName(const QDate &day)
+{
+    return QStringLiteral("Quillo-backup-") + day.toString(QStringLiteral("dd.MM.yyyy")).replace(u'.', u'-');
+}
+
+QString BackupArchive::safeEntryPath(const QString &name)
+{
+    QString n = name;
+    n.replace(u'\\', u'/');
+    if (n.isEmpty() || n.startsWith(u'/'))
+        return {};
+    // "C:" would be a drive on Windows; no backup of ours has such a name.
+    if (n.size() >= 2 && n.at(1) == u':' && n.at(0).isLetter())
+        return {};
+    for (const QChar c : n)
+        if (c.unicode() < 0x20 || c.unicode() == 0x7f)
+            return {};
+    QStringList parts;
+    for (const QString &part : n.split(u'/', Qt::SkipEmptyParts)) {
+        if (part == QStringLiteral(".."))
+            return {};
+        if (part != QStringLiteral("."))
+            parts.append(part);
+    }
+    return parts.join(u'/');
+}
+
+QString BackupArchive::executableRelativePath() const
+{
+    if (m_executable.isEmpty())
+        return {};
+    QString exe = QFileInfo(m_executable).canonicalFilePath();
+    if (exe.isEmpty())
+        exe = QFileInfo(m_executable).absoluteFilePath();
+    return backupfiles::isInside(m_root, exe) ? exe.mid(m_root.size() + 1) : QString();
+}
+
+bool BackupArchive::isExcluded(const QString &relativePath, const QString &absolutePath) const
+{
+    if (relativePath == logFileName() || backupfiles::isStagingPath(relativePath))
+        return true;
+    const QString exe = executableRelativePath();
+    if (!exe.isEmpty() && relativePath == exe)
+        return true;
+    return backupfiles::isExecutable(QFileInfo(absolutePath));
+}
+
+QStringList BackupArchive::filesToBackUp() const
+{
+    QStringList files;
+    // Links are not followed: what they point to lies outside the program
+    // folder or is reached through its real path anyway.
+    QDirIterator it(m_root, QDir::Files | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
+                    QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        it.next();
+        const QFileInfo info = it.fileInfo();
+        if (info.isSymLink() || !info.isFile())
+            continue;
+        const QString rel = info.absoluteFilePath().mid(m_root.size() + 1);
+        if (!isExcluded(rel, info.absoluteFilePath()))
+            files.append(rel);
+    }
+    files.sort();
+    return files;
+}
+
+// --- Writing -------------------------------------------------------------------------------
+
+class BackupWriter;
+
+namespace
+{
+
+// One file of the program folder as a libzip source: opened only while libzip
+// compresses it, so that a thousand files never hold a thousand handles, and
+// counted as it is read, for the progress bars.
+struct FileSource {
+    FileSource() { zip_error_init(&error); }
+    ~FileSource() { zip_error_fini(&error); }
+    FileSource(const FileSource &) = delete;
+    FileSource &operator=(const FileSource &) = delete;
+
+    BackupWriter *writer = nullptr;
+    QString absolutePath;
+    QString relativePath;
+    qint64 size = 0;
+    time_t mtime = 0;
+    QFile file;
+    zip_error_t error;
+};
+
+zip_int64_t fileSourceCallback(void *userdata, void *data, zip_uint64_t len, zip_source_cmd_t cmd);
+
+} // namespace
+
+class BackupWriter
+{
+public:
+    BackupWriter(const BackupArchive &archive, const QString &archivePath)
+        : m_archive(archive), m_archivePath(archivePath)
+    {
+    }
+
+    BackupResult run();
+
+    void opened(FileSource &src)
+    {
+        m_current.file = src.relativePath;
+        m_current.fileDone = 0;
+        m_current.fileSize = src.size;
+        m_archive.report(m_current);
+    }
+    void advanced(qint64 n)
+    {
+        m_current.fileDone += n;
+        m_current.totalDone += n;
+        m_archive.report(m_current);
+    }
+    void failed(const FileSource &src, const QString &detail)
+    {
+        if (m_failedFile.isEmpty()) {
+            m_failedFile = src.absolutePath;
+            m_failedDetail = detail;
+        }
+    }
+
+private:
+    void log(const QString &line)
+    {
+        if (m_log.isOpen()) {
+            m_log.write(Clock::now().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss ")).toUtf8() +
+                        line.toUtf8() + '\n');
+            m_log.flush();
+        }
+    }
+    BackupResult fail(BackupResult::Status status, const QString &path, const QString &detail)
+    {
+        BackupResult r;
+        r.status = status;
+        r.path = path;
+        r.detail = detail;
+        log(QStringLiteral("Fehler: %1 (%2)").arg(QDir::toNativeSeparators(path), detail));
+        return r;
+    }
+
+    const BackupArchive &m_archive;
+    QString m_archivePath;
+    QFile m_log;
+    BackupProgress m_current;
+    QString m_failedFile;
+    QString m_failedDetail;
+};
+
+namespace
+{
+
+zip_int64_t fileSourceCallback(void *userdata, void *data, zip_uint64_t len, zip_source_cmd_t cmd)
+{
+    auto *src = static_cast<FileSource *>(userdata);
+    switch (cmd) {
+    case ZIP_SOURCE_OPEN:
+        src->file.setFileName(src->absolutePath);
+        if (!src->file.open(QIODevice::ReadOnly)) {
+            src->writer->failed(*src, src->file.errorString());
+            zip_error_set(&src->error, ZIP_ER_OPEN, 0);
+            return -1;
+        }
+        src->writer->opened(*src);
+        return 0;
+    case ZIP_SOURCE_READ: {
+        const qint64 n = src->file.read(static_cast<char *>(data), qint64(len));
+        if (n < 0) {
+            src->writer->failed(*src, src->file.errorString());
+            zip_error_set(&src->error, ZIP_ER_READ, 0);
+            return -1;
+        }
+        src->writer->advanced(n);
+        return n;
+    }
+    case ZIP_SOURCE_CLOSE:
+        src->file.close();
+        return 0;
+    case ZIP_SOURCE_STAT: {
+        auto *st = ZIP_SOURCE_GET_ARGS(zip_stat_t, data, len, &src->error);
+        if (!st)
+            return -1;
+        zip_stat_init(st);
+        st->valid = ZIP_STAT_MTIME;
+        st->mtime = src->mtime;
+        // The size lets libzip decide on ZIP64 per entry; a file that changes meanwhile
+        // is read to its end all the same, and the CRC and sizes come from what was read.
+        st->valid |= ZIP_STAT_SIZE;
+        st->size = zip_uint64_t(src->size);
+        return sizeof(zip_stat_t);
+    }
+    case ZIP_SOURCE_ERROR:
+        return zip_error_to_data(&src->error, data, len);
+    case ZIP_SOURCE_FREE:
+        // The FileSource itself belongs to the writer.
+        return 0;
+    case ZIP_SOURCE_SUPPORTS:
+        return ZIP_SOURCE_SUPPORTS_READABLE;
+    default:
+        zip_error_set(&src->error, ZIP_ER_OPNOTSUPP, 0);
+        return -1;
+    }
+}
+
+} // namespace
+
+BackupResult BackupWriter::run()
+{
+    const QString root = m_archive.m_root;
+    if (QFileInfo(m_archivePath).exists() || QFileInfo(m_archivePath).isSymLink())
+        return fail(BackupResult::Status::TargetExists, m_archivePath,
+                    QStringLiteral("Datei besteht bereits"));
+
+    m_log.setFileName(root + u'/' + BackupArchive::logFileName());
+    // The log is a help, not a condition: a read-only folder still gets its backup.
+    (void)m_log.open(QIODevice::WriteOnly | QIODevice::Truncate);
+    log(QStringLiteral("Sicherung von %1 nach %2 begonnen")
+            .arg(QDir::toNativeSeparators(root), QDir::toNativeSeparators(m_archivePath)));
+
+    const QStringList files = m_archive.filesToBackUp();
+    int err = 0;
+    // ZIP_EXCL: a file that appeared since the check is not overwritten either.
+    zip_t *za = zip_open(QFile::encodeName(m_archivePath).constData(), ZIP_CREATE | ZIP_EXCL, &err);
+    if (!za) {
+        zip_error_t ze;
+        zip_error_init_with_code(&ze, err);
+        const QString detail = QString::fromLocal8Bit(zip_error_strerror(&ze));
+        zip_error_fini(&ze);
+        return fail(err == ZIP_ER_EXISTS ? BackupResult::Status::TargetExists
+                                         : BackupResult::Status::ArchiveUnwritable,
+                    m_archivePath, detail);
+    }
+
+    const QByteArray password = m_archive.m_password.toUtf8();
+    std::vector<std::unique_ptr<FileSource>> sources;
+    sources.reserve(size_t(files.size()));
+    for (const QString &rel : files) {
+        const QString abs = root + u'/' + rel;
+        const QFileInfo info(abs);
+        auto src = std::make_unique<FileSource>();
+        src->writer = this;
+        src->absolutePath = abs;
+        src->relativePath = rel;
+        src->size = info.size();
+        src->mtime = time_t(info.lastModified().toSecsSinceEpoch());
+        m_current.totalSize += src->size;
+
+        zip_source_t *zs = zip_source_function(za, fileSourceCallback, src.get());
+        zip_int64_t index = zs ? zip_file_add(za, rel.toUtf8().constData(), zs, ZIP_FL_ENC_UTF_8) : -1;
+        if (index < 0) {
+            if (zs)
+                zip_source_free(zs);
+            const QString detail = QString::fromLocal8Bit(zip_strerror(za));
+            zip_discard(za);
+            return fail(BackupResult::Status::ArchiveUnwritable, m_archivePath, detail);
+        }
+        const auto idx = zip_uint64_t(index);
+        bool ok = zip_set_file_compression(za, idx, ZIP_CM_DEFLATE, 9) == 0 &&
+                  zip_file_set_encryption(za, idx, ZIP_EM_TRAD_PKWARE, password.constData()) == 0 &&
+                  zip_file_set_mtime(za, idx, src->mtime, 0) == 0;
+#ifdef Q_OS_UNIX
+        struct stat sb;
+        if (ok && ::stat(QFile::encodeName(abs).constData(), &sb) == 0)
+            ok = zip_file_set_external_attributes(za, idx, 0, ZIP_OPSYS_UNIX,
+                                                  zip_uint32_t(S_IFREG | (sb.st_mode & 0666)) << 16) == 0;
+#endif
+        if (!ok) {
+            const QString detail = QString::fromLocal8Bit(zip_strerror(za));
+            zip_discard(za);
+            return fail(BackupResult::Status::ArchiveUnwritable, m_archivePath, detail);
+        }
+        log(QStringLiteral("Datei: %1 (%2 Bytes)").arg(QDir::toNativeSeparators(rel)).arg(src->size));
+        sources.push_back(std::move(src));
+    }
+
+    // libzip compresses, encrypts and writes everything here, into a temporary file
+    // beside the archive that only takes the archive's name when all went well.
+    if (zip_close(za) != 0) {
+        const QString detail = QString::fromLocal8Bit(zip_strerror(za));
+        zip_discard(za);
+        if (!m_failedFile.isEmpty())
+            return fail(BackupResult::Status::SourceUnreadable, m_failedFile, m_failedDetail);
+        return fail(BackupResult::Status::ArchiveUnwritable, m_archivePath, detail);
+    }
+    if (files.isEmpty() || !QFileInfo::exists(m_archivePath))
+        return fail(BackupResult::Status::ArchiveUnwritable, m_archivePath,
+                    QStringLiteral("keine Dateien im Programmordner"));
+
+    // The archive holds config.ini with its secrets, and traditional encryption is weak: owner only.
+    QFile::setPermissions(m_archivePath, QFileDevice::ReadOwner | QFileDevice::WriteOwner |
+                                             QFileDevice::ReadUser | QFileDevice::WriteUser);
+    log(QStringLiteral("Sicherung abgeschlossen: %1 Dateien, %2 Bytes")
+            .arg(files.size())
+            .arg(m_current.totalSize));
+    BackupResult r;
+    r.files = int(files.size());
+    r.path = m_archivePath;
+    return r;
+}
+
+BackupResult BackupArchive::create(const QString &archivePath)
+{
+    BackupWriter writer(*this, archivePath);
+    return writer.run();
+}
+
+// --- Messages -------------------------------------------------------------------------------
+
+QString BackupResult::message() const
+{
+    const QString p = QDir::toNativeSeparators(path);
+    static const QString unchanged = QStringLiteral("\n\nEs wurden keine Daten verändert.");
+    switch (status) {
+    case Status::Ok:
+        return {};
+    case Status::TargetExists:
+        return QStringLiteral(
+            "Sie möchten eine bestehende Dateisicherung mit einer neuen Sicherung "
+            "überschreiben.\n\nDies ist nicht zulässig - bitte wählen Sie eine andere Datei!");
+    case Status::SourceUnreadable:
+        return QStringLiteral("Das Backup konnte nicht erstellt werden: Die Datei \"%1\" kann nicht gelesen "
+                              "werden.")
+            .arg(p);
+    case Status::ArchiveUnwritable:
+        return QStringLiteral(
+                   "Das Backup konnte nicht erstellt werden: Die Datei \"%1\" kann nicht geschrieben "
+                   "werden.\nBitte prüfen Sie, ob der Datenträger voll ist und ob Sie dort "
+                   "speichern dürfen.")
+            .arg(p);
+    case Status::Damaged:
+        return QStringLiteral("Die Sicherung \"%1\" kann nicht eingespielt werden: Die Datei ist beschädigt "
+                              "oder mit einem anderen Kennwort verschlüsselt.")
+                   .arg(p) +
+               unchanged;
+    case Status::UnsafePath:
+        return QStringLiteral("Die Sicherung kann nicht eingespielt werden: Sie enthält den Eintrag \"%1\", "
+                              "der aus dem Programmordner hinausführt.")
+                   .arg(path) +
+               unchanged;
+    case Status::FolderUnwritable:
+        return QStringLiteral(
+                   "Die Sicherung kann nicht eingespielt werden: Die Datei \"%1\" im Programmordner "
+                   "kann nicht geschrieben werden.")
+                   .arg(p) +
+               unchanged;
+    case Status::NoSpace:
+        return QStringLiteral("Die Sicherung kann nicht eingespielt werden: Auf dem Datenträger des "
+                              "Programmordners ist nicht genügend Platz frei.") +
+               unchanged;
+    case Status::RollbackIncomplete:
+        return QStringLiteral(
+                   "Die Sicherung konnte nicht vollständig eingespielt werden, und die Datei \"%1\" "
+                   "ließ sich nicht in ihren alten Stand zurückversetzen.\nBitte spielen Sie die "
+                   "Sicherung erneut ein.")
+            .arg(p);
+    }
+    return {};
+}
+
+} // namespace notella

@@ -1,0 +1,99 @@
+#pragma once
+// The backup of the program folder: one ZIP file whose entries are deflated at
+// the highest level and encrypted with ZIP's traditional PKWARE encryption, so
+// that any ZIP tool opens it with the password. No widgets: the backup window
+// drives it, tests and benchmarks call it directly.
+
+#include <functional>
+#include <QString>
+#include <QStringList>
+
+class QDate;
+
+namespace notella
+{
+
+// How far the work has come, in bytes: the current file and the whole archive.
+struct BackupProgress {
+    QString file; // relative to the program folder, '/' separators
+    qint64 fileDone = 0;
+    qint64 fileSize = 0;
+    qint64 totalDone = 0;
+    qint64 totalSize = 0;
+};
+
+struct BackupResult {
+    enum class Status {
+        Ok,
+        TargetExists,       // the archive file exists already; it is never overwritten
+        SourceUnreadable,   // a file of the program folder cannot be read
+        ArchiveUnwritable,  // the archive cannot be written (folder, rights, full disk)
+        Damaged,            // the archive cannot be read: damaged, truncated or another password
+        UnsafePath,         // an entry would land outside the program folder
+        FolderUnwritable,   // a file of the program folder cannot be written or replaced
+        NoSpace,            // not room enough beside the program folder for the restored files
+        RollbackIncomplete, // a failed restore could not put every file back
+    };
+
+    Status status = Status::Ok;
+    QString path;   // the file or entry concerned
+    QString detail; // the system's or the library's own words, for the log
+    int files = 0;  // files archived or checked/restored
+
+    bool ok() const { return status == Status::Ok; }
+    // The German text that tells the user what happened.
+    QString message() const;
+};
+
+class BackupArchive
+{
+public:
+    using ProgressHandler = std::function<void(const BackupProgress &)>;
+
+    // programFolder: the folder to back up and restore into, with or without a trailing separator.
+    BackupArchive(const QString &programFolder, const QString &password);
+
+    // The running program: never archived, never replaced by a restore.
+    void setExecutable(const QString &path) { m_executable = path; }
+    void setProgressHandler(ProgressHandler handler) { m_progress = std::move(handler); }
+
+    // "Quillo-backup-20-12-2020": the day as "dd.mm.yyyy" with each point replaced by "-".
+    static QString suggestedName(const QDate &day);
+    // The log of the last backup, in the program folder.
+    static QString logFileName() { return QStringLiteral("Backup.log"); }
+    // The relative path ('/' separators) an entry name may be restored to; an empty
+    // text when the name is empty, absolute, names a drive, steps up with "..", or holds
+    // control characters. Backslashes count as separators, as Windows tools write them.
+    static QString safeEntryPath(const QString &name);
+
+    // The files a backup takes, relative and sorted: every file of the program folder
+    // and its subfolders except executables, links, the log and leftovers of a restore.
+    QStringList filesToBackUp() const;
+
+    // Writes a new archive; an existing file is left alone (TargetExists).
+    BackupResult create(const QString &archivePath);
+    // Reads every entry as a restore would and checks it; writes nothing.
+    BackupResult verify(const QString &archivePath);
+    // Checks the whole archive first, then replaces the files of the program folder, each
+    // one atomically; files not in the archive stay. On any failure the folder is as before.
+    BackupResult restore(const QString &archivePath);
+
+private:
+    friend class BackupReader;
+    friend class BackupWriter;
+
+    bool isExcluded(const QString &relativePath, const QString &absolutePath) const;
+    QString executableRelativePath() const;
+    void report(const BackupProgress &progress) const
+    {
+        if (m_progress)
+            m_progress(progress);
+    }
+
+    QString m_root; // canonical program folder, no trailing separator
+    QString m_password;
+    QString m_executable;
+    ProgressHandler m_progress;
+};
+
+} // namespace notella

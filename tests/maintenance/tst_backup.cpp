@@ -1,0 +1,879 @@
+// Backup and restore of the program folder on real files, checked with the
+// real ZIP tools (unzip, zip, 7z, Python's zipfile), and the backup window
+// driven through its buttons with scripted dialogs and a fixed clock.
+
+#include "backuparchive.h"
+#include "clock.h"
+#include "fakedialogs.h"
+#include "restart.h"
+#include "tbackupform.h"
+
+#include <QApplication>
+#include <QDirIterator>
+#include <QGroupBox>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QLabel>
+#include <QProcess>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QRandomGenerator>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <zip.h>
+
+using namespace notella;
+using namespace Qt::Literals::StringLiterals;
+
+namespace
+{
+
+const QString kPassword = u"371826"_s;
+
+struct Run {
+    int code = -1;
+    QByteArray out;
+};
+
+Run run(const QString &program, const QStringList &args, const QByteArray &input = {})
+{
+    QProcess p;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(u"LC_ALL"_s, u"C.UTF-8"_s); // unzip writes UTF-8 names as such only in a UTF-8 locale
+    p.setProcessEnvironment(env);
+    p.setProcessChannelMode(QProcess::MergedChannels);
+    p.start(program, args);
+    if (!p.waitForStarted())
+        return {};
+    if (!input.isEmpty())
+        p.write(input);
+    p.closeWriteChannel();
+    p.waitForFinished(120000);
+    return {p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1, p.readAll()};
+}
+
+void writeFile(const QString &path, const QByteArray &data, QFileDevice::Permissions perms = {})
+{
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile f(path);
+    QVERIFY2(f.open(QIODevice::WriteOnly | QIODevice::Truncate), qPrintable(path));
+    QCOMPARE(f.write(data), data.size());
+    f.close();
+    if (perms)
+        QVERIFY(QFile::setPermissions(path, perms));
+}
+
+QByteArray readFile(const QString &path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
+}
+
+// Compressible text with some noise, like a database of letters.
+QByteArray letterText(int bytes, quint32 seed)
+{
+    static const char *words[] = {"Sehr",      "geehrte", "Damen",  "und",   "Herren",
+                                  "Rechnung",  "Angebot", "Termin", "Grüße", "Vertrag",
+                                  "Kündigung", "bitte",   "vielen", "Dank",  "Anlage"};
+    QRandomGenerator rng(seed);
+    QByteArray out;
+    out.reserve(bytes + 16);
+    while (out.size() < bytes) {
+        out += words[rng.bounded(int(std::size(words)))];
+        out += rng.bounded(10) == 0 ? QByteArray::number(rng.generate()) + '\n' : QByteArray(" ");
+    }
+    out.truncate(bytes);
+    return out;
+}
+
+QByteArray noise(int bytes, quint32 seed)
+{
+    QRandomGenerator rng(seed);
+    QByteArray out(bytes, '\0');
+    rng.fillRange(reinterpret_cast<quint32 *>(out.data()), bytes / 4);
+    return out;
+}
+
+constexpr QFileDevice::Permissions kRw = QFileDevice::ReadOwner | QFileDevice::WriteOwner |
+                                         QFileDevice::ReadUser | QFileDevice::WriteUser |
+                                         QFileDevice::ReadGroup | QFileDevice::ReadOther;
+constexpr QFileDevice::Permissions kOwnerOnly =
+    QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadUser | QFileDevice::WriteUser;
+constexpr QFileDevice::Permissions kExec =
+    kRw | QFileDevice::ExeOwner | QFileDevice::ExeUser | QFileDevice::ExeGroup | QFileDevice::ExeOther;
+
+// A program folder as the program keeps it, with executables that a backup must leave out.
+// The own executable "notella" has no execute bit here, so only its name can exclude it.
+void makeProgramFolder(const QString &root)
+{
+    writeFile(root + u"/data.zvd"_s, letterText(300000, 1) + noise(40000, 2));
+    writeFile(root + u"/config.ini"_s, "[User]\nBackup=2020.01.01\n", kOwnerOnly);
+    writeFile(root + u"/logo.jpg"_s, noise(30000, 3));
+    writeFile(root + u"/unterschriften/unterschrift1.jpg"_s, noise(5000, 4));
+    writeFile(root + u"/Woerterbuecher/Quillo.adu"_s, "Quillo\nNotella\n");
+    writeFile(root + u"/Wörterbücher/äöü ß.txt"_s, "Umlaute im Namen\n");
+    writeFile(root + u"/.versteckt"_s, "versteckt\n");
+    writeFile(root + u"/notella"_s, "ELF\x7f...", kRw);
+    writeFile(root + u"/setup.exe"_s, "MZ");
+    writeFile(root + u"/sub/deeper/tool.exe"_s, "MZ");
+    writeFile(root + u"/sub/TOOL.EXE"_s, "MZ");
+    writeFile(root + u"/sub/deeper/start.sh"_s, "#!/bin/sh\n", kExec);
+}
+
+const QStringList kBackedUp = {u".versteckt"_s,
+                               u"Woerterbuecher/Quillo.adu"_s,
+                               u"Wörterbücher/äöü ß.txt"_s,
+                               u"config.ini"_s,
+                               u"data.zvd"_s,
+                               u"logo.jpg"_s,
+                               u"unterschriften/unterschrift1.jpg"_s};
+
+// Every file, folder and link below root with its content and rights: two equal
+// snapshots mean that nothing in the folder changed.
+QMap<QString, QByteArray> snapshot(const QString &root)
+{
+    QMap<QString, QByteArray> result;
+    QDirIterator it(root, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
+                    QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        it.next();
+        const QFileInfo info = it.fileInfo();
+        const QString rel = info.absoluteFilePath().mid(root.size() + 1);
+        if (info.isSymLink())
+            result[rel] = "link:" + info.symLinkTarget().toUtf8();
+        else if (info.isDir())
+            result[rel] = "dir";
+        else
+            result[rel] =
+                readFile(info.absoluteFilePath()) + "|" + QByteArray::number(int(info.permissions()));
+    }
+    return result;
+}
+
+BackupResult createArchive(const QString &root, const QString &archive, const QString &password = kPassword)
+{
+    BackupArchive a(root, password);
+    a.setExecutable(root + u"/notella"_s);
+    return a.create(archive);
+}
+
+// A ZIP file written by Python's zipfile, without encryption: entries [name, text, unix mode or 0].
+void pythonZip(const QString &archive, const QJsonArray &entries)
+{
+    static const QByteArray script = R"(
+import json, sys, zipfile
+entries = json.load(sys.stdin)
+with zipfile.ZipFile(sys.argv[1], "w", zipfile.ZIP_DEFLATED) as z:
+    for name, text, mode in entries:
+        info = zipfile.ZipInfo(name, (2020, 12, 20, 10, 0, 0))
+        info.compress_type = zipfile.ZIP_DEFLATED
+        if mode:
+            info.external_attr = mode << 16
+            info.create_system = 3
+        z.writestr(info, text)
+)";
+    const Run r =
+        run(u"python3"_s, {u"-c"_s, QString::fromUtf8(script), archive}, QJsonDocument(entries).toJson());
+    QVERIFY2(r.code == 0, r.out.constData());
+}
+
+// Flips a byte in the middle of the compressed data of the archive's last entry.
+void damageLastEntry(const QString &archive)
+{
+    static const QByteArray script = R"(
+import struct, sys, zipfile
+path = sys.argv[1]
+info = zipfile.ZipFile(path).infolist()[-1]
+data = bytearray(open(path, "rb").read())
+o = info.header_offset
+name_len, extra_len = struct.unpack("<HH", data[o + 26:o + 30])
+start = o + 30 + name_len + extra_len + 12
+data[start + (info.compress_size - 12) // 2] ^= 0x55
+open(path, "wb").write(data)
+)";
+    const Run r = run(u"python3"_s, {u"-c"_s, QString::fromUtf8(script), archive});
+    QVERIFY2(r.code == 0, r.out.constData());
+}
+
+// A password other than the right one that still passes traditional encryption's
+// one-byte check on the archive's only entry, as 1 in 256 passwords do.
+QString wrongPasswordPassingCheck(const QString &archive)
+{
+    int err = 0;
+    zip_t *za = zip_open(QFile::encodeName(archive).constData(), ZIP_RDONLY, &err);
+    if (!za)
+        return {};
+    QString found;
+    for (int i = 0; i < 20000 && found.isEmpty(); ++i) {
+        const QByteArray candidate = "falsch" + QByteArray::number(i);
+        if (zip_file_t *zf = zip_fopen_index_encrypted(za, 0, 0, candidate.constData())) {
+            zip_fclose(zf);
+            found = QString::fromLatin1(candidate);
+        }
+    }
+    zip_discard(za);
+    return found;
+}
+
+// The events of one run of the window, in order.
+struct Recorder {
+    QStringList events;
+    QList<bool> buttonsEnabledWhileClosing;
+    BackupEnvironment environment(const QString &root, Tbackupform *form)
+    {
+        BackupEnvironment env;
+        env.programFolder = root;
+        env.executable = root + u"/notella"_s;
+        env.password = [] { return kPassword; };
+        env.writeBackupDate = [this](const QDate &d) { events << u"date "_s + d.toString(Qt::ISODate); };
+        env.closeConnections = [this, form] {
+            events << u"close"_s;
+            for (auto *b : form->findChildren<QPushButton *>())
+                buttonsEnabledWhileClosing << b->isEnabled();
+            // The close box must not end a running action.
+            form->reject();
+        };
+        env.reopenConnections = [this] { events << u"reopen"_s; };
+        env.restart = [this] { events << u"restart"_s; };
+        return env;
+    }
+};
+
+bool allButtonsEnabled(Tbackupform &form)
+{
+    const auto buttons = form.findChildren<QPushButton *>();
+    return buttons.size() == 3 &&
+           std::all_of(buttons.begin(), buttons.end(), [](auto *b) { return b->isEnabled(); });
+}
+
+// Values a progress bar took: whether they only grew, and whether they ever went back.
+struct BarHistory {
+    QList<int> values;
+    bool monotonic() const { return std::is_sorted(values.begin(), values.end()); }
+    bool wentBack() const { return !monotonic(); }
+};
+
+} // namespace
+
+class TstBackup : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void cleanup();
+
+    void archiveTakesProgramFolder();
+    void createNeverOverwrites();
+    void restoreFromZipTools_data();
+    void restoreFromZipTools();
+    void badArchivesChangeNothing_data();
+    void badArchivesChangeNothing();
+    void unsafeEntryNames_data();
+    void unsafeEntryNames();
+
+    void windowTexts();
+    void backupThroughWindow_data();
+    void backupThroughWindow();
+    void backupRefusesExistingFile();
+    void cancelChangesNothing_data();
+    void cancelChangesNothing();
+    void restoreThroughWindow();
+    void failuresReopenConnections();
+    void progressBarsSwapRoles();
+    void restartDropsArguments();
+};
+
+void TstBackup::initTestCase()
+{
+    for (const QString &tool : {u"unzip"_s, u"zip"_s, u"7z"_s, u"python3"_s})
+        QVERIFY2(!QStandardPaths::findExecutable(tool).isEmpty(), qPrintable(tool + u" is missing"_s));
+}
+
+void TstBackup::cleanup()
+{
+    Clock::setFixed({});
+}
+
+void TstBackup::archiveTakesProgramFolder()
+{
+    QTemporaryDir tmp;
+    const QString root = tmp.filePath(u"programm"_s);
+    makeProgramFolder(root);
+    // A link out of the folder is not followed.
+    writeFile(tmp.filePath(u"draussen/geheim.txt"_s), "nicht sichern");
+    QVERIFY(QFile::link(tmp.filePath(u"draussen"_s), root + u"/draussen"_s));
+    const QString archive = tmp.filePath(u"sicherung.zip"_s);
+
+    const BackupResult r = createArchive(root, archive);
+    QVERIFY2(r.ok(), qPrintable(r.message() + r.detail));
+    QCOMPARE(r.files, kBackedUp.size());
+
+    // It holds config.ini with its secrets: for the owner alone.
+    QCOMPARE(QFile::permissions(archive) & 0x0077, QFileDevice::Permissions());
+
+    // Names relative to the program folder, executables left out in every subfolder.
+    Run list = run(u"unzip"_s, {u"-Z1"_s, archive});
+    QCOMPARE(list.code, 0);
+    QStringList names = QString::fromUtf8(list.out).split(u'\n', Qt::SkipEmptyParts);
+    names.sort();
+    QCOMPARE(names, kBackedUp);
+
+    // Every entry encrypted (upper-case text/binary flag) and deflated at the highest level ("defX").
+    const Run info = run(u"zipinfo"_s, {archive});
+    QCOMPARE(info.code, 0);
+    int entries = 0;
+    for (const QByteArray &line : info.out.split('\n')) {
+        const QList<QByteArray> f = line.simplified().split(' ');
+        if (f.size() < 9 || (f[0].at(0) != '-' && f[0].at(0) != 'd'))
+            continue;
+        ++entries;
+        QVERIFY2(f[4].at(0) == 'B' || f[4].at(0) == 'T', line.constData());
+        QVERIFY2(f[5] == "defX", line.constData());
+    }
+    QCOMPARE(entries, kBackedUp.size());
+
+    // The password opens it in unzip and 7-Zip; another password does not.
+    QCOMPARE(run(u"unzip"_s, {u"-tq"_s, u"-P"_s, kPassword, archive}).code, 0);
+    QVERIFY(run(u"unzip"_s, {u"-tq"_s, u"-P"_s, u"123456"_s, archive}).code != 0);
+    const Run seven = run(u"7z"_s, {u"t"_s, u"-p"_s + kPassword, archive});
+    QVERIFY2(seven.code == 0 && seven.out.contains("Everything is Ok"), seven.out.constData());
+
+    const QString out = tmp.filePath(u"ausgepackt"_s);
+    QCOMPARE(run(u"unzip"_s, {u"-q"_s, u"-P"_s, kPassword, archive, u"-d"_s, out}).code, 0);
+    for (const QString &name : kBackedUp)
+        QCOMPARE(readFile(out + u'/' + name), readFile(root + u'/' + name));
+
+    // The log tells what was done, without the password.
+    const QByteArray log = readFile(root + u"/Backup.log"_s);
+    QVERIFY2(log.contains("data.zvd") && log.contains("abgeschlossen"), log.constData());
+    QVERIFY(!log.contains(kPassword.toLatin1()));
+
+    // The next backup does not take the log.
+    const QString second = tmp.filePath(u"zweite.zip"_s);
+    QVERIFY(createArchive(root, second).ok());
+    QVERIFY(!run(u"unzip"_s, {u"-Z1"_s, second}).out.contains("Backup.log"));
+}
+
+void TstBackup::createNeverOverwrites()
+{
+    QTemporaryDir tmp;
+    const QString root = tmp.filePath(u"programm"_s);
+    makeProgramFolder(root);
+
+    const QString existing = tmp.filePath(u"alt.zip"_s);
+    writeFile(existing, "eine alte Sicherung");
+    BackupResult r = createArchive(root, existing);
+    QCOMPARE(r.status, BackupResult::Status::TargetExists);
+    QCOMPARE(readFile(existing), QByteArray("eine alte Sicherung"));
+
+    // A folder that cannot take the archive: an error, and no file left behind.
+    const QString nowhere = tmp.filePath(u"fehlt/sicherung.zip"_s);
+    r = createArchive(root, nowhere);
+    QCOMPARE(r.status, BackupResult::Status::ArchiveUnwritable);
+    QVERIFY(r.message().contains(QDir::toNativeSeparators(nowhere)));
+    QVERIFY(!QFileInfo::exists(tmp.filePath(u"fehlt"_s)));
+}
+
+void TstBackup::restoreFromZipTools_data()
+{
+    QTest::addColumn<QString>("tool");
+    QTest::newRow("own backup") << u"own"_s;
+    QTest::newRow("zip -P") << u"zip"_s;
+    QTest::newRow("7-Zip, ZipCrypto") << u"7z"_s;
+}
+
+void TstBackup::restoreFromZipTools()
+{
+    QFETCH(QString, tool);
+    QTemporaryDir tmp;
+    // The state at the time of the backup.
+    const QString then = tmp.filePath(u"damals"_s);
+    makeProgramFolder(then);
+    writeFile(then + u"/unterschriften/nur-damals.jpg"_s, noise(3000, 9));
+    const QString archive = tmp.filePath(u"sicherung.zip"_s);
+    if (tool == u"own"_s) {
+        QVERIFY(createArchive(then, archive).ok());
+    } else {
+        QStringList args;
+        QString program = u"7z"_s;
+        if (tool == u"zip"_s) {
+            program = u"zip"_s;
+            args = {u"-q"_s, u"-9"_s, u"-r"_s, u"-P"_s, kPassword, archive, u"."_s};
+        } else {
+            args = {u"a"_s, u"-tzip"_s, u"-p"_s + kPassword, u"-mem=ZipCrypto"_s, archive, u"."_s};
+        }
+        QProcess p;
+        p.setWorkingDirectory(then);
+        p.start(program, args);
+        QVERIFY(p.waitForFinished(60000));
+        QVERIFY2(p.exitCode() == 0, p.readAllStandardError().constData());
+    }
+
+    // The program folder now: changed data, files added since, rights of its own.
+    const QString root = tmp.filePath(u"programm"_s);
+    makeProgramFolder(root);
+    writeFile(root + u"/data.zvd"_s, "neuer Stand");
+    writeFile(root + u"/config.ini"_s, "[User]\nBackup=2021.01.01\n", kOwnerOnly);
+    writeFile(root + u"/neu.txt"_s, "seit der Sicherung dazugekommen");
+    writeFile(root + u"/unterschriften/neu.jpg"_s, "neu");
+    QFile::remove(root + u"/logo.jpg"_s);
+    const QByteArray ownProgram = readFile(root + u"/notella"_s);
+    QVERIFY(QFile::setPermissions(root + u"/notella"_s, kExec));
+
+    BackupArchive a(root, kPassword);
+    a.setExecutable(root + u"/notella"_s);
+    const BackupResult r = a.restore(archive);
+    QVERIFY2(r.ok(), qPrintable(r.message() + u" / "_s + r.detail));
+
+    for (const QString &name : kBackedUp + QStringList{u"unterschriften/nur-damals.jpg"_s}) {
+        QCOMPARE(readFile(root + u'/' + name), readFile(then + u'/' + name));
+        QVERIFY2(!(QFile::permissions(root + u'/' + name) & QFileDevice::ExeOwner), qPrintable(name));
+    }
+    // Files added since the backup stay; the rights of replaced files stay as they were.
+    QCOMPARE(readFile(root + u"/neu.txt"_s), QByteArray("seit der Sicherung dazugekommen"));
+    QCOMPARE(readFile(root + u"/unterschriften/neu.jpg"_s), QByteArray("neu"));
+    QCOMPARE(QFile::permissions(root + u"/config.ini"_s) & 0x0777, kOwnerOnly & 0x0777);
+    // The backup's time stamps come back (DOS times have two-second steps).
+    QVERIFY(qAbs(QFileInfo(root + u"/data.zvd"_s)
+                     .lastModified()
+                     .secsTo(QFileInfo(then + u"/data.zvd"_s).lastModified())) <= 2);
+    // What other tools put in besides data is not restored: the running program, *.exe.
+    QCOMPARE(readFile(root + u"/notella"_s), ownProgram);
+    if (tool != u"own"_s) {
+        // zip and 7-Zip took the shell script with its execute bit; it comes back without it.
+        QCOMPARE(readFile(root + u"/sub/deeper/start.sh"_s), QByteArray("#!/bin/sh\n"));
+    }
+    const QStringList leftovers = QDir(root).entryList({u".restore-*"_s}, QDir::AllEntries | QDir::Hidden);
+    QVERIFY2(leftovers.isEmpty(), qPrintable(leftovers.join(u' ')));
+}
+
+void TstBackup::badArchivesChangeNothing_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<BackupResult::Status>("expected");
+    QTest::newRow("wrong password") << u"password"_s << BackupResult::Status::Damaged;
+    QTest::newRow("wrong password passing the check byte") << u"checkbyte"_s << BackupResult::Status::Damaged;
+    QTest::newRow("truncated") << u"truncated"_s << BackupResult::Status::Damaged;
+    QTest::newRow("damaged last entry") << u"damaged"_s << BackupResult::Status::Damaged;
+    QTest::newRow("not a ZIP file") << u"text"_s << BackupResult::Status::Damaged;
+    QTest::newRow("../ entry") << u"parent"_s << BackupResult::Status::UnsafePath;
+    QTest::newRow("..\\ entry") << u"backslash"_s << BackupResult::Status::UnsafePath;
+    QTest::newRow("absolute entry") << u"absolute"_s << BackupResult::Status::UnsafePath;
+    QTest::newRow("link entry") << u"linkentry"_s << BackupResult::Status::UnsafePath;
+    QTest::newRow("through a link of the folder") << u"folderlink"_s << BackupResult::Status::UnsafePath;
+}
+
+// The good entries come first, so that restoring before checking would already have replaced them.
+void TstBackup::badArchivesChangeNothing()
+{
+    QFETCH(QString, kind);
+    QFETCH(BackupResult::Status, expected);
+    QTemporaryDir tmp;
+    const QString root = tmp.filePath(u"programm"_s);
+    makeProgramFolder(root);
+    const QString outside = tmp.filePath(u"draussen"_s);
+    QVERIFY(QDir().mkpath(outside));
+    const QString archive = tmp.filePath(u"sicherung.zip"_s);
+    QString password = kPassword;
+
+    const QString source = tmp.filePath(u"quelle"_s);
+    writeFile(source + u"/config.ini"_s, "[User]\nBackup=1999.01.01\n");
+    writeFile(source + u"/data.zvd"_s, letterText(200000, 7));
+    const QJsonArray good{QJsonArray{u"config.ini"_s, u"überschrieben"_s, 0},
+                          QJsonArray{u"data.zvd"_s, u"überschrieben"_s, 0}};
+    auto withLast = [&](const QJsonArray &last) {
+        QJsonArray all = good;
+        all.append(last);
+        return all;
+    };
+
+    if (kind == u"password"_s || kind == u"truncated"_s || kind == u"damaged"_s) {
+        QVERIFY(createArchive(source, archive, kind == u"password"_s ? u"anders"_s : kPassword).ok());
+        if (kind == u"truncated"_s) {
+            QFile f(archive);
+            QVERIFY(f.resize(f.size() * 6 / 10));
+        } else if (kind == u"damaged"_s) {
+            damageLastEntry(archive);
+        }
+    } else if (kind == u"checkbyte"_s) {
+        QFile::remove(source + u"/config.ini"_s);
+        QVERIFY(createArchive(source, archive).ok());
+        password = wrongPasswordPassingCheck(archive);
+        QVERIFY2(!password.isEmpty(), "no password passes the check byte");
+    } else if (kind == u"text"_s) {
+        writeFile(archive, "Dies ist keine ZIP-Datei.");
+    } else if (kind == u"parent"_s) {
+        pythonZip(archive, withLast({u"../draussen/boese.txt"_s, u"x"_s, 0}));
+    } else if (kind == u"backslash"_s) {
+        pythonZip(archive, withLast({u"sub\\..\\..\\draussen\\boese.txt"_s, u"x"_s, 0}));
+    } else if (kind == u"absolute"_s) {
+        pythonZip(archive, withLast({outside + u"/boese.txt"_s, u"x"_s, 0}));
+    } else if (kind == u"linkentry"_s) {
+        // A link entry, then a file written through it.
+        QJsonArray entries = withLast({u"verweis"_s, outside, 0120777});
+        entries.append(QJsonArray{u"verweis/boese.txt"_s, u"x"_s, 0});
+        pythonZip(archive, entries);
+    } else if (kind == u"folderlink"_s) {
+        QVERIFY(QFile::link(outside, root + u"/ablage"_s));
+        pythonZip(archive, withLast({u"ablage/boese.txt"_s, u"x"_s, 0}));
+    }
+
+    const auto before = snapshot(root);
+    BackupArchive a(root, password);
+    a.setExecutable(root + u"/notella"_s);
+    const BackupResult checked = a.verify(archive);
+    QCOMPARE(checked.status, expected);
+    QCOMPARE(snapshot(root), before);
+
+    const BackupResult r = a.restore(archive);
+    QCOMPARE(r.status, expected);
+    QVERIFY(r.message().endsWith(u"Es wurden keine Daten verändert."_s));
+    QCOMPARE(snapshot(root), before);
+    QVERIFY(QDir(outside).isEmpty());
+    QVERIFY(!QFileInfo::exists(tmp.filePath(u"boese.txt"_s)));
+}
+
+void TstBackup::unsafeEntryNames_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("expected");
+    QTest::newRow("plain") << u"data.zvd"_s << u"data.zvd"_s;
+    QTest::newRow("subfolder") << u"unterschriften/u1.jpg"_s << u"unterschriften/u1.jpg"_s;
+    QTest::newRow("backslashes") << u"Woerterbuecher\\Quillo.adu"_s << u"Woerterbuecher/Quillo.adu"_s;
+    QTest::newRow("dot steps") << u"./a/./b"_s << u"a/b"_s;
+    QTest::newRow("dots inside a name") << u"a..b/c..."_s << u"a..b/c..."_s;
+    QTest::newRow("parent") << u"../x"_s << QString();
+    QTest::newRow("parent inside") << u"a/../../x"_s << QString();
+    QTest::newRow("parent at the end") << u"a/.."_s << QString();
+    QTest::newRow("absolute") << u"/etc/passwd"_s << QString();
+    QTest::newRow("absolute, backslash") << u"\\\\server\\x"_s << QString();
+    QTest::newRow("drive") << u"C:/Windows/x"_s << QString();
+    QTest::newRow("drive-relative") << u"c:x"_s << QString();
+    QTest::newRow("control character") << u"a\nb"_s << QString();
+    QTest::newRow("empty") << QString() << QString();
+}
+
+void TstBackup::unsafeEntryNames()
+{
+    QFETCH(QString, name);
+    QFETCH(QString, expected);
+    QCOMPARE(BackupArchive::safeEntryPath(name), expected);
+}
+
+// --- The window -----------------------------------------------------------------------------
+
+void TstBackup::windowTexts()
+{
+    Tbackupform form;
+    QCOMPARE(form.windowTitle(), u"Sicherungen"_s);
+    QVERIFY(form.windowFlags() & Qt::WindowCloseButtonHint);
+    QVERIFY(!(form.windowFlags() & (Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint)));
+    auto *group = form.findChild<QGroupBox *>();
+    QVERIFY(group);
+    QCOMPARE(group->title(), u"Backups erstelllen"_s);
+    auto *label = group->findChild<QLabel *>();
+    QVERIFY(label);
+    QCOMPARE(label->text(), QString(Tbackupform::GroupText).replace(u"\r\n"_s, u"\n"_s));
+    QVERIFY(Tbackupform::GroupText.startsWith(
+        u"In regelmäßigen Abständen sollten Sie von Ihrer Datenbank \r\n"_s));
+
+    const QList<QPair<QString, QString>> buttons = {
+        {u"Sicherung erstellen"_s, u"Erstellt eine Sicherheitskopie."_s},
+        {u"Sicherung einspielen"_s, u"Liest eine Sicherheitskopie ein."_s},
+        {u"Beenden"_s, u"Schließt dieses Fenster."_s},
+    };
+    const auto found = form.findChildren<QPushButton *>();
+    QCOMPARE(found.size(), buttons.size());
+    for (const auto &[caption, hint] : buttons) {
+        auto it = std::find_if(found.begin(), found.end(), [&](auto *b) { return b->text() == caption; });
+        QVERIFY2(it != found.end(), qPrintable(caption));
+        QCOMPARE((*it)->toolTip(), hint);
+    }
+    QCOMPARE(form.findChildren<QProgressBar *>().size(), 2);
+
+    form.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&form));
+    QCOMPARE(form.minimumSize(), form.maximumSize());
+}
+
+void TstBackup::backupThroughWindow_data()
+{
+    QTest::addColumn<QDate>("today");
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QDate>("backupDate");
+    QTest::newRow("20 December 2020")
+        << QDate(2020, 12, 20) << u"Quillo-backup-20-12-2020"_s << QDate(2020, 12, 27);
+    QTest::newRow("into the next year")
+        << QDate(2020, 12, 28) << u"Quillo-backup-28-12-2020"_s << QDate(2021, 1, 4);
+    QTest::newRow("leading zeros") << QDate(2021, 3, 5) << u"Quillo-backup-05-03-2021"_s
+                                   << QDate(2021, 3, 12);
+}
+
+void TstBackup::backupThroughWindow()
+{
+    QFETCH(QDate, today);
+    QFETCH(QString, name);
+    QFETCH(QDate, backupDate);
+    Clock::setFixed(QDateTime(today, QTime(9, 30)));
+    QTemporaryDir tmp;
+    const QString root = tmp.filePath(u"programm"_s);
+    makeProgramFolder(root);
+
+    FakeDialogs dialogs;
+    Tbackupform form;
+    Recorder rec;
+    form.setEnvironment(rec.environment(root, &form));
+    form.show();
+    const QString archive = tmp.filePath(name + u".zip"_s);
+    dialogs.enqueue(archive);
+    form.findChild<QPushButton *>(u"ButtonBackup"_s)->click();
+
+    QCOMPARE(dialogs.records().size(), 2);
+    const FileDialogRequest &request = dialogs.records().at(0).file;
+    QCOMPARE(dialogs.records().at(0).kind, FakeDialogs::Kind::SaveFile);
+    QCOMPARE(request.fileName, name);
+    QCOMPARE(request.title, u"Speicherort des Backups"_s);
+    QCOMPARE(request.filter, u"Zip Dateien (*.zip)"_s);
+    QCOMPARE(request.defaultSuffix, u"zip"_s);
+    QVERIFY(request.confirmOverwrite);
+
+    QCOMPARE(dialogs.messageTexts(),
+             QStringList{u"Backup erfolgreich erstellt!\nBitte das Backup gut aufbewahren!"_s});
+    QCOMPARE(dialogs.messages().at(0).message.icon, MsgIcon::Information);
+    QCOMPARE(rec.events,
+             (QStringList{u"date "_s + backupDate.toString(Qt::ISODate), u"close"_s, u"restart"_s}));
+    // Busy while the action ran; the close box did not end it.
+    QCOMPARE(rec.buttonsEnabledWhileClosing, (QList<bool>{false, false, false}));
+    QVERIFY(form.isVisible());
+    QVERIFY(allButtonsEnabled(form));
+    QCOMPARE(run(u"unzip"_s, {u"-tq"_s, u"-P"_s, kPassword, archive}).code, 0);
+}
+
+void TstBackup::backupRefusesExistingFile()
+{
+    QTemporaryDir tmp;
+    const QString root = tmp.filePath(u"programm"_s);
+    makeProgramFolder(root);
+    const QString existing = tmp.filePath(u"Quillo-backup-01-01-2021.zip"_s);
+    writeFile(existing, "alte Sicherung");
+
+    FakeDialogs dialogs;
+    Tbackupform form;
+    Recorder rec;
+    form.setEnvironment(rec.environment(root, &form));
+    // The save dialog has asked its own question and the user agreed: then comes the refusal.
+    dialogs.enqueue(existing);
+    form.createBackup();
+
+    QCOMPARE(
+        dialogs.messageTexts(),
+        QStringList{u"Sie möchten eine bestehende Dateisicherung mit einer neuen Sicherung überschreiben.\n\n"
+                    "Dies ist nicht zulässig - bitte wählen Sie eine andere Datei!"_s});
+    QCOMPARE(dialogs.messages().at(0).message.icon, MsgIcon::Information);
+    QVERIFY(rec.events.isEmpty());
+    QCOMPARE(readFile(existing), QByteArray("alte Sicherung"));
+    QVERIFY(allButtonsEnabled(form));
+}
+
+void TstBackup::cancelChangesNothing_data()
+{
+    QTest::addColumn<bool>("restore");
+    QTest::addColumn<bool>("answerFile");
+    QTest::newRow("save dialog cancelled") << false << false;
+    QTest::newRow("open dialog cancelled") << true << false;
+    QTest::newRow("question answered No") << true << true;
+}
+
+void TstBackup::cancelChangesNothing()
+{
+    QFETCH(bool, restore);
+    QFETCH(bool, answerFile);
+    QTemporaryDir tmp;
+    const QString root = tmp.filePath(u"programm"_s);
+    makeProgramFolder(root);
+    const QString archive = tmp.filePath(u"sicherung.zip"_s);
+    QVERIFY(createArchive(root, archive).ok());
+    writeFile(root + u"/data.zvd"_s, "aktuell");
+    const auto before = snapshot(root);
+
+    FakeDialogs dialogs;
+    Tbackupform form;
+    Recorder rec;
+    form.setEnvironment(rec.environment(root, &form));
+    if (answerFile) {
+        dialogs.enqueue(archive);
+        dialogs.enqueueButton(MsgButton::No);
+    } else {
+        dialogs.enqueue(QString());
+    }
+    if (restore)
+        form.restoreBackup();
+    else
+        form.createBackup();
+
+    if (restore) {
+        QCOMPARE(dialogs.records().at(0).kind, FakeDialogs::Kind::OpenFile);
+        QCOMPARE(dialogs.records().at(0).file.fileName, u"Quillo-backup"_s);
+        QCOMPARE(dialogs.records().at(0).file.title, u"Speicherort des Backups"_s);
+        QCOMPARE(dialogs.records().at(0).file.filter, u"Zip Dateien (*.zip)"_s);
+        QCOMPARE(dialogs.records().at(0).file.defaultSuffix, u"zip"_s);
+    }
+    if (answerFile) {
+        QCOMPARE(
+            dialogs.messageTexts(),
+            QStringList{
+                u"Möchten Sie jetzt die vorhandenen Daten mit den Daten aus dem Backup überschreiben?"_s});
+        QCOMPARE(dialogs.messages().at(0).message.buttons, MsgButton::Yes | MsgButton::No);
+    } else {
+        QVERIFY(dialogs.messages().isEmpty());
+    }
+    QVERIFY(rec.events.isEmpty());
+    QCOMPARE(snapshot(root), before);
+    QVERIFY(allButtonsEnabled(form));
+}
+
+void TstBackup::restoreThroughWindow()
+{
+    QTemporaryDir tmp;
+    const QString root = tmp.filePath(u"programm"_s);
+    makeProgramFolder(root);
+    const QString archive = tmp.filePath(u"sicherung.zip"_s);
+    QVERIFY(createArchive(root, archive).ok());
+    const QByteArray saved = readFile(root + u"/data.zvd"_s);
+    writeFile(root + u"/data.zvd"_s, "nach der Sicherung");
+
+    FakeDialogs dialogs;
+    Tbackupform form;
+    Recorder rec;
+    form.setEnvironment(rec.environment(root, &form));
+    dialogs.enqueue(archive);
+    dialogs.enqueueButton(MsgButton::Yes);
+    form.findChild<QPushButton *>(u"ButtonRestore"_s)->click();
+
+    QCOMPARE(
+        dialogs.messageTexts(),
+        (QStringList{u"Möchten Sie jetzt die vorhandenen Daten mit den Daten aus dem Backup überschreiben?"_s,
+                     u"Daten erfolgreich wiederhergestellt!\nQuillo startet jetzt neu!"_s}));
+    QCOMPARE(dialogs.messages().at(1).message.icon, MsgIcon::Information);
+    QCOMPARE(rec.events, (QStringList{u"close"_s, u"restart"_s}));
+    QCOMPARE(rec.buttonsEnabledWhileClosing, (QList<bool>{false, false, false}));
+    QCOMPARE(readFile(root + u"/data.zvd"_s), saved);
+}
+
+// A backup or restore that fails leaves the program working: message, connections reopened, no restart.
+void TstBackup::failuresReopenConnections()
+{
+    QTemporaryDir tmp;
+    const QString root = tmp.filePath(u"programm"_s);
+    makeProgramFolder(root);
+    const QString archive = tmp.filePath(u"sicherung.zip"_s);
+    QVERIFY(createArchive(root, archive, u"anders"_s).ok());
+    const auto before = snapshot(root);
+
+    {
+        FakeDialogs dialogs;
+        Tbackupform form;
+        Recorder rec;
+        form.setEnvironment(rec.environment(root, &form));
+        dialogs.enqueue(archive);
+        dialogs.enqueueButton(MsgButton::Yes);
+        form.restoreBackup();
+        QCOMPARE(rec.events, (QStringList{u"close"_s, u"reopen"_s}));
+        QCOMPARE(dialogs.messages().size(), 2);
+        const MessageRequest m = dialogs.messages().at(1).message;
+        QCOMPARE(m.icon, MsgIcon::Error);
+        QCOMPARE(m.text, (BackupResult{BackupResult::Status::Damaged, archive}.message()));
+        QVERIFY(m.text.contains(u"beschädigt oder mit einem anderen Kennwort verschlüsselt"_s));
+        QCOMPARE(snapshot(root), before);
+        QVERIFY(allButtonsEnabled(form));
+    }
+    {
+        FakeDialogs dialogs;
+        Tbackupform form;
+        Recorder rec;
+        form.setEnvironment(rec.environment(root, &form));
+        const QString nowhere = tmp.filePath(u"fehlt/Quillo-backup.zip"_s);
+        dialogs.enqueue(nowhere);
+        form.createBackup();
+        QCOMPARE(rec.events.mid(1), (QStringList{u"close"_s, u"reopen"_s}));
+        QCOMPARE(dialogs.messages().size(), 1);
+        QCOMPARE(dialogs.messages().at(0).message.icon, MsgIcon::Error);
+        QVERIFY(
+            dialogs.messages().at(0).message.text.startsWith(u"Das Backup konnte nicht erstellt werden"_s));
+        QVERIFY(!QFileInfo::exists(nowhere));
+        QVERIFY(allButtonsEnabled(form));
+    }
+}
+
+// Backup: whole archive above, current file below; restore: the other way round.
+void TstBackup::progressBarsSwapRoles()
+{
+    QTemporaryDir tmp;
+    const QString root = tmp.filePath(u"programm"_s);
+    makeProgramFolder(root);
+    for (int i = 0; i < 3; ++i)
+        writeFile(root + u"/unterschriften/gross%1.jpg"_s.arg(i), noise(600000, 20 + i));
+    const QString archive = tmp.filePath(u"sicherung.zip"_s);
+
+    auto history = [](Tbackupform &form, const char16_t *name, BarHistory &h) {
+        auto *bar = form.findChild<QProgressBar *>(QString::fromUtf16(name));
+        QObject::connect(bar, &QProgressBar::valueChanged, [&h](int v) { h.values << v; });
+    };
+    for (const bool restoring : {false, true}) {
+        FakeDialogs dialogs;
+        Tbackupform form;
+        Recorder rec;
+        form.setEnvironment(rec.environment(root, &form));
+        BarHistory upper, lower;
+        history(form, u"ProgressBar1", upper);
+        history(form, u"ProgressBar2", lower);
+        dialogs.enqueue(archive);
+        if (restoring) {
+            dialogs.enqueueButton(MsgButton::Yes);
+            form.restoreBackup();
+        } else {
+            form.createBackup();
+        }
+        QVERIFY(rec.events.contains(u"restart"_s));
+        const BarHistory &whole = restoring ? lower : upper;
+        const BarHistory &file = restoring ? upper : lower;
+        QVERIFY2(whole.monotonic() && whole.values.last() == 100, qPrintable(QString::number(restoring)));
+        QVERIFY2(file.wentBack() && file.values.last() == 100, qPrintable(QString::number(restoring)));
+        QVERIFY(whole.values.size() > 3);
+    }
+}
+
+// The test program started with arguments reports the command a restart would run.
+void TstBackup::restartDropsArguments()
+{
+    const QString self = QCoreApplication::applicationFilePath();
+    const Run r = run(self, {u"--restart-command"_s, u"-IP"_s, u"-netzwerk"_s});
+    QCOMPARE(r.code, 0);
+    const QJsonObject o = QJsonDocument::fromJson(r.out).object();
+    QCOMPARE(QFileInfo(o.value(u"program"_s).toString()).canonicalFilePath(),
+             QFileInfo(self).canonicalFilePath());
+    QCOMPARE(o.value(u"arguments"_s).toArray(), QJsonArray());
+    QCOMPARE(o.value(u"startedWith"_s).toArray().size(), 3);
+}
+
+int main(int argc, char **argv)
+{
+    if (argc > 1 && qstrcmp(argv[1], "--restart-command") == 0) {
+        QCoreApplication app(argc, argv);
+        const ProgramStart start = restartCommand();
+        QJsonObject o{{u"program"_s, start.program},
+                      {u"arguments"_s, QJsonArray::fromStringList(start.arguments)},
+                      {u"startedWith"_s, QJsonArray::fromStringList(app.arguments().mid(1))}};
+        std::fputs(QJsonDocument(o).toJson().constData(), stdout);
+        return 0;
+    }
+    QApplication app(argc, argv);
+    TstBackup test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "tst_backup.moc"
