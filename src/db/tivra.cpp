@@ -165,26 +165,40 @@ bool TTivra::DB_SELECT(const QString &SELECT_String)
     // Values are read by column name, so of two result columns with one name
     // both receive the first one's value.
     ClientRecordset &rs = *rec.OLERec;
+    const int n = int(columns.size());
     QList<int> fieldOf;
-    for (const QString &c : columns)
-        fieldOf.append(rs.fieldIndex(c));
+    QList<bool> plainText; // text read as it is, without a conversion
+    for (int i = 0; i < n; ++i) {
+        fieldOf.append(rs.fieldIndex(columns[i]));
+        const qint16 t = types[i].DataType;
+        plainText.append(t != AdoType::adNumeric && t != AdoType::adDecimal && t != AdoType::adCurrency &&
+                         t != AdoType::adVarNumeric);
+    }
     Recordset.ReserveRows(std::size_t(rs.rowCount()));
-    if (!rec.MoveFirst())
-        return true;
-    while (!rec.EOF_()) {
+    // The whole client-side result is walked in one pass, which is what moving
+    // from the first row to the end amounts to.
+    for (const ClientRecordset::Row &source : rs.rows()) {
         TDBRecordsets::Row row;
-        row.reserve(columns.size());
-        for (int i = 0; i < columns.size(); ++i) {
+        row.reserve(n);
+        for (int i = 0; i < n; ++i) {
+            const QVariant &v = source[std::size_t(fieldOf[i])];
+            if (plainText[i] && v.typeId() == QMetaType::QString) {
+                row.append(*static_cast<const QString *>(v.constData()));
+                continue;
+            }
             bool ok = true;
-            row.append(TTivraRec::ValueToText(rs.value(fieldOf[i]), types[i].DataType, &ok));
+            row.append(TTivraRec::ValueToText(v, types[i].DataType, &ok));
             if (!ok)
                 rec.LastError = {QStringLiteral("Der Wert der Spalte \"%1\" kann nicht in Text umgewandelt werden.")
                                      .arg(columns[i]),
                                  QStringLiteral("Cast Error (variant to type)"), ProviderResult::CastError};
         }
         Recordset.AppendRow(std::move(row));
-        if (!rec.MoveNext())
-            break;
+    }
+    // The live recordset stays positioned after its last row, as after reading row by row.
+    if (rs.rowCount() > 0) {
+        rs.moveLast();
+        rs.moveNext();
     }
     return true;
 }
