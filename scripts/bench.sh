@@ -11,6 +11,6 @@ scripts/test-services.sh start "$state"
 source "$state/env"
 export QT_QPA_PLATFORM=offscreen
 for b in build/release/bench/bench_*; do
-  [ -x "$b" ] || continue
+  [ -f "$b" ] && [ -x "$b" ] || continue
   "$b"
 done

@@ -9,7 +9,7 @@ packages=(
   libsqlcipher-dev libmariadb-dev mariadb-server mariadb-client
   libqpdf-dev qpdf libzip-dev libhunspell-dev hunspell-de-de libssl-dev unixodbc-dev
   libbenchmark-dev
-  cups cups-client cups-bsd printer-driver-cups-pdf
+  cups cups-client cups-bsd printer-driver-cups-pdf openssl python3
   poppler-utils unzip zip p7zip-full xvfb
   fonts-liberation2 fonts-crosextra-carlito fonts-dejavu-core
 )
