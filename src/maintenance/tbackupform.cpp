@@ -216,23 +216,7 @@ bool Tbackupform::runBackup()
 
     if (m_env.writeBackupDate)
         m_env.writeBackupDate(Clock::today().addDays(7));
-    if (m_env.closeConnections)
-        m_env.closeConnections();
-
-    m_upper->setValue(0);
-    m_lower->setValue(0);
-    BackupArchive archive(m_env.programFolder, password);
-    archive.setExecutable(m_env.executable);
-    archive.setProgressHandler([this](const BackupProgress &p) { showProgress(p, false); });
-    const BackupResult result = archive.create(file);
-    if (!result.ok()) {
-        dialogs().error(caption(), result.message());
-        if (m_env.reopenConnections)
-            m_env.reopenConnections();
-        return false;
-    }
-    dialogs().information(caption(), BackupDoneText);
-    return true;
+    return runArchiveWork(file, password, false, BackupDoneText);
 }
 
 bool Tbackupform::runRestore()
@@ -250,24 +234,30 @@ bool Tbackupform::runRestore()
     if (dialogs().question(caption(), RestoreQuestionText, MsgButton::Yes | MsgButton::No) != MsgButton::Yes)
         return false;
     const QString password = m_env.password ? m_env.password() : QString();
+    return runArchiveWork(file, password, true, RestoreDoneText);
+}
 
+// Closes the connections so that no file is held open, then runs the backup
+// or the restore with progress. On failure nothing of the program folder has
+// changed, so the connections are opened again and the program goes on.
+bool Tbackupform::runArchiveWork(const QString &file, const QString &password, bool restoring,
+                                 const QString &doneText)
+{
     if (m_env.closeConnections)
         m_env.closeConnections();
-
     m_upper->setValue(0);
     m_lower->setValue(0);
     BackupArchive archive(m_env.programFolder, password);
     archive.setExecutable(m_env.executable);
-    archive.setProgressHandler([this](const BackupProgress &p) { showProgress(p, true); });
-    const BackupResult result = archive.restore(file);
+    archive.setProgressHandler([this, restoring](const BackupProgress &p) { showProgress(p, restoring); });
+    const BackupResult result = restoring ? archive.restore(file) : archive.create(file);
     if (!result.ok()) {
-        // Nothing of the program folder has changed: the program goes on with its data.
         dialogs().error(caption(), result.message());
         if (m_env.reopenConnections)
             m_env.reopenConnections();
         return false;
     }
-    dialogs().information(caption(), RestoreDoneText);
+    dialogs().information(caption(), doneText);
     return true;
 }
 
