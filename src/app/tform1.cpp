@@ -190,6 +190,13 @@ void TForm1::setProgramWindows(notella::ProgramWindows *windows)
     if (windows) {
         wireUpdateWindow(*windows);
         wireBackupWindow(*windows);
+        wireArchiveWindow(*windows);
+        wireAddressBooks(*windows);
+        wireImportWindow(*windows);
+        wireExtendedEditorWindow(*windows);
+        wirePrintPreview(*windows);
+        wireEnvelopes(*windows);
+        wireMainCommands(*windows);
     }
 }
 

@@ -103,6 +103,14 @@ private:
     void buildRibbonAndStatusBar();
     void wireUpdateWindow(notella::ProgramWindows &windows);
     void wireBackupWindow(notella::ProgramWindows &windows);
+    // Each window family is wired in its own file (tform1_<name>.cpp).
+    void wireArchiveWindow(notella::ProgramWindows &windows);
+    void wireAddressBooks(notella::ProgramWindows &windows);
+    void wireImportWindow(notella::ProgramWindows &windows);
+    void wireExtendedEditorWindow(notella::ProgramWindows &windows);
+    void wirePrintPreview(notella::ProgramWindows &windows);
+    void wireEnvelopes(notella::ProgramWindows &windows);
+    void wireMainCommands(notella::ProgramWindows &windows);
     void buildLetterArea();
     QGroupBox *buildAddressBox(const QString &objectName, const QString &title, QChar prefix,
                                QLineEdit **edits, QToolButton **chooseButton);

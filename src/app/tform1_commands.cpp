@@ -1,0 +1,7 @@
+#include "tform1.h"
+
+#include "program.h"
+
+void TForm1::wireMainCommands(notella::ProgramWindows &)
+{
+}
