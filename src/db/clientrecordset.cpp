@@ -9,9 +9,73 @@ ClientRecordset::ClientRecordset(QList<ProviderField> fields, std::vector<Row> r
 {
 }
 
+ClientRecordset::ClientRecordset(QList<ProviderField> fields, RawRows raw)
+    : m_fields(std::move(fields)), m_raw(std::move(raw)), m_isRaw(true)
+{
+}
+
+qsizetype ClientRecordset::rowCount() const
+{
+    if (m_isRaw)
+        return m_fields.isEmpty() ? 0 : qsizetype(m_raw.cells.size()) / m_fields.size();
+    return qsizetype(m_rows.size());
+}
+
+const std::vector<ClientRecordset::Row> &ClientRecordset::rows() const
+{
+    materialize();
+    return m_rows;
+}
+
+QVariant ClientRecordset::valueAt(qsizetype row, int field) const
+{
+    if (!m_isRaw)
+        return m_rows[std::size_t(row)][std::size_t(field)];
+    const RawRows::Cell &c = m_raw.cells[std::size_t(row * m_fields.size() + field)];
+    if (c.length < 0)
+        return {};
+    return m_raw.convert(field, m_raw.data.constData() + c.offset, c.length);
+}
+
+bool ClientRecordset::textAt(qsizetype row, int field, QString *text) const
+{
+    if (!m_isRaw) {
+        const QVariant &v = m_rows[std::size_t(row)][std::size_t(field)];
+        if (v.typeId() != QMetaType::QString)
+            return false;
+        *text = *static_cast<const QString *>(v.constData());
+        return true;
+    }
+    const RawRows::Cell &c = m_raw.cells[std::size_t(row * m_fields.size() + field)];
+    if (c.length < 0 || !m_raw.utf8Text[std::size_t(field)])
+        return false;
+    *text = QString::fromUtf8(m_raw.data.constData() + c.offset, c.length);
+    return true;
+}
+
+void ClientRecordset::materialize() const
+{
+    if (!m_isRaw)
+        return;
+    const qsizetype n = rowCount();
+    const int width = int(m_fields.size());
+    m_rows.clear();
+    m_rows.reserve(std::size_t(n));
+    for (qsizetype r = 0; r < n; ++r) {
+        Row &row = m_rows.emplace_back();
+        row.reserve(std::size_t(width));
+        for (int f = 0; f < width; ++f)
+            row.push_back(valueAt(r, f));
+    }
+    m_raw = RawRows();
+    m_isRaw = false;
+}
+
 void ClientRecordset::close()
 {
     m_open = false;
+    m_raw = RawRows();
+    m_isRaw = false;
     m_rows.clear();
     m_fields.clear();
     m_pos = 0;
@@ -76,5 +140,6 @@ const QVariant &ClientRecordset::value(int field) const
                                 QStringLiteral("Das Element wurde in der Auflistung, die dem angeforderten Namen "
                                                "oder dem angeforderten Ordinalwert entspricht, nicht gefunden."),
                                 QStringLiteral("ADODB.Fields"));
+    materialize();
     return m_rows[std::size_t(m_pos)][std::size_t(field)];
 }

@@ -4,9 +4,11 @@
 
 #include "tivratypes.h"
 
+#include <QByteArray>
 #include <QList>
 #include <QString>
 #include <QVariant>
+#include <functional>
 #include <vector>
 
 struct ProviderField {
@@ -16,6 +18,21 @@ struct ProviderField {
     bool nullable = true;
 };
 
+// Rows as a server sent them: each cell's bytes back to back. Values become
+// QVariants only when asked for, so reading a large result as text converts
+// every cell once instead of twice.
+struct RawRows {
+    struct Cell {
+        qsizetype offset = 0;
+        qsizetype length = -1; // -1: NULL
+    };
+    QByteArray data;
+    std::vector<Cell> cells; // row by row, fields in order
+    // Fields whose value is their bytes read as UTF-8 text.
+    std::vector<bool> utf8Text;
+    std::function<QVariant(int field, const char *bytes, qsizetype length)> convert;
+};
+
 class ClientRecordset
 {
 public:
@@ -23,6 +40,7 @@ public:
 
     ClientRecordset() = default;
     ClientRecordset(QList<ProviderField> fields, std::vector<Row> rows);
+    ClientRecordset(QList<ProviderField> fields, RawRows raw);
 
     bool isOpen() const { return m_open; }
     void close();
@@ -31,8 +49,12 @@ public:
     // Index of the first field of that name, letter case ignored; -1 when none.
     int fieldIndex(const QString &name) const;
 
-    qsizetype rowCount() const { return qsizetype(m_rows.size()); }
-    const std::vector<Row> &rows() const { return m_rows; }
+    qsizetype rowCount() const;
+    const std::vector<Row> &rows() const;
+    // The value of any row, without moving the cursor.
+    QVariant valueAt(qsizetype row, int field) const;
+    // The value as text when it is stored as text (not NULL, no conversion needed).
+    bool textAt(qsizetype row, int field, QString *text) const;
     qsizetype position() const { return m_pos; }
     bool eof() const { return m_pos >= rowCount() || rowCount() == 0; }
     bool bof() const { return m_pos < 0 || rowCount() == 0; }
@@ -49,14 +71,22 @@ public:
     const QVariant &value(int field) const;
 
     // Rows appended by a provider while it reads.
-    void appendRow(Row row) { m_rows.push_back(std::move(row)); }
+    void appendRow(Row row)
+    {
+        materialize();
+        m_rows.push_back(std::move(row));
+    }
     void reserveRows(std::size_t n) { m_rows.reserve(n); }
 
 private:
     void requireOpen() const;
+    // Turns raw rows into QVariant rows, once, when a caller needs them.
+    void materialize() const;
 
     QList<ProviderField> m_fields;
-    std::vector<Row> m_rows;
+    mutable std::vector<Row> m_rows;
+    mutable RawRows m_raw;
+    mutable bool m_isRaw = false;
     qsizetype m_pos = 0;
     bool m_open = true;
 };

@@ -490,16 +490,22 @@ std::shared_ptr<ClientRecordset> MariaDbProvider::query(const QString &sql)
         convs.push_back(c.conv);
     }
 
-    std::vector<ClientRecordset::Row> rows;
+    RawRows raw;
+    raw.utf8Text.reserve(n);
+    for (Conv c : convs)
+        raw.utf8Text.push_back(c == Conv::Text);
+    raw.convert = [convs](int field, const char *bytes, qsizetype length) {
+        return convert(convs[std::size_t(field)], bytes, static_cast<unsigned long>(length));
+    };
     while (MYSQL_ROW row = mysql_fetch_row(res.get())) {
         const unsigned long *lengths = mysql_fetch_lengths(res.get());
-        ClientRecordset::Row &out = rows.emplace_back();
-        out.reserve(n);
         for (unsigned i = 0; i < n; ++i) {
-            if (row[i])
-                out.push_back(convert(convs[i], row[i], lengths[i]));
-            else
-                out.emplace_back();
+            if (!row[i]) {
+                raw.cells.push_back({});
+                continue;
+            }
+            raw.cells.push_back({raw.data.size(), qsizetype(lengths[i])});
+            raw.data.append(row[i], qsizetype(lengths[i]));
         }
     }
     // A NULL row is the end or a failure part way through (a lost connection).
@@ -510,7 +516,7 @@ std::shared_ptr<ClientRecordset> MariaDbProvider::query(const QString &sql)
     }
     res.reset();
     skipFurtherResults();
-    return std::make_shared<ClientRecordset>(std::move(fields), std::move(rows));
+    return std::make_shared<ClientRecordset>(std::move(fields), std::move(raw));
 }
 
 QList<SchemaEntry> MariaDbProvider::schema(bool wantViews)

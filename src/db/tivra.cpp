@@ -177,17 +177,19 @@ bool TTivra::DB_SELECT(const QString &SELECT_String)
     Recordset.ReserveRows(std::size_t(rs.rowCount()));
     // The whole client-side result is walked in one pass, which is what moving
     // from the first row to the end amounts to.
-    for (const ClientRecordset::Row &source : rs.rows()) {
+    const qsizetype rowCount = rs.rowCount();
+    for (qsizetype r = 0; r < rowCount; ++r) {
         TDBRecordsets::Row row;
         row.reserve(n);
         for (int i = 0; i < n; ++i) {
-            const QVariant &v = source[std::size_t(fieldOf[i])];
-            if (plainText[i] && v.typeId() == QMetaType::QString) {
-                row.append(*static_cast<const QString *>(v.constData()));
+            const int field = fieldOf[i];
+            QString text;
+            if (plainText[i] && rs.textAt(r, field, &text)) {
+                row.append(std::move(text));
                 continue;
             }
             bool ok = true;
-            row.append(TTivraRec::ValueToText(v, types[i].DataType, &ok));
+            row.append(TTivraRec::ValueToText(rs.valueAt(r, field), types[i].DataType, &ok));
             if (!ok)
                 rec.LastError = {QStringLiteral("Der Wert der Spalte \"%1\" kann nicht in Text umgewandelt werden.")
                                      .arg(columns[i]),
