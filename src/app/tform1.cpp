@@ -5,6 +5,8 @@
 #include "spellhighlighter.h"
 
 #include "clock.h"
+#include "dialogs.h"
+#include "letterstore.h"
 #include "program.h"
 #include "rtfreader.h"
 #include "salutation.h"
@@ -27,7 +29,6 @@
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QDateEdit>
-#include <QDesktopServices>
 #include <QDialog>
 #include <QGuiApplication>
 #include <QLineEdit>
@@ -39,7 +40,15 @@
 #include <QTextDocumentFragment>
 #include <QTextEdit>
 #include <QToolButton>
-#include <QUrl>
+
+namespace
+{
+const QString SavedText = QStringLiteral("Das Schreiben wurde erfolgreich gesichert!");
+const QString AutoSavedText = QStringLiteral(
+    "Da das geöffnete Schreiben noch nicht abgespeichert gewesen war, wurde es jetzt gesichert!");
+const QString BeforeBackupText =
+    QStringLiteral("Vor einer Sicherung werden alle geöffneten Dokumente automatisch gespeichert!");
+} // namespace
 
 TForm1::TForm1(notella::Session &session, notella::SplashWindow *splash, QWidget *parent)
     : QMainWindow(parent), m_session(session), m_splash(splash), m_tivra1(new TTivra(this)),
@@ -66,7 +75,6 @@ TForm1::TForm1(notella::Session &session, notella::SplashWindow *splash, QWidget
     m_ribbon.beenden->setEnabled(true);
     connect(m_ribbon.beenden, &QToolButton::clicked, this, &QWidget::close);
     m_ribbon.onlinehilfe->setEnabled(true);
-    connect(m_ribbon.onlinehilfe, &QToolButton::clicked, this, &TForm1::openHelp);
     // Hot keys of ribbon buttons work on every page and only while the button is enabled.
     const auto hotKey = [this](const QKeySequence &keys, QToolButton *button) {
         connect(new QShortcut(keys, this), &QShortcut::activated, button, [button] {
@@ -75,6 +83,9 @@ TForm1::TForm1(notella::Session &session, notella::SplashWindow *splash, QWidget
         });
     };
     hotKey(QKeySequence(Qt::CTRL | Qt::Key_S), m_ribbon.speichern);
+    // Enabled once the database is open (startUp).
+    connect(m_ribbon.neu, &QToolButton::clicked, this, &TForm1::newCommand);
+    connect(m_ribbon.speichern, &QToolButton::clicked, this, &TForm1::saveCommand);
     hotKey(QKeySequence(Qt::Key_F1), m_ribbon.onlinehilfe);
 
     connect(m_btnAbsender, &QToolButton::clicked, this, &TForm1::chooseSender);
@@ -101,6 +112,8 @@ bool TForm1::startUp()
     if (!m_session.CheckDefaultPrinter())
         return false;
     notella::UpgradeSchema(*m_tivra1, m_session.updateV03());
+    m_ribbon.neu->setEnabled(true);
+    m_ribbon.speichern->setEnabled(true);
     // Live spell checking of the message; a missing dictionary is told once and
     // leaves the editor working without marks.
     m_spellChecker = new notella::HunspellChecker(m_session.programFolder(), notella::HunspellChecker::defaultSystemFolders(), this);
@@ -116,16 +129,24 @@ bool TForm1::startUp()
     return true;
 }
 
-void TForm1::runCloseSequence()
+bool TForm1::runCloseSequence()
 {
     if (m_closed)
-        return;
+        return true;
+    if (SaveLetter(AutoSavedText) == notella::SaveResult::Failed &&
+        notella::dialogs().question(QCoreApplication::applicationName(),
+                                    QStringLiteral("Möchten Sie Quillo Notella trotzdem beenden? Das nicht "
+                                                   "gespeicherte Schreiben geht dabei verloren."),
+                                    notella::MsgButton::Yes | notella::MsgButton::No,
+                                    notella::MsgButton::No) != notella::MsgButton::Yes)
+        return false;
     m_closed = true;
     m_session.closeConnectionAndCompact(*m_tivra1);
     m_session.RemindOfUpdate([this] {
         if (m_windows)
             m_windows->update->exec();
     });
+    return true;
 }
 
 void TForm1::wireBackupWindow(notella::ProgramWindows &windows)
@@ -144,6 +165,9 @@ void TForm1::wireBackupWindow(notella::ProgramWindows &windows)
     windows.backup->setEnvironment(env);
     m_ribbon.sicherungen->setEnabled(true);
     connect(m_ribbon.sicherungen, &QToolButton::clicked, this, [this, b = windows.backup.get()] {
+        // A backup ends with a restart: a letter that could not be stored would be lost.
+        if (SaveLetter(BeforeBackupText) == notella::SaveResult::Failed)
+            return;
         hide();
         b->exec();
         show();
@@ -170,8 +194,10 @@ void TForm1::wireUpdateWindow(notella::ProgramWindows &windows)
 
 void TForm1::closeEvent(QCloseEvent *event)
 {
-    runCloseSequence();
-    event->accept();
+    if (runCloseSequence())
+        event->accept();
+    else
+        event->ignore();
 }
 
 void TForm1::showEvent(QShowEvent *event)
@@ -198,12 +224,6 @@ void TForm1::setProgramWindows(notella::ProgramWindows *windows)
         wireEnvelopes(*windows);
         wireMainCommands(*windows);
     }
-}
-
-void TForm1::openHelp()
-{
-    // Failing silently, like the shell's "open" of a missing file.
-    QDesktopServices::openUrl(QUrl::fromLocalFile(m_session.programFolder() + QStringLiteral("notella.chm")));
 }
 
 // ---- The letter record ----------------------------------------------------
@@ -303,6 +323,92 @@ void TForm1::ClearLetter()
     m_nachricht->setCurrentCharFormat(QTextCharFormat());
     applyMessagePageWidth();
     m_nachricht->viewport()->update();
+}
+
+// ---- Saving and loading ----------------------------------------------------
+
+notella::SaveResult TForm1::SaveLetter(const QString &message)
+{
+    using notella::MsgButton;
+    using notella::SaveResult;
+
+    notella::Letter l = letter();
+    notella::replaceDoubleQuotes(l);
+    writeFields(l);
+    l.warum = notella::warumOf(l);
+    if (!notella::meetsSaveConditions(l, m_nachricht->toPlainText()))
+        return SaveResult::Incomplete;
+
+    const TTivraTyp kind = m_tivra1->DBType();
+    // Every statement's outcome is checked: a success message for a letter the
+    // database refused would let the user discard the only copy.
+    const auto failed = [this] {
+        const QString reason = m_tivra1->DBConnection()->LastError.msg;
+        notella::dialogs().error(QCoreApplication::applicationName(),
+                                 QStringLiteral("Das Schreiben konnte nicht in der Datenbank gespeichert werden!") +
+                                     (reason.isEmpty() ? QString() : QStringLiteral("\n\n") + reason) +
+                                     QStringLiteral("\n\nDie Eingaben im Fenster bleiben erhalten."));
+        return SaveResult::Failed;
+    };
+
+    if (!m_tivra1->DB_SELECT(notella::duplicateCheckSql(l, kind)))
+        return failed();
+    if (m_tivra1->GetLastRowsAffected() < 1) {
+        if (!m_tivra1->DB_Command(notella::insertSql(l, kind)))
+            return failed();
+        notella::dialogs().showMessage(message);
+        return SaveResult::Inserted;
+    }
+
+    const MsgButton answer = notella::dialogs().question(
+        QCoreApplication::applicationName(),
+        QStringLiteral("Das Schreiben ist schon in der Datenbank vorhanden - wollen Sie dies jetzt mit der aktuellen "
+                       "Version überschreiben?\n\nBei Klick auf \"Nein\" wird eine Kopie, erkenntlich am Zusatz "
+                       "\"[!Kopie!]\" im Betreff, in der Datenbank abgelegt!\n\nDer Knopf \"Schließen\" speichert "
+                       "nichts in der Datenbank!"),
+        MsgButton::Yes | MsgButton::No | MsgButton::Close, MsgButton::Close);
+    if (answer == MsgButton::Yes) {
+        m_schuber->setText(notella::generalFolder());
+        if (!m_tivra1->DB_Update(notella::overwriteSql(l, kind)))
+            return failed();
+        notella::dialogs().showMessage(QStringLiteral("Schreiben erfolgreich überschrieben!"));
+        return SaveResult::Overwritten;
+    }
+    if (answer == MsgButton::No) {
+        // The window's subject stays as it is, so a second copy gets the suffix once.
+        notella::Letter copy = l;
+        copy.betreff += notella::copySuffix();
+        if (!m_tivra1->DB_Command(notella::insertSql(copy, kind)))
+            return failed();
+        notella::dialogs().showMessage(QStringLiteral("Eine Kopie des Schreibens wurde gespeichert - erkennbar durch "
+                                                      "den Zusatz [!Kopie!] im Betrefffeld!"));
+        return SaveResult::Copied;
+    }
+    return SaveResult::Declined;
+}
+
+bool TForm1::saveCommand()
+{
+    return SaveLetter(SavedText) != notella::SaveResult::Failed;
+}
+
+void TForm1::newCommand()
+{
+    if (SaveLetter(AutoSavedText) != notella::SaveResult::Failed)
+        ClearLetter();
+}
+
+bool TForm1::LoadLetter(int id)
+{
+    notella::Letter stored;
+    QString problem;
+    // Read first: a row that cannot be loaded leaves the window as it is.
+    if (!notella::readStoredLetter(*m_tivra1, id, stored, &problem)) {
+        notella::dialogs().error(QCoreApplication::applicationName(), problem);
+        return false;
+    }
+    setLetter(stored);
+    return true;
 }
 
 // ---- Senders and recipients -----------------------------------------------

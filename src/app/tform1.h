@@ -4,6 +4,7 @@
 // when it closes.
 
 #include "letter.h"
+#include "letterstore.h"
 #include "mainwindowribbon.h"
 #include "messagetext.h"
 
@@ -49,7 +50,8 @@ public:
     // without the close sequence.
     bool startUp();
     // The close sequence: save the letter, close the connection, compact, remind.
-    void runCloseSequence();
+    // False when the letter could not be stored and the user keeps the window open.
+    bool runCloseSequence();
 
     // The windows opened from here; they are created after the main window.
     void setProgramWindows(notella::ProgramWindows *windows);
@@ -63,6 +65,19 @@ public:
     void setLetter(const notella::Letter &letter);
     // Resets the current letter to a new, empty one dated today.
     void ClearLetter();
+
+    // Stores the current letter: a new row, the equal stored letter
+    // overwritten or a marked copy, as the duplicate question decides.
+    // message is shown after a new row.
+    notella::SaveResult SaveLetter(const QString &message);
+    // Fills the window from the stored letter with this key; false (with a
+    // message, the window unchanged) when it cannot be read.
+    bool LoadLetter(int id);
+    // The ribbon's "Speichern", also run by the archive before it loads a
+    // letter; false when the letter could not be stored.
+    bool saveCommand();
+    // The ribbon's "Neu": save, then a new letter unless the save failed.
+    void newCommand();
 
     // "Absender auswählen" / "Empfänger auswählen": the address book modally,
     // then the hand-over, however the book was closed.
@@ -117,7 +132,6 @@ private:
     void layoutLetterArea();
     void applyMessagePageWidth();
     void updateStatusBar();
-    void openHelp();
 
     // Every field but the message; reading leaves warum empty. Writing leaves
     // the box "Anlagen :" alone, so a hand-over does not change it.
