@@ -1,10 +1,120 @@
 #pragma once
+// The letter preview ("Druckvorschau"): seven designs, a font choice, one
+// whole page at a time, and the letter's ways out of the program: printing,
+// the fax driver's hand-over, RTF for the word processor and PDF.
+
+#include "letterdocument.h"
+#include "letterrenderer.h"
+#include "pageview.h"
+#include "previewoutputs.h"
 
 #include <QDialog>
+#include <functional>
+
+class QButtonGroup;
+class QComboBox;
+class QFontComboBox;
+class QLabel;
+class QListWidget;
+class QPrinter;
+class QPushButton;
+class QRadioButton;
+class TTivra;
 
 class TForm4 : public QDialog
 {
     Q_OBJECT
 public:
     explicit TForm4(QWidget *parent = nullptr);
+    ~TForm4() override;
+
+    struct Environment {
+        // The current letter, read at every rebuild.
+        std::function<notella::LetterLayoutInput()> letter;
+        // The main connection (design 6 looks up the sender there).
+        TTivra *database = nullptr;
+        // Null: the program's printer.
+        QPrinter *printer = nullptr;
+        // With a trailing separator; empty: the executable's folder.
+        QString programFolder;
+        // Where the save dialogs start; empty: the desktop.
+        QString desktopFolder;
+        // Opens a saved RTF file; null: the desktop's associated program.
+        std::function<bool(const QString &path)> openFile;
+        // The fax hand-over's INI file (not on Windows); empty: the user's one.
+        QString faxSettingsFile;
+        // The installed printers; null: the platform's list.
+        std::function<QList<notella::PrinterEntry>()> printers;
+    };
+    void setEnvironment(Environment env);
+
+    // The three fixed font choices in their order, and the size box's sizes.
+    static QStringList fixedFonts();
+    static QList<int> fontSizes();
+
+    QListWidget *designList() const { return m_designs; }
+    QRadioButton *fontButton(int index) const;
+    QFontComboBox *fontNameBox() const { return m_fontName; }
+    QComboBox *fontSizeBox() const { return m_fontSize; }
+    QPushButton *firstPageButton() const { return m_first; }
+    QPushButton *nextPageButton() const { return m_next; }
+    QPushButton *previousPageButton() const { return m_previous; }
+    QPushButton *setupButton() const { return m_setup; }
+    QPushButton *printButton() const { return m_print; }
+    QPushButton *faxButton() const { return m_fax; }
+    QPushButton *pdfButton() const { return m_pdf; }
+    QPushButton *wordButton() const { return m_word; }
+    QPushButton *closeButton() const { return m_close; }
+    QLabel *infoText() const { return m_info; }
+
+    int design() const;
+    notella::LayoutFont layoutFont() const { return m_font; }
+    const notella::LetterDocument &document() const { return m_doc; }
+    const notella::LetterRenderer &renderer() const { return m_renderer; }
+    int pageCount() const { return m_renderer.pageCount(); }
+    int currentPage() const { return m_page; } // 0-based
+
+    // Builds the selected design with the current font and shows its first page.
+    void rebuild();
+    void showPage(int page);
+
+    void printLetter();
+    void saveAsWord();
+    void saveAsPdf();
+    void faxHandOver();
+
+protected:
+    void showEvent(QShowEvent *event) override;
+
+private:
+    QPrinter &printer() const;
+    QString programFolder() const;
+    QString desktopFolder() const;
+    notella::LetterLayoutInput letter() const;
+    void paginate();
+    void setFixedFont(int index);
+    void setNameBoxFont();
+    void setSize(int size);
+
+    Environment m_env;
+    notella::LetterDocument m_doc;
+    notella::LetterRenderer m_renderer;
+    notella::LayoutFont m_font;
+    int m_page = 0;
+
+    QListWidget *m_designs = nullptr;
+    QButtonGroup *m_fonts = nullptr;
+    QFontComboBox *m_fontName = nullptr;
+    QComboBox *m_fontSize = nullptr;
+    QPushButton *m_first = nullptr;
+    QPushButton *m_next = nullptr;
+    QPushButton *m_previous = nullptr;
+    QPushButton *m_setup = nullptr;
+    QPushButton *m_print = nullptr;
+    QPushButton *m_fax = nullptr;
+    QPushButton *m_pdf = nullptr;
+    QPushButton *m_word = nullptr;
+    QPushButton *m_close = nullptr;
+    QLabel *m_info = nullptr;
+    notella::PageView *m_view = nullptr;
 };
