@@ -1,0 +1,169 @@
+#include "contactimport.h"
+
+#include "contactsfolder.h"
+#include "csvimport.h"
+#include "sqlquote.h"
+#include "tivra.h"
+
+#include <QDateTime>
+#include <QFile>
+
+namespace notella {
+
+QString RecipientWriter::replaceQuotes(const QString &value)
+{
+    QString v = value;
+    v.replace(u'"', QStringLiteral("''"));
+    return v;
+}
+
+QString RecipientWriter::value(const QString &v) const
+{
+    return SqlQuote::literal(replaceQuotes(v), m_db.DBType());
+}
+
+bool RecipientWriter::exists(const QString &where)
+{
+    m_db.DB_SELECT(QStringLiteral("SELECT * FROM empfaenger WHERE ") + where);
+    return m_db.GetLastRowsAffected() > 0;
+}
+
+bool RecipientWriter::existsWithNameAndStreet(const QString &name, const QString &strasse)
+{
+    return exists(QStringLiteral("name = %1 AND strasse = %2").arg(value(name), value(strasse)));
+}
+
+bool RecipientWriter::existsWithCompanyAndName(const QString &firma, const QString &name)
+{
+    return exists(QStringLiteral("firma = %1 AND name = %2").arg(value(firma), value(name)));
+}
+
+bool RecipientWriter::insert(const RecipientRow &r, Columns order)
+{
+    const bool zusatzFirst = order == Columns::ZusatzBeforeStrasse;
+    const QString middleCols = zusatzFirst ? QStringLiteral("zusatz, strasse") : QStringLiteral("strasse, zusatz");
+    const QString middle = zusatzFirst ? value(r.zusatz) + QStringLiteral(", ") + value(r.strasse)
+                                       : value(r.strasse) + QStringLiteral(", ") + value(r.zusatz);
+    const QString sql = QStringLiteral("INSERT INTO empfaenger (firma, anrede, name, %1, ort, fon, fax) "
+                                       "VALUES (%2, %3, %4, %5, %6, %7, %8)")
+                            .arg(middleCols, value(r.firma), value(r.anrede), value(r.name), middle, value(r.ort),
+                                 value(r.fon), value(r.fax));
+    return m_db.DB_INSERT(sql);
+}
+
+ImportBatch::ImportBatch(TTivra &db) : m_db(db)
+{
+    begin();
+}
+
+ImportBatch::~ImportBatch()
+{
+    commit();
+}
+
+void ImportBatch::begin()
+{
+    m_open = m_db.DB_Command(QStringLiteral("BEGIN"));
+    m_steps = 0;
+    m_started = QDateTime::currentMSecsSinceEpoch();
+}
+
+void ImportBatch::commit()
+{
+    if (m_open)
+        m_db.DB_Command(QStringLiteral("COMMIT"));
+    m_open = false;
+}
+
+void ImportBatch::step()
+{
+    if (!m_open)
+        return;
+    if (++m_steps < 250 && QDateTime::currentMSecsSinceEpoch() - m_started < 500)
+        return;
+    commit();
+    begin();
+}
+
+ContactsImportResult importContacts(ContactsFolder &folder, TTivra &db, const ImportProgress &progress)
+{
+    ContactsImportResult result;
+    if (!folder.Logon())
+        return result;
+    RecipientWriter writer(db);
+    ImportBatch batch(db);
+    const int count = folder.Count();
+    for (int i = 1; i <= count; ++i) {
+        const std::optional<ContactItem> item = folder.Item(i);
+        if (!item)
+            return result; // connected stays false: the import failed here, what was added stays
+        auto p = [&item](const char16_t *name) { return item->property(QString::fromUtf16(name)); };
+
+        const bool business = !p(u"BusinessAddressCity").isEmpty();
+        if (business || !p(u"HomeAddressCity").isEmpty()) {
+            const QString side = business ? QStringLiteral("Business") : QStringLiteral("Home");
+            auto sided = [&](const char16_t *rest) { return item->property(side + QString::fromUtf16(rest)); };
+            RecipientRow row;
+            row.firma = business ? p(u"CompanyName") : QString();
+            row.anrede = p(u"Title");
+            row.name = p(u"FirstName") + u' ' + p(u"LastName");
+            row.strasse = sided(u"AddressStreet");
+            row.ort = sided(u"AddressPostalCode") + u' ' + sided(u"AddressCity");
+            row.fon = sided(u"TelephoneNumber");
+            row.fax = sided(u"FaxNumber");
+            if (!writer.existsWithNameAndStreet(row.name, row.strasse) &&
+                writer.insert(row, RecipientWriter::Columns::ZusatzBeforeStrasse))
+                ++(business ? result.businessCount : result.privateCount);
+        }
+        batch.step();
+        if (progress && !progress(i, count)) {
+            result.cancelled = true;
+            break;
+        }
+    }
+    result.connected = true;
+    return result;
+}
+
+CsvImportResult importCsvFile(const QString &path, TTivra &db, const ImportProgress &progress)
+{
+    CsvImportResult result;
+    QFile file(path);
+    QByteArray bytes;
+    if (file.open(QIODevice::ReadOnly))
+        bytes = file.readAll();
+    if (!file.isOpen() || file.error() != QFileDevice::NoError) {
+        result.status = CsvImportResult::Status::Unreadable;
+        result.error = file.errorString();
+        return result;
+    }
+    file.close();
+    if (looksBinary(bytes)) {
+        result.status = CsvImportResult::Status::NotText;
+        return result;
+    }
+
+    const QStringList lines = csvLines(decodeUtf8OrCp1252(bytes));
+    bytes.clear();
+    RecipientWriter writer(db);
+    ImportBatch batch(db);
+    const int total = int(lines.size());
+    for (int i = 0; i < total; ++i) {
+        const QString &line = lines[i];
+        if (csvLineHasExtraFields(line))
+            result.longLines.append(i + 1);
+        const CsvFields f = splitCsvLine(line);
+        RecipientRow row{f[0], f[1], f[2], f[4], f[3], f[5], f[6], f[7]};
+        if (!writer.existsWithNameAndStreet(row.name, row.strasse) &&
+            writer.insert(row, RecipientWriter::Columns::StrasseBeforeZusatz))
+            ++result.count;
+        batch.step();
+        if (progress && !progress(i + 1, total)) {
+            result.cancelled = true;
+            break;
+        }
+    }
+    return result;
+}
+
+} // namespace notella
