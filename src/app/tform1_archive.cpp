@@ -1,7 +1,35 @@
 #include "tform1.h"
 
+#include "lockkeys.h"
 #include "program.h"
+#include "session.h"
+#include "tform5.h"
 
-void TForm1::wireArchiveWindow(notella::ProgramWindows &)
+#include <QToolButton>
+
+void TForm1::wireArchiveWindow(notella::ProgramWindows &windows)
 {
+    notella::ArchiveEnvironment env;
+    env.tivra = Tivra1();
+    env.archiveColumns = m_session.archiveColumns();
+    env.saveOpenLetter = [this] { return saveCommand(); };
+    env.loadLetter = [this](int id) { LoadLetter(id); };
+    env.lockKeys = []() -> std::optional<notella::ArchiveLockKeys> {
+        const std::optional<notella::LockKeyStates> s = notella::lockKeyStates();
+        if (!s)
+            return std::nullopt;
+        return notella::ArchiveLockKeys{s->numLock, s->capsLock, s->scrollLock};
+    };
+    // The print preview's letter font is not offered yet: the platform's default font.
+    windows.form5->setEnvironment(env);
+
+    const auto open = [this, archive = windows.form5.get()] {
+        hide();
+        archive->exec();
+        show();
+    };
+    m_ribbon.laden->setEnabled(true);
+    connect(m_ribbon.laden, &QToolButton::clicked, this, open);
+    m_ribbon.dokumente->setEnabled(true);
+    connect(m_ribbon.dokumente, &QToolButton::clicked, this, open);
 }

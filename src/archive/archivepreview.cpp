@@ -1,0 +1,207 @@
+#include "archivepreview.h"
+
+#include "dbrecordsets.h"
+#include "rtfreader.h"
+#include "storedform.h"
+
+#include <QAbstractTextDocumentLayout>
+#include <QGuiApplication>
+#include <QKeyEvent>
+#include <QPainter>
+#include <QTextBlock>
+#include <QTextCursor>
+#include <QTextDocument>
+#include <QTextDocumentFragment>
+#include <QWheelEvent>
+
+namespace notella::archive
+{
+
+namespace
+{
+
+constexpr qreal A4WidthMm = 210.0;
+constexpr qreal A4HeightMm = 297.0;
+constexpr qreal MarginMm = 20.0;
+
+// Multi-line fields are stored with CR LF after each line; the last break
+// would otherwise add an empty paragraph.
+QString paragraphText(const QString &value)
+{
+    QString text = value;
+    text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    text.replace(u'\r', u'\n');
+    if (text.endsWith(u'\n'))
+        text.chop(1);
+    return text;
+}
+
+} // namespace
+
+QList<PreviewLine> previewLines(const TDBRecordsets &letter, int row)
+{
+    const auto v = [&](const char *column) { return letter.GetValue(row, QString::fromLatin1(column)); };
+    QList<PreviewLine> lines;
+    const auto line = [&](const QString &text) { lines.append({PreviewLine::Text, text, false}); };
+    const auto empty = [&](int n = 1) {
+        for (int i = 0; i < n; ++i)
+            line(QString());
+    };
+    const auto ifSet = [&](const QString &text) {
+        if (!text.isEmpty())
+            line(text);
+    };
+
+    // Sender block.
+    ifSet(v("a0"));
+    ifSet(v("a1"));
+    ifSet(v("a2"));
+    line(v("a3"));
+    line(v("a4"));
+    v("a5").isEmpty() ? empty() : line(QStringLiteral("Telefon ") + v("a5"));
+    v("a6").isEmpty() ? empty() : line(QStringLiteral("Telefax ") + v("a6"));
+    v("freitext").isEmpty() ? empty() : line(v("freitext"));
+    empty();
+    // Puts the recipient block at the same height whatever the sender block holds.
+    if (lines.size() < 8)
+        empty(8 - int(lines.size()) + 1);
+    empty(2);
+
+    // Recipient block.
+    ifSet(v("e0"));
+    ifSet(v("anredeempf"));
+    line(v("e1"));
+    ifSet(v("e2"));
+    line(v("e3"));
+    line(v("e4"));
+    empty(3);
+
+    lines.append({PreviewLine::Text, v("ort") + QStringLiteral(", den ") + v("datum"), true});
+    empty(2);
+    line(v("betreff"));
+    empty(2);
+    line(v("anrede"));
+    empty();
+    lines.append({PreviewLine::Message, v("nachricht"), false});
+    empty();
+    line(v("gruss"));
+    empty(2);
+    line(v("unter"));
+    if (!v("anlagen").isEmpty()) {
+        empty(2);
+        line(QStringLiteral("Anlagen:"));
+        line(v("anlagen"));
+    }
+    return lines;
+}
+
+void buildPreviewDocument(QTextDocument &doc, const QList<PreviewLine> &lines)
+{
+    doc.clear();
+    QTextBlockFormat justified;
+    justified.setAlignment(Qt::AlignJustify);
+    QTextBlockFormat dateStyle;
+    dateStyle.setAlignment(Qt::AlignRight);
+
+    QTextCursor cursor(&doc);
+    cursor.setBlockFormat(justified);
+    for (const PreviewLine &line : lines) {
+        if (line.kind == PreviewLine::Message) {
+            QTextDocument message;
+            RtfReader::read(StoredForm::toRtf(line.text), &message);
+            cursor.insertFragment(QTextDocumentFragment(&message));
+        } else {
+            cursor.setBlockFormat(line.dateStyle ? dateStyle : justified);
+            cursor.insertText(paragraphText(line.text), QTextCharFormat());
+        }
+        cursor.insertBlock(justified, QTextCharFormat());
+    }
+}
+
+void applyPreviewFont(QTextDocument &doc, const QString &family)
+{
+    const QString name = family.isEmpty() ? QGuiApplication::font().family() : family;
+    QFont base = doc.defaultFont();
+    base.setFamilies({name});
+    base.setPointSize(8);
+    doc.setDefaultFont(base);
+    QTextCharFormat format;
+    format.setFontFamilies(QStringList{name});
+    format.setFontPointSize(8);
+    QTextCursor all(&doc);
+    all.select(QTextCursor::Document);
+    all.mergeCharFormat(format);
+}
+
+ArchivePreviewView::ArchivePreviewView(QWidget *parent) : QWidget(parent), m_doc(new QTextDocument(this))
+{
+    setObjectName(QStringLiteral("preview"));
+    setAccessibleName(QStringLiteral("Vorschau"));
+    setFocusPolicy(Qt::WheelFocus);
+    setMinimumSize(200, 280);
+}
+
+void ArchivePreviewView::formatPages()
+{
+    const qreal dpi = logicalDpiY();
+    const auto px = [dpi](qreal mm) { return mm * dpi / 25.4; };
+    m_doc->setDocumentMargin(px(MarginMm));
+    m_doc->setPageSize(QSizeF(px(A4WidthMm), px(A4HeightMm)));
+    m_doc->documentLayout(); // lays the pages out now, under the caller's hourglass
+    (void)m_doc->pageCount();
+    m_page = 0;
+    update();
+}
+
+int ArchivePreviewView::pageCount() const
+{
+    return m_doc->pageCount();
+}
+
+void ArchivePreviewView::setCurrentPage(int page)
+{
+    m_page = qBound(0, page, qMax(0, pageCount() - 1));
+    update();
+}
+
+void ArchivePreviewView::paintEvent(QPaintEvent *)
+{
+    QPainter p(this);
+    p.fillRect(rect(), palette().color(QPalette::Mid));
+    const QSizeF page = m_doc->pageSize();
+    if (page.width() <= 0 || page.height() <= 0)
+        return;
+    // The whole page fits, with a small border around it.
+    const qreal scale = qMin((width() - 16) / page.width(), (height() - 16) / page.height());
+    if (scale <= 0)
+        return;
+    const QSizeF shown = page * scale;
+    const QPointF origin((width() - shown.width()) / 2, (height() - shown.height()) / 2);
+    p.fillRect(QRectF(origin + QPointF(3, 3), shown), Qt::darkGray);
+    p.fillRect(QRectF(origin, shown), Qt::white);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setRenderHint(QPainter::TextAntialiasing);
+    p.translate(origin);
+    p.scale(scale, scale);
+    const qreal top = m_page * page.height();
+    p.translate(0, -top);
+    m_doc->drawContents(&p, QRectF(0, top, page.width(), page.height()));
+}
+
+void ArchivePreviewView::wheelEvent(QWheelEvent *event)
+{
+    setCurrentPage(m_page + (event->angleDelta().y() < 0 ? 1 : -1));
+    event->accept();
+}
+
+void ArchivePreviewView::keyPressEvent(QKeyEvent *event)
+{
+    if (event->key() == Qt::Key_PageDown)
+        setCurrentPage(m_page + 1);
+    else if (event->key() == Qt::Key_PageUp)
+        setCurrentPage(m_page - 1);
+    else
+        QWidget::keyPressEvent(event);
+}
+
+} // namespace notella::archive

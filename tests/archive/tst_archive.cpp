@@ -1,0 +1,754 @@
+// The document archive window on a real data file: folders, moving, deleting,
+// the search, the row limit, the preview and loading; the search and the
+// limit once more on the MariaDB server.
+
+#include "archivepreview.h"
+#include "archivesql.h"
+#include "datamode.h"
+#include "fakedialogs.h"
+#include "schema.h"
+#include "sqlcipherprovider.h"
+#include "sqlquote.h"
+#include "storedform.h"
+#include "testenv.h"
+#include "tform5.h"
+#include "tivra.h"
+#include "tivralistview.h"
+
+#include <memory>
+#include <QLabel>
+#include <QMenu>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTextBlock>
+#include <QTextDocument>
+#include <QToolButton>
+#include <QTreeWidget>
+#include <QtTest>
+
+using namespace notella;
+
+namespace
+{
+
+struct StoredLetter {
+    QString betreff;
+    QString e1;
+    QString e0;
+    QString message; // plain text, stored in the stored form
+    QString datum = QStringLiteral("01.02.2026");
+    QString schuber = QStringLiteral("Allgemein");
+};
+
+// A letter row as SaveLetter writes it: warum made from recipient and subject,
+// the message in its stored form.
+int insertLetter(TTivra &db, const StoredLetter &l, const QList<std::pair<QString, QString>> &extra = {})
+{
+    QTextDocument doc;
+    doc.setPlainText(l.message);
+    const QString warum =
+        l.e0.isEmpty()
+            ? QStringLiteral("Schreiben an ") + l.e1 + QStringLiteral(" wegen ") + l.betreff
+            : QStringLiteral("Schreiben an ") + l.e0 + u' ' + l.e1 + QStringLiteral(" wegen ") + l.betreff;
+    QList<std::pair<QString, QString>> values = {
+        {QStringLiteral("datum"), l.datum},     {QStringLiteral("warum"), warum},
+        {QStringLiteral("betreff"), l.betreff}, {QStringLiteral("nachricht"), StoredForm::fromDocument(doc)},
+        {QStringLiteral("e0"), l.e0},           {QStringLiteral("e1"), l.e1},
+        {QStringLiteral("schuber"), l.schuber}};
+    values += extra;
+    QStringList columns, literals;
+    for (const auto &[c, v] : values) {
+        columns << c;
+        literals << SqlQuote::literal(v, db.DBType());
+    }
+    const bool ok = db.DB_Command(QStringLiteral("INSERT INTO dokumente (") + columns.join(u',') +
+                                  QStringLiteral(") VALUES (") + literals.join(u',') + u')');
+    if (!ok || !db.DB_SELECT(QStringLiteral("SELECT MAX(id) AS m FROM dokumente")))
+        return -1;
+    return db.Recordset.GetValue(0, QStringLiteral("m")).toInt();
+}
+
+QStringList column(const QTreeWidget *list, int c)
+{
+    QStringList out;
+    for (int i = 0; i < list->topLevelItemCount(); ++i)
+        out << list->topLevelItem(i)->text(c);
+    return out;
+}
+
+QStringList childTexts(const QTreeWidgetItem *node)
+{
+    QStringList out;
+    for (int i = 0; i < node->childCount(); ++i)
+        out << node->child(i)->text(0);
+    return out;
+}
+
+QTreeWidgetItem *rowWithSubject(QTreeWidget *list, const QString &betreff)
+{
+    for (int i = 0; i < list->topLevelItemCount(); ++i)
+        if (list->topLevelItem(i)->text(2) == betreff)
+            return list->topLevelItem(i);
+    return nullptr;
+}
+
+QTreeWidgetItem *folderNode(TForm5 &w, const QString &name)
+{
+    QTreeWidgetItem *root = w.cabinetNode();
+    for (int i = 0; root && i < root->childCount(); ++i)
+        if (root->child(i)->text(0) == name)
+            return root->child(i);
+    return nullptr;
+}
+
+QAction *menuItem(QMenu *menu, const QString &text)
+{
+    for (QAction *a : menu->actions())
+        if (a->text() == text)
+            return a;
+    return nullptr;
+}
+
+// The search cases: letters found by betreff, sorted.
+const QList<StoredLetter> SearchLetters = {
+    {QStringLiteral("Peter's Brief"), QStringLiteral("Meier"), {}, QStringLiteral("Hallo Welt")},
+    {QStringLiteral("''Zitat''"), QStringLiteral("Schulz"), {}, QStringLiteral("Text")},
+    {QStringLiteral("100% sicher"),
+     QStringLiteral("Abel"),
+     {},
+     QStringLiteral("Text"),
+     QStringLiteral("24.12.2026")},
+    {QStringLiteral("1000 sicher"), QStringLiteral("Abel"), {}, QStringLiteral("Text")},
+    {QStringLiteral("a_b Liste"), QStringLiteral("Berg"), {}, QStringLiteral("Text")},
+    {QStringLiteral("axb Liste"), QStringLiteral("Berg"), {}, QStringLiteral("Text")},
+    {QStringLiteral("Ärger mit dem Vermieter"), QStringLiteral("Zander"), {}, QStringLiteral("Text")},
+    {QStringLiteral("Rechnung"), QStringLiteral("Müller"), QStringLiteral("Öko GmbH"),
+     QStringLiteral("Text")},
+    {QStringLiteral("Kündigung"),
+     QStringLiteral("Klein"),
+     {},
+     QStringLiteral("Das ist Peter's ärgerliche Sache")},
+    {QStringLiteral("Ordner C:\\Briefe"), QStringLiteral("Krause"), {}, QStringLiteral("Text")},
+};
+
+void searchCases()
+{
+    QTest::addColumn<QString>("term");
+    QTest::addColumn<QStringList>("found");
+    QStringList all;
+    for (const StoredLetter &l : SearchLetters)
+        all << l.betreff;
+    all.sort();
+    // The stored message holds "€" for each apostrophe: "Peter's" in a message is not found.
+    QTest::newRow("apostrophe: fields, not the stored message")
+        << QStringLiteral("'") << QStringList{QStringLiteral("''Zitat''"), QStringLiteral("Peter's Brief")};
+    QTest::newRow("double quote as saving stores it")
+        << QStringLiteral("\"Zitat\"") << QStringList{QStringLiteral("''Zitat''")};
+    QTest::newRow("percent is no wildcard")
+        << QStringLiteral("0% s") << QStringList{QStringLiteral("100% sicher")};
+    QTest::newRow("underscore is no wildcard")
+        << QStringLiteral("a_b") << QStringList{QStringLiteral("a_b Liste")};
+    QTest::newRow("backslash") << QStringLiteral("C:\\B") << QStringList{QStringLiteral("Ordner C:\\Briefe")};
+    QTest::newRow("umlaut, other case, subject")
+        << QStringLiteral("ÄRGER") << QStringList{QStringLiteral("Ärger mit dem Vermieter")};
+    QTest::newRow("umlaut, other case, name")
+        << QStringLiteral("MÜLLER") << QStringList{QStringLiteral("Rechnung")};
+    QTest::newRow("umlaut, other case, firm")
+        << QStringLiteral("öko") << QStringList{QStringLiteral("Rechnung")};
+    QTest::newRow("umlaut is not its base letter") << QStringLiteral("Muller") << QStringList{};
+    QTest::newRow("reason") << QStringLiteral("an Zander wegen")
+                            << QStringList{QStringLiteral("Ärger mit dem Vermieter")};
+    QTest::newRow("date") << QStringLiteral("24.12.") << QStringList{QStringLiteral("100% sicher")};
+    QTest::newRow("message text") << QStringLiteral("hallo welt")
+                                  << QStringList{QStringLiteral("Peter's Brief")};
+    QTest::newRow("blanks belong to the term") << QStringLiteral("Brief Peter") << QStringList{};
+    QTest::newRow("no match") << QStringLiteral("gibtsnicht") << QStringList{};
+    QTest::newRow("empty term lists all") << QString() << all;
+}
+
+} // namespace
+
+class TestArchive : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void cleanupTestCase();
+    void init();
+    void cleanup();
+
+    void windowElements();
+    void showingFillsFoldersAndGeneralFolder();
+    void createFolder();
+    void deleteFolder();
+    void moveLetter();
+    void deleteLetter();
+    void search_data() { searchCases(); }
+    void search();
+    void cancelledSearchListsAll();
+    void rowLimitInLocalMode();
+    void previewLineOrder();
+    void previewInWindow();
+    void loadSavesFirst();
+    void searchAndLimitOnServer_data() { searchCases(); }
+    void searchAndLimitOnServer();
+
+private:
+    void openWindow(TTivra &db, const QString &columns);
+
+    QTemporaryDir m_dir;
+    std::unique_ptr<TTivra> m_db;
+    std::unique_ptr<FakeDialogs> m_fake;
+    std::unique_ptr<TForm5> m_form;
+    QStringList m_calls;
+    int m_file = 0;
+    // The server database, made once for all its rows.
+    std::unique_ptr<TTivra> m_server;
+    QString m_serverDb;
+};
+
+void TestArchive::initTestCase()
+{
+    QVERIFY(m_dir.isValid());
+}
+
+void TestArchive::cleanupTestCase()
+{
+    if (!m_server)
+        return;
+    m_server->DB_Command(QStringLiteral("DROP DATABASE ") + m_serverDb);
+    m_server.reset();
+}
+
+// A fresh data file with the program's schema for every test.
+void TestArchive::init()
+{
+    const QString file = m_dir.filePath(QStringLiteral("data%1.zvd").arg(++m_file));
+    SqlCipherProvider::createDatabase(file, QStringLiteral("kiwo"));
+    m_db = std::make_unique<TTivra>();
+    QVERIFY(
+        m_db->CreateDBConnection(db_MSAccess, file, {}, {}, {}, false, false, QStringLiteral("kiwo"), false));
+    for (const QString &sql : currentSchemaStatements())
+        QVERIFY2(m_db->DB_Command(sql), qPrintable(sql));
+    m_fake = std::make_unique<FakeDialogs>();
+    m_calls.clear();
+}
+
+void TestArchive::cleanup()
+{
+    m_form.reset();
+    m_fake.reset();
+    m_db.reset();
+}
+
+void TestArchive::openWindow(TTivra &db, const QString &columns)
+{
+    m_form = std::make_unique<TForm5>();
+    ArchiveEnvironment env;
+    env.tivra = &db;
+    env.archiveColumns = columns;
+    env.saveOpenLetter = [this] {
+        m_calls << QStringLiteral("save");
+        return true;
+    };
+    env.loadLetter = [this](int id) { m_calls << QStringLiteral("load %1").arg(id); };
+    env.letterFont = [] { return QStringLiteral("Liberation Serif"); };
+    m_form->setEnvironment(env);
+    m_form->resize(1200, 800);
+    m_form->open();
+    QVERIFY(QTest::qWaitForWindowExposed(m_form.get()));
+}
+
+void TestArchive::windowElements()
+{
+    openWindow(*m_db, archiveColumnList(DataMode::Local));
+    TForm5 &w = *m_form;
+    QCOMPARE(w.windowTitle(), QStringLiteral("Dokumentenverwaltung"));
+    const QList<QToolButton *> buttons = {w.loadButton(), w.deleteButton(), w.searchButton(),
+                                          w.newFolderButton(), w.closeButton()};
+    QStringList texts;
+    for (QToolButton *b : buttons)
+        texts << b->text();
+    QCOMPARE(texts, (QStringList{QStringLiteral("Schreiben laden"), QStringLiteral("Schreiben löschen"),
+                                 QStringLiteral("Schreiben suchen"),
+                                 QStringLiteral("Dokumentenordner anlegen"), QStringLiteral("Schliessen")}));
+    // In the ribbon in this order.
+    for (int i = 1; i < buttons.size(); ++i)
+        QVERIFY(buttons[i - 1]->x() < buttons[i]->x());
+    QCOMPARE(w.deleteButton()->toolTip(),
+             QStringLiteral("Löscht den in der Liste ausgewählten Eintrag aus der Datenbank."));
+    QCOMPARE(
+        w.searchButton()->toolTip(),
+        QStringLiteral("Öffnet einen Suchdialog womit Sie in den gespeicherten Dokumenten nach einem Begriff "
+                       "Ihrer Wahl suchen können."));
+    QCOMPARE(w.letterList()->headerItem()->text(0), QStringLiteral("Empfänger"));
+    QCOMPARE(w.letterList()->headerItem()->text(1), QStringLiteral("Datum"));
+    QCOMPARE(w.letterList()->headerItem()->text(2), QStringLiteral("Grund des Schreibens"));
+    QCOMPARE(w.letterList()->columnWidth(0), 130);
+    QCOMPARE(w.letterList()->columnWidth(1), 80);
+    QCOMPARE(w.letterList()->columnWidth(2), 210);
+    QStringList treeItems;
+    for (QAction *a : w.treeMenu()->actions())
+        treeItems << a->text();
+    QCOMPARE(treeItems, (QStringList{QStringLiteral("einen neuen Aktenordner anlegen"),
+                                     QStringLiteral("ausgewählten Aktenordner löschen")}));
+    QCOMPARE(archive::proportionalWidths(1099), (QList<int>{300, 250, 500}));
+
+    // Escape closes.
+    QTest::keyClick(&w, Qt::Key_Escape);
+    QVERIFY(!w.isVisible());
+}
+
+void TestArchive::showingFillsFoldersAndGeneralFolder()
+{
+    insertLetter(*m_db,
+                 {QStringLiteral("B"), QStringLiteral("Zahn"), QStringLiteral("Firma"), QStringLiteral("x")});
+    insertLetter(*m_db,
+                 {QStringLiteral("A"), QStringLiteral("Adam"), QStringLiteral("Firma"), QStringLiteral("x")});
+    insertLetter(*m_db, {QStringLiteral("C"), QStringLiteral("Mitte"), QString(), QStringLiteral("x")});
+    insertLetter(*m_db, {QStringLiteral("P"), QStringLiteral("Privat"), QString(), QStringLiteral("x"),
+                         QStringLiteral("01.02.2026"), QStringLiteral("Privates")});
+    openWindow(*m_db, archiveColumnList(DataMode::Local));
+    TForm5 &w = *m_form;
+
+    QTreeWidgetItem *root = w.cabinetNode();
+    QCOMPARE(w.folderTree()->topLevelItemCount(), 1);
+    QCOMPARE(root->text(0), QStringLiteral("Aktenschrank (alle Schreiben)"));
+    QVERIFY(root->isExpanded());
+    const QStringList folders = {QStringLiteral("Allgemein"), QStringLiteral("Bewerbungen"),
+                                 QStringLiteral("Geschäftliches"), QStringLiteral("Privates"),
+                                 QStringLiteral("Versicherung")};
+    QCOMPARE(childTexts(root), folders);
+    QVERIFY(w.folderTree()->selectedItems().isEmpty());
+    QStringList menu;
+    for (QAction *a : w.listMenu()->actions())
+        menu << (a->isSeparator() ? QStringLiteral("-") : a->text());
+    QCOMPARE(menu, QStringList{QStringLiteral("In den Ordner kopieren:")} + QStringList{QStringLiteral("-")} +
+                       folders);
+
+    // "Allgemein" ordered by firm, then name; firm and name joined by one blank.
+    QCOMPARE(column(w.letterList(), 2),
+             (QStringList{QStringLiteral("C"), QStringLiteral("A"), QStringLiteral("B")}));
+    QCOMPARE(column(w.letterList(), 0).at(1), QStringLiteral("Firma Adam"));
+    QVERIFY(!w.loadButton()->isEnabled());
+    QVERIFY(!w.deleteButton()->isEnabled());
+
+    // The cabinet node lists every letter; a folder only its own.
+    w.folderTree()->setCurrentItem(root);
+    QCOMPARE(w.letterList()->topLevelItemCount(), 4);
+    QCOMPARE(w.letterList()->columnWidth(0), 30 * (w.letterList()->width() / 100));
+    w.folderTree()->setCurrentItem(folderNode(w, QStringLiteral("Privates")));
+    QCOMPARE(column(w.letterList(), 2), QStringList{QStringLiteral("P")});
+}
+
+void TestArchive::createFolder()
+{
+    openWindow(*m_db, archiveColumnList(DataMode::Local));
+    TForm5 &w = *m_form;
+
+    m_fake->enqueue(QStringLiteral("Neu \"X\""));
+    w.newFolderButton()->click();
+    const FakeDialogs::Record &box = m_fake->records().constLast();
+    QCOMPARE(box.kind, FakeDialogs::Kind::Input);
+    QCOMPARE(box.caption, QStringLiteral("Bitte den Aktenordner angeben!"));
+    QCOMPARE(box.text, QStringLiteral("Bitte geben Sie den neuen Namen des Aktenordners an!"));
+    QCOMPARE(box.defaultText, QString());
+    QVERIFY(folderNode(w, QStringLiteral("Neu ''X''")));
+    QVERIFY(menuItem(w.listMenu(), QStringLiteral("Neu ''X''")));
+
+    // Cancel stores nothing.
+    m_fake->enqueueCancel();
+    w.treeMenu()->actions().at(0)->trigger();
+    QCOMPARE(w.cabinetNode()->childCount(), 6);
+
+    // Duplicate and empty names are folders like any other.
+    m_fake->enqueue(QStringLiteral("Privates"));
+    w.newFolderButton()->click();
+    m_fake->enqueue(QString());
+    w.newFolderButton()->click();
+    const QStringList names = childTexts(w.cabinetNode());
+    QCOMPARE(names.count(QStringLiteral("Privates")), 2);
+    QCOMPARE(names.first(), QString());
+    QVERIFY(m_db->DB_SELECT(QStringLiteral("SELECT id FROM schubkasten WHERE gruppe=\"\"")));
+    QCOMPARE(m_db->Recordset.Rows(), 1);
+    QVERIFY(m_fake->messageTexts().isEmpty());
+}
+
+void TestArchive::deleteFolder()
+{
+    insertLetter(*m_db, {QStringLiteral("Im Ordner"), QStringLiteral("Otto"), QString(), QStringLiteral("x"),
+                         QStringLiteral("01.02.2026"), QStringLiteral("Privates")});
+    QVERIFY(m_db->DB_INSERT(QStringLiteral("INSERT INTO schubkasten (gruppe) VALUES (\"Privates\")")));
+    openWindow(*m_db, archiveColumnList(DataMode::Local));
+    TForm5 &w = *m_form;
+    QAction *drop = w.treeMenu()->actions().at(1);
+
+    // Neither the cabinet node nor "Allgemein".
+    for (QTreeWidgetItem *node : {w.cabinetNode(), folderNode(w, QStringLiteral("Allgemein"))}) {
+        w.folderTree()->setCurrentItem(node);
+        m_fake->clear();
+        drop->trigger();
+        QCOMPARE(m_fake->messageTexts(),
+                 QStringList{QStringLiteral("Dieser Aktenordner kann nicht gelöscht werden!")});
+    }
+    QCOMPARE(w.cabinetNode()->childCount(), 6);
+
+    // Both rows of a doubled name go; the letter stays, under the cabinet node.
+    w.folderTree()->setCurrentItem(folderNode(w, QStringLiteral("Privates")));
+    w.letterList()->setCurrentItem(w.letterList()->topLevelItem(0));
+    QVERIFY(w.loadButton()->isEnabled());
+    m_fake->clear();
+    drop->trigger();
+    QCOMPARE(m_fake->messageTexts(), QStringList{QStringLiteral("Aktenordner gelöscht!")});
+    QVERIFY(!folderNode(w, QStringLiteral("Privates")));
+    QVERIFY(!menuItem(w.listMenu(), QStringLiteral("Privates")));
+    QVERIFY(!w.loadButton()->isEnabled());
+    QVERIFY(!w.deleteButton()->isEnabled());
+    QVERIFY(m_db->DB_SELECT(QStringLiteral("SELECT id FROM schubkasten WHERE gruppe=\"Privates\"")));
+    QCOMPARE(m_db->Recordset.Rows(), 0);
+    w.folderTree()->setCurrentItem(w.cabinetNode());
+    QVERIFY(rowWithSubject(w.letterList(), QStringLiteral("Im Ordner")));
+
+    // Moving it into an existing folder files it again.
+    w.letterList()->setCurrentItem(rowWithSubject(w.letterList(), QStringLiteral("Im Ordner")));
+    menuItem(w.listMenu(), QStringLiteral("Versicherung"))->trigger();
+    QCOMPARE(column(w.letterList(), 2), QStringList{QStringLiteral("Im Ordner")});
+}
+
+void TestArchive::moveLetter()
+{
+    const int id = insertLetter(
+        *m_db, {QStringLiteral("Wandert"), QStringLiteral("Otto"), QString(), QStringLiteral("x")});
+    insertLetter(*m_db, {QStringLiteral("Bleibt"), QStringLiteral("Paul"), QString(), QStringLiteral("x")});
+    openWindow(*m_db, archiveColumnList(DataMode::Local));
+    TForm5 &w = *m_form;
+
+    // Without a chosen letter nothing moves.
+    menuItem(w.listMenu(), QStringLiteral("Versicherung"))->trigger();
+    QVERIFY(m_db->DB_SELECT(QStringLiteral("SELECT id FROM dokumente WHERE schuber=\"Allgemein\"")));
+    QCOMPARE(m_db->Recordset.Rows(), 2);
+    // The heading item does nothing.
+    menuItem(w.listMenu(), QStringLiteral("In den Ordner kopieren:"))->trigger();
+
+    w.folderTree()->setCurrentItem(w.cabinetNode());
+    w.letterList()->setCurrentItem(rowWithSubject(w.letterList(), QStringLiteral("Wandert")));
+    QCOMPARE(w.selectedLetter(), id);
+    menuItem(w.listMenu(), QStringLiteral("Versicherung"))->trigger();
+    QVERIFY(m_db->DB_SELECT(QStringLiteral("SELECT schuber FROM dokumente WHERE id=%1").arg(id)));
+    QCOMPARE(m_db->Recordset.GetValue(0, QStringLiteral("schuber")), QStringLiteral("Versicherung"));
+    // The tree stays on the cabinet node, the list shows the target folder.
+    QCOMPARE(w.folderTree()->selectedItems(), QList<QTreeWidgetItem *>{w.cabinetNode()});
+    QCOMPARE(column(w.letterList(), 2), QStringList{QStringLiteral("Wandert")});
+    QCOMPARE(w.selectedLetter(), -1);
+}
+
+void TestArchive::deleteLetter()
+{
+    const int gone =
+        insertLetter(*m_db, {QStringLiteral("Weg"), QStringLiteral("Otto"), QString(), QStringLiteral("x"),
+                             QStringLiteral("01.02.2026"), QStringLiteral("Privates")});
+    insertLetter(*m_db, {QStringLiteral("Bleibt"), QStringLiteral("Paul"), QString(), QStringLiteral("x")});
+    openWindow(*m_db, archiveColumnList(DataMode::Local));
+    TForm5 &w = *m_form;
+
+    // Without a chosen letter: no question.
+    QTest::keyClick(w.letterList(), Qt::Key_Delete);
+    QVERIFY(m_fake->records().isEmpty());
+
+    w.folderTree()->setCurrentItem(folderNode(w, QStringLiteral("Privates")));
+    w.letterList()->setCurrentItem(w.letterList()->topLevelItem(0));
+    QCOMPARE(w.selectedLetter(), gone);
+    m_fake->enqueueButton(MsgButton::No);
+    w.deleteButton()->click();
+    const QList<FakeDialogs::Record> boxes = m_fake->messages();
+    QCOMPARE(boxes.size(), 1);
+    QCOMPARE(boxes.first().message.text, QStringLiteral("Soll das Schreiben wirklich gelöscht werden!?"));
+    QCOMPARE(boxes.first().message.icon, MsgIcon::Warning);
+    QCOMPARE(boxes.first().message.buttons, MsgButtons(MsgButton::Yes | MsgButton::No));
+    QVERIFY(m_db->DB_SELECT(QStringLiteral("SELECT id FROM dokumente")));
+    QCOMPARE(m_db->Recordset.Rows(), 2);
+
+    // The Delete key asks the same; Yes deletes and the list shows "Allgemein".
+    m_fake->enqueueButton(MsgButton::Yes);
+    QTest::keyClick(w.letterList(), Qt::Key_Delete);
+    QCOMPARE(m_fake->messages().size(), 2);
+    QVERIFY(m_db->DB_SELECT(QStringLiteral("SELECT id FROM dokumente WHERE id=%1").arg(gone)));
+    QCOMPARE(m_db->Recordset.Rows(), 0);
+    QCOMPARE(column(w.letterList(), 2), QStringList{QStringLiteral("Bleibt")});
+    QCOMPARE(w.folderTree()->currentItem()->text(0), QStringLiteral("Privates"));
+    QVERIFY(!w.loadButton()->isEnabled());
+    QVERIFY(!w.deleteButton()->isEnabled());
+}
+
+void TestArchive::search()
+{
+    QFETCH(QString, term);
+    QFETCH(QStringList, found);
+    for (const StoredLetter &l : SearchLetters)
+        QVERIFY(insertLetter(*m_db, l) > 0);
+    openWindow(*m_db, archiveColumnList(DataMode::Local));
+    TForm5 &w = *m_form;
+
+    m_fake->enqueue(term);
+    w.searchButton()->click();
+    const FakeDialogs::Record &box = m_fake->records().constLast();
+    QCOMPARE(box.caption, QStringLiteral("Dokumentensuche"));
+    QCOMPARE(box.text, QStringLiteral("Bitte Suchbegriff(e) eingeben!"));
+    QStringList listed = column(w.letterList(), 2);
+    listed.sort();
+    QCOMPARE(listed, found);
+    QString shownTerm = term;
+    shownTerm.replace(u'"', QStringLiteral("''"));
+    QCOMPARE(w.statusText()->text(), QStringLiteral("Suchtext: ") + shownTerm + QStringLiteral(" Treffer: ") +
+                                         QString::number(found.size()));
+}
+
+void TestArchive::cancelledSearchListsAll()
+{
+    for (const StoredLetter &l : SearchLetters.mid(0, 3))
+        insertLetter(*m_db, l);
+    openWindow(*m_db, archiveColumnList(DataMode::Local));
+    m_fake->enqueueCancel();
+    m_form->searchButton()->click();
+    QCOMPARE(m_form->letterList()->topLevelItemCount(), 3);
+    QCOMPARE(m_form->statusText()->text(), QStringLiteral("Suchtext:  Treffer: 3"));
+}
+
+// 5 letters doubled six times: 320 in the folder "Masse".
+static void insertMany(TTivra &db)
+{
+    for (int i = 0; i < 5; ++i)
+        QVERIFY(insertLetter(db, {QStringLiteral("Massenbrief"), QStringLiteral("Name %1").arg(i), QString(),
+                                  QStringLiteral("x"), QStringLiteral("01.02.2026"),
+                                  QStringLiteral("Masse")}) > 0);
+    for (int i = 0; i < 6; ++i)
+        QVERIFY(
+            db.DB_Command(QStringLiteral("INSERT INTO dokumente (datum, warum, betreff, nachricht, e0, e1, "
+                                         "schuber) SELECT datum, warum, betreff, nachricht, e0, e1, schuber "
+                                         "FROM dokumente WHERE schuber=\"Masse\"")));
+}
+
+void TestArchive::rowLimitInLocalMode()
+{
+    insertMany(*m_db);
+    if (QTest::currentTestFailed())
+        return;
+    openWindow(*m_db, archiveColumnList(DataMode::Local));
+    TForm5 &w = *m_form;
+    w.ShowFolder(QStringLiteral("Masse"));
+    QCOMPARE(w.letterList()->topLevelItemCount(), 250);
+    // The first 250 in list order: names 0 to 2 (64 each), then 58 of name 3.
+    QCOMPARE(column(w.letterList(), 0).count(QStringLiteral(" Name 3")), 250 - 3 * 64);
+    QCOMPARE(column(w.letterList(), 0).count(QStringLiteral(" Name 4")), 0);
+    m_fake->enqueue(QStringLiteral("Massenbrief"));
+    w.searchButton()->click();
+    QCOMPARE(w.letterList()->topLevelItemCount(), 250);
+}
+
+void TestArchive::previewLineOrder()
+{
+    QVERIFY(m_db->DB_Command(QStringLiteral(
+        "INSERT INTO dokumente (a0, a1, a2, a3, a4, a5, a6, freitext, e0, anredeempf, e1, e2, e3, e4, ort, "
+        "datum, "
+        "betreff, anrede, nachricht, gruss, unter, anlagen) VALUES (\"\", \"Hans Absender\", \"\", \"Weg "
+        "1\", "
+        "\"12345 Ort\", \"0123\", \"\", \"\", \"Firma\", \"Herrn\", \"Max Muster\", \"\", \"Str 2\", "
+        "\"54321 Stadt\", \"Berlin\", \"01.02.2026\", \"Betreff\", \"Sehr geehrter Herr,\", \"MSG\", "
+        "\"Gruß\", "
+        "\"Hans\", \"Liste\")")));
+    QVERIFY(m_db->DB_SELECT(QStringLiteral("SELECT * FROM dokumente")));
+    const QList<archive::PreviewLine> lines = archive::previewLines(m_db->Recordset);
+    QStringList texts;
+    for (const archive::PreviewLine &l : lines)
+        texts << (l.kind == archive::PreviewLine::Message ? QStringLiteral("<%1>").arg(l.text)
+                  : l.dateStyle                           ? u'>' + l.text
+                                                          : l.text);
+    // Seven sender lines are padded to nine, so the recipient sits lower.
+    const QStringList expected = {QStringLiteral("Hans Absender"),
+                                  QStringLiteral("Weg 1"),
+                                  QStringLiteral("12345 Ort"),
+                                  QStringLiteral("Telefon 0123"),
+                                  {},
+                                  {},
+                                  {},
+                                  {},
+                                  {},
+                                  {},
+                                  {},
+                                  QStringLiteral("Firma"),
+                                  QStringLiteral("Herrn"),
+                                  QStringLiteral("Max Muster"),
+                                  QStringLiteral("Str 2"),
+                                  QStringLiteral("54321 Stadt"),
+                                  {},
+                                  {},
+                                  {},
+                                  QStringLiteral(">Berlin, den 01.02.2026"),
+                                  {},
+                                  {},
+                                  QStringLiteral("Betreff"),
+                                  {},
+                                  {},
+                                  QStringLiteral("Sehr geehrter Herr,"),
+                                  {},
+                                  QStringLiteral("<MSG>"),
+                                  {},
+                                  QStringLiteral("Gruß"),
+                                  {},
+                                  {},
+                                  QStringLiteral("Hans"),
+                                  {},
+                                  {},
+                                  QStringLiteral("Anlagen:"),
+                                  QStringLiteral("Liste")};
+    QCOMPARE(texts, expected);
+
+    // A full sender block (nine lines) is not padded; without enclosures the letter ends with the signer.
+    QVERIFY(m_db->DB_Update(QStringLiteral("UPDATE dokumente SET a0=\"Firma A\", a2=\"Zusatz\", a6=\"0456\", "
+                                           "freitext=\"web\", anlagen=\"\"")));
+    QVERIFY(m_db->DB_SELECT(QStringLiteral("SELECT * FROM dokumente")));
+    const QList<archive::PreviewLine> full = archive::previewLines(m_db->Recordset);
+    QCOMPARE(full.at(6).text, QStringLiteral("Telefax 0456"));
+    QCOMPARE(full.at(7).text, QStringLiteral("web"));
+    QCOMPARE(full.at(8).text, QString());
+    QCOMPARE(full.at(11).text, QStringLiteral("Firma"));
+    QCOMPARE(full.constLast().text, QStringLiteral("Hans"));
+}
+
+void TestArchive::previewInWindow()
+{
+    const int id = insertLetter(*m_db,
+                                {QStringLiteral("Betreff"), QStringLiteral("Max Muster"),
+                                 QStringLiteral("Firma"), QStringLiteral("Peter's \"Ärger\" C:\\x")},
+                                {{QStringLiteral("ort"), QStringLiteral("Berlin")},
+                                 {QStringLiteral("anlagen"), QStringLiteral("Liste\r\nPlan\r\n")}});
+    openWindow(*m_db, archiveColumnList(DataMode::Local));
+    TForm5 &w = *m_form;
+    w.letterList()->setCurrentItem(w.letterList()->topLevelItem(0));
+    QCOMPARE(w.selectedLetter(), id);
+    QVERIFY(w.loadButton()->isEnabled());
+    QVERIFY(w.deleteButton()->isEnabled());
+    QCOMPARE(w.statusText()->text(), QStringLiteral("Empfänger: Firma Max Muster"));
+
+    const QTextDocument &doc = *w.preview()->document();
+    const QStringList blocks = doc.toPlainText().split(u'\n');
+    // The message comes back from its stored form.
+    const qsizetype message = blocks.indexOf(QStringLiteral("Peter's \"Ärger\" C:\\x"));
+    QVERIFY(message > 0);
+    QCOMPARE(blocks.mid(blocks.size() - 4), (QStringList{QStringLiteral("Anlagen:"), QStringLiteral("Liste"),
+                                                         QStringLiteral("Plan"), QString()}));
+    const QTextBlock dateLine =
+        doc.findBlockByNumber(int(blocks.indexOf(QStringLiteral("Berlin, den 01.02.2026"))));
+    QCOMPARE(dateLine.blockFormat().alignment(), Qt::AlignRight);
+    QCOMPARE(doc.findBlockByNumber(int(message)).blockFormat().alignment() & Qt::AlignRight, 0);
+    // The letter font of the print preview at 8 points, message included.
+    for (const QTextBlock &b : {dateLine, doc.findBlockByNumber(int(message))}) {
+        const QTextCharFormat f = b.begin().fragment().charFormat();
+        QCOMPARE(f.fontFamilies().toStringList().value(0), QStringLiteral("Liberation Serif"));
+        QCOMPARE(f.fontPointSize(), 8.0);
+    }
+    QCOMPARE(w.preview()->pageCount(), 1);
+    QCOMPARE(w.preview()->currentPage(), 0);
+    // Changing the folder keeps the buttons as they are.
+    w.folderTree()->setCurrentItem(folderNode(w, QStringLiteral("Privates")));
+    QVERIFY(w.loadButton()->isEnabled());
+}
+
+void TestArchive::loadSavesFirst()
+{
+    const int id = insertLetter(
+        *m_db, {QStringLiteral("Laden"), QStringLiteral("Otto"), QString(), QStringLiteral("x")});
+    openWindow(*m_db, archiveColumnList(DataMode::Local));
+
+    // Nothing chosen: only closes.
+    m_form->loadButton()->setEnabled(true);
+    m_form->loadButton()->click();
+    QVERIFY(!m_form->isVisible());
+    QCOMPARE(m_calls, QStringList{});
+
+    // "Schreiben laden": save, then load, then close.
+    m_form->open();
+    m_form->letterList()->setCurrentItem(m_form->letterList()->topLevelItem(0));
+    m_form->loadButton()->click();
+    QCOMPARE(m_calls, (QStringList{QStringLiteral("save"), QStringLiteral("load %1").arg(id)}));
+    QVERIFY(!m_form->isVisible());
+
+    // Double click does the same.
+    m_calls.clear();
+    m_form->open();
+    QTreeWidgetItem *row = m_form->letterList()->topLevelItem(0);
+    m_form->letterList()->setCurrentItem(row);
+    emit m_form->letterList()->itemDoubleClicked(row, 0);
+    QCOMPARE(m_calls, (QStringList{QStringLiteral("save"), QStringLiteral("load %1").arg(id)}));
+    QVERIFY(!m_form->isVisible());
+
+    // A letter that could not be stored stays open: nothing is loaded over it.
+    ArchiveEnvironment env = m_form->environment();
+    env.saveOpenLetter = [this] {
+        m_calls << QStringLiteral("save failed");
+        return false;
+    };
+    m_form->setEnvironment(env);
+    m_calls.clear();
+    m_form->open();
+    m_form->letterList()->setCurrentItem(m_form->letterList()->topLevelItem(0));
+    m_form->loadButton()->click();
+    QCOMPARE(m_calls, QStringList{QStringLiteral("save failed")});
+    QVERIFY(!m_form->isVisible());
+}
+
+void TestArchive::searchAndLimitOnServer()
+{
+    QFETCH(QString, term);
+    QFETCH(QStringList, found);
+    if (!m_server) {
+        REQUIRE_MYSQL(server);
+        m_serverDb = QStringLiteral("notella_archive_%1").arg(QCoreApplication::applicationPid());
+        const QStringList conn = {QStringLiteral("--no-defaults"),
+                                  QStringLiteral("-h"),
+                                  server.host,
+                                  QStringLiteral("-P"),
+                                  server.port,
+                                  QStringLiteral("-u"),
+                                  server.user,
+                                  QStringLiteral("-p") + server.password};
+        QProcess mysql;
+        mysql.start(
+            QStringLiteral("mariadb"),
+            conn + QStringList{QStringLiteral("-e"), QStringLiteral("DROP DATABASE IF EXISTS ") + m_serverDb +
+                                                         QStringLiteral("; CREATE DATABASE ") + m_serverDb});
+        QVERIFY(mysql.waitForFinished() && mysql.exitCode() == 0);
+        QFile script(QStringLiteral(NOTELLA_TEST_DATA "/../../tools/mysql-schema.sql"));
+        QVERIFY(script.open(QIODevice::ReadOnly));
+        mysql.start(QStringLiteral("mariadb"), conn + QStringList{m_serverDb});
+        QVERIFY(mysql.waitForStarted());
+        mysql.write(script.readAll());
+        mysql.closeWriteChannel();
+        QVERIFY(mysql.waitForFinished() && mysql.exitCode() == 0);
+        auto db = std::make_unique<TTivra>();
+        QVERIFY(db->CreateDBConnection(db_MYSQL, server.server(), m_serverDb, server.user, server.password,
+                                       false, false, QString(), false));
+        for (const StoredLetter &l : SearchLetters)
+            QVERIFY(insertLetter(*db, l) > 0);
+        insertMany(*db);
+        m_server = std::move(db);
+    }
+    openWindow(*m_server, archiveColumnList(DataMode::Server));
+    TForm5 &w = *m_form;
+    m_fake->enqueue(term);
+    w.searchButton()->click();
+    QStringList listed = column(w.letterList(), 2);
+    listed.removeAll(QStringLiteral("Massenbrief"));
+    listed.sort();
+    QCOMPARE(listed, found);
+    if (term.isEmpty()) {
+        // No row limit on the server.
+        QCOMPARE(w.letterList()->topLevelItemCount(), int(SearchLetters.size()) + 320);
+        w.ShowFolder(QStringLiteral("Masse"));
+        QCOMPARE(w.letterList()->topLevelItemCount(), 320);
+    }
+}
+
+QTEST_MAIN(TestArchive)
+#include "tst_archive.moc"
