@@ -1,5 +1,7 @@
 #include "config.h"
 
+#include "maintenanceconsole.h"
+
 namespace notella {
 
 Config::Config(const QString &programFolder) : m_ini(programFolder + QStringLiteral("config.ini")) {}
@@ -42,9 +44,37 @@ QString Config::backupPassword() const
     return setting(u"SicherungKennwort", u"371826");
 }
 
-QString Config::maintenancePassword() const
+namespace {
+const QString SettingsSection = QStringLiteral("Einstellungen");
+const QString MaintenanceKey = QStringLiteral("WartungKennwort");
+} // namespace
+
+QString Config::maintenancePasswordHash()
 {
-    return setting(u"WartungKennwort", u"Mirabex");
+    const QString v = read(SettingsSection, MaintenanceKey);
+    if (v.isEmpty())
+        return MaintenancePassword::shipped();
+    if (MaintenancePassword::looksLikeHash(v))
+        return v;
+    const QString hashed = MaintenancePassword::hash(v);
+    // Without a random salt nothing is written, and no entry matches.
+    if (hashed.isEmpty())
+        return {};
+    write(SettingsSection, MaintenanceKey, hashed);
+    return hashed;
+}
+
+bool Config::maintenancePasswordMatches(const QString &entry)
+{
+    return MaintenancePassword::matches(maintenancePasswordHash(), entry);
+}
+
+bool Config::setMaintenancePassword(const QString &password)
+{
+    if (password.isEmpty())
+        return false;
+    const QString hashed = MaintenancePassword::hash(password);
+    return !hashed.isEmpty() && write(SettingsSection, MaintenanceKey, hashed);
 }
 
 QString Config::siblingDatabasePassword() const

@@ -35,8 +35,19 @@ public:
     // value applies while the key is missing or empty.
     QString databasePassword() const;
     QString backupPassword() const;
-    QString maintenancePassword() const;
     QString siblingDatabasePassword() const;
+
+    // The maintenance password is kept as a salted hash (WartungKennwort),
+    // never in the clear; without one the hash of the shipped value applies.
+    // The stored hash; a value found in the clear is first replaced by its
+    // hash in the file (when the file cannot be written, the hash is used
+    // for this run only).
+    QString maintenancePasswordHash();
+    // Compares an entry with the maintenance password: exact and case-sensitive.
+    bool maintenancePasswordMatches(const QString &entry);
+    // Stores the hash of a new maintenance password; false for an empty one
+    // or when config.ini cannot be written.
+    bool setMaintenancePassword(const QString &password);
 
     // "2000.12.31": year, month and day of the program-wide "dd.mm.yyyy" form,
     // rearranged so that two dates compare correctly as text.

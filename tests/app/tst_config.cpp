@@ -113,7 +113,7 @@ void TestConfig::datesAndSettings()
     QCOMPARE(c.updateDate(), QStringLiteral("2000.12.31"));
     QCOMPARE(c.databasePassword(), QStringLiteral("kiwo"));
     QCOMPARE(c.backupPassword(), QStringLiteral("371826"));
-    QCOMPARE(c.maintenancePassword(), QStringLiteral("Mirabex"));
+    QVERIFY(c.maintenancePasswordMatches(QStringLiteral("Mirabex")));
     QCOMPARE(c.siblingDatabasePassword(), QStringLiteral("pelican"));
     QVERIFY(c.setUpdateDate(QDate(2027, 1, 14)));
     QCOMPARE(c.updateDate(), QStringLiteral("2027.01.14"));

@@ -1,0 +1,54 @@
+#pragma once
+// The main window's commands that do not edit the letter: the preconditions of
+// printing a letter and an envelope, the recipient address on the clipboard,
+// the registration of the MySQL ODBC driver and the help file.
+
+#include <QDate>
+#include <QString>
+#include <functional>
+
+namespace notella {
+
+struct Letter;
+
+inline const QString PastDateText = QStringLiteral("Achtung - das Datum des Schreibens liegt in der Vergangenheit!!");
+inline const QString NoEnvelopeRecipientText = QStringLiteral(
+    "Sie haben noch keinen Empfänger angegeben - der Umschlagdruck kann nicht gestartet werden!");
+inline const QString DriverInstalledText = QStringLiteral("MySQL-Treiber wurde installiert!");
+inline const QString DriverErrorText = QStringLiteral("Fehler beim Installieren des MySQL-Treibers!");
+inline const QString HelpFileName = QStringLiteral("notella.chm");
+
+// "Drucken", first step: warns when the letter is dated before today (printing
+// goes on either way). True when the warning was shown.
+bool warnIfPastDate(const QDate &letterDate);
+
+// "Drucken", second step: the recipient block e0 to e4, empty fields
+// included, joined by CR LF.
+QString recipientAddressText(const Letter &letter);
+void putRecipientOnClipboard(const Letter &letter);
+
+// Shift+F1: firm, addition, name and street (e0, e2, e1, e3) joined by CR LF.
+QString recipientShortAddressText(const Letter &letter);
+void copyRecipientShortAddress(const Letter &letter);
+
+// "Umschläge drucken": false, after the refusal message, while the
+// recipient's postcode and town (e4) is empty.
+bool envelopeRecipientPresent(const Letter &letter);
+
+// Shift+Ctrl+F10: registers the driver library shipped in the program folder.
+enum class DriverInstallOutcome { Installed, NotInstalled, Error };
+QString mySqlDriverLibrary(const QString &programFolder);
+// Shows "MySQL-Treiber wurde installiert!" on success and "Fehler beim
+// Installieren des MySQL-Treibers!" when the registration raises an error;
+// nothing when it just fails. driverDirectory empty: the system's driver folder.
+DriverInstallOutcome installMySqlDriver(const QString &programFolder, const QString &driverDirectory = QString());
+
+// Opens a file with the program the desktop associates with its type; false
+// when no program is associated or none could be started.
+bool openWithAssociatedProgram(const QString &path);
+using FileOpener = std::function<bool(const QString &path)>;
+// F1 and "Onlinehilfe": notella.chm of the program folder with its associated
+// program; a message when the file is missing or nothing can open it.
+bool openHelpFile(const QString &programFolder, const FileOpener &open = openWithAssociatedProgram);
+
+} // namespace notella
