@@ -1,0 +1,326 @@
+#include "editorview.h"
+
+#include "editorcommands.h"
+
+#include <QAbstractTextDocumentLayout>
+#include <QApplication>
+#include <QKeyEvent>
+#include <QPainter>
+#include <QScrollBar>
+#include <QTextBlock>
+#include <QTextDocument>
+#include <algorithm>
+#include <cmath>
+#include <optional>
+
+namespace notella
+{
+
+namespace
+{
+constexpr qreal TwipsPerPixel = 15.0; // 1440 twips an inch, 96 pixels an inch
+constexpr int HandleSize = 8;
+} // namespace
+
+qreal EditorView::pageWidth()
+{
+    return 11906 / TwipsPerPixel;
+}
+
+qreal EditorView::pageHeight()
+{
+    return 16838 / TwipsPerPixel;
+}
+
+qreal EditorView::pageMargin()
+{
+    return 1882 / TwipsPerPixel;
+}
+
+EditorView::EditorView(QWidget *parent) : QTextEdit(parent), m_layoutDevice(1, 1, QImage::Format_ARGB32)
+{
+    setObjectName(QStringLiteral("editor"));
+    setAccessibleName(QStringLiteral("Text"));
+    // Dropping is off, so that text cannot be dragged about inside the editor.
+    setAcceptDrops(false);
+    setAutoFillBackground(true);
+    QPalette desk = palette();
+    desk.setColor(QPalette::Window, QColor(0x80, 0x80, 0x80));
+    setPalette(desk);
+    QPalette paper = viewport()->palette();
+    paper.setColor(QPalette::Base, Qt::white);
+    paper.setColor(QPalette::Text, Qt::black);
+    viewport()->setPalette(paper);
+    setLineWrapMode(QTextEdit::FixedPixelWidth);
+    applyPageLayout();
+}
+
+void EditorView::applyPageLayout()
+{
+    const qreal z = m_zoom / 100.0;
+    const int dotsPerMeter = qRound(96.0 * z / 0.0254);
+    m_layoutDevice.setDotsPerMeterX(dotsPerMeter);
+    m_layoutDevice.setDotsPerMeterY(dotsPerMeter);
+    document()->documentLayout()->setPaintDevice(&m_layoutDevice);
+    // The margins stay at their 100 % size: a document margin is part of the
+    // root frame's format, and changing it would be an undo step of its own.
+    if (document()->documentMargin() != pageMargin())
+        document()->setDocumentMargin(pageMargin());
+    setLineWrapColumnOrWidth(paperWidth());
+    document()->markContentsDirty(0, document()->characterCount());
+    updateMargins();
+}
+
+int EditorView::paperWidth() const
+{
+    return qRound(textWidth() * m_zoom / 100.0 + 2 * pageMargin());
+}
+
+void EditorView::setZoom(int percent)
+{
+    percent = std::clamp(percent, 25, 500);
+    if (percent == m_zoom)
+        return;
+    m_zoom = percent;
+    applyPageLayout();
+    ensureCursorVisible();
+}
+
+void EditorView::zoomIn()
+{
+    setZoom(editor::zoomIn(m_zoom));
+}
+
+void EditorView::zoomOut()
+{
+    setZoom(editor::zoomOut(m_zoom));
+}
+
+void EditorView::fitToWidth()
+{
+    const int available = width() - 2 * frameWidth() - verticalScrollBar()->sizeHint().width() - 20;
+    setZoom(editor::zoomToFit(textWidth(), available - 2 * pageMargin()));
+}
+
+void EditorView::fitToHeight()
+{
+    setZoom(editor::zoomToFit(pageHeight(), viewport()->height() - 10));
+}
+
+int EditorView::currentPage() const
+{
+    const qreal page = pageHeight() * m_zoom / 100.0;
+    return int(std::floor((verticalScrollBar()->value() + 1) / page));
+}
+
+void EditorView::nextPage()
+{
+    const qreal page = pageHeight() * m_zoom / 100.0;
+    verticalScrollBar()->setValue(qRound((currentPage() + 1) * page));
+    setTextCursor(cursorForPosition(QPoint(0, 0)));
+}
+
+void EditorView::previousPage()
+{
+    const qreal page = pageHeight() * m_zoom / 100.0;
+    const int value = verticalScrollBar()->value();
+    int target = currentPage();
+    if (std::abs(value - target * page) < 2)
+        --target;
+    verticalScrollBar()->setValue(qRound(std::max(0, target) * page));
+    setTextCursor(cursorForPosition(QPoint(0, 0)));
+}
+
+void EditorView::updateMargins()
+{
+    const int paper = paperWidth();
+    const int inner = width() - 2 * frameWidth() - verticalScrollBar()->sizeHint().width();
+    const int side = std::max(0, (inner - paper) / 2);
+    setViewportMargins(side, 0, side, 0);
+}
+
+void EditorView::resizeEvent(QResizeEvent *event)
+{
+    QTextEdit::resizeEvent(event);
+    updateMargins();
+}
+
+void EditorView::keyPressEvent(QKeyEvent *event)
+{
+    const Qt::KeyboardModifiers mods = event->modifiers() & ~Qt::KeypadModifier;
+    std::optional<editor::CellMove> move;
+    if (mods == Qt::NoModifier) {
+        switch (event->key()) {
+        case Qt::Key_Tab:
+            move = editor::CellMove::Next;
+            break;
+        case Qt::Key_Up:
+            move = editor::CellMove::Up;
+            break;
+        case Qt::Key_Down:
+            move = editor::CellMove::Down;
+            break;
+        case Qt::Key_Left:
+            move = editor::CellMove::Left;
+            break;
+        case Qt::Key_Right:
+            move = editor::CellMove::Right;
+            break;
+        default:
+            break;
+        }
+    } else if (event->key() == Qt::Key_Backtab) {
+        move = editor::CellMove::Previous;
+    }
+    if (move) {
+        QTextCursor cursor = textCursor();
+        if (editor::moveInTable(cursor, *move)) {
+            setTextCursor(cursor);
+            ensureCursorVisible();
+            event->accept();
+            return;
+        }
+    }
+    QTextEdit::keyPressEvent(event);
+}
+
+QRect EditorView::pictureRect(int position) const
+{
+    QTextCursor c(document());
+    c.setPosition(position);
+    c.setPosition(position + 1, QTextCursor::KeepAnchor);
+    const QSizeF size = editor::pictureSize(c);
+    if (size.isEmpty())
+        return {};
+    QTextCursor at(document());
+    at.setPosition(position);
+    const QRect line = cursorRect(at);
+    const qreal z = m_zoom / 100.0;
+    const int w = qRound(size.width() * z);
+    const int h = qRound(size.height() * z);
+    // The picture sits on the base line, whose descent is small against the picture.
+    return QRect(line.left(), std::max(line.top(), line.bottom() - h - 3), w, h);
+}
+
+int EditorView::pictureAt(const QPoint &point) const
+{
+    const int position = cursorForPosition(point).position();
+    for (int p : {position - 1, position}) {
+        if (p < 0)
+            continue;
+        if (pictureRect(p).contains(point))
+            return p;
+    }
+    return -1;
+}
+
+int EditorView::selectedPicture() const
+{
+    const QTextCursor c = textCursor();
+    if (c.selectionEnd() - c.selectionStart() != 1 || editor::pictureSize(c).isEmpty())
+        return -1;
+    return c.selectionStart();
+}
+
+void EditorView::mousePressEvent(QMouseEvent *event)
+{
+    const QPoint point = event->position().toPoint();
+    if (event->button() == Qt::LeftButton) {
+        const int picture = pictureAt(point);
+        if (picture >= 0) {
+            QTextCursor c = textCursor();
+            editor::selectPictureAt(c, picture);
+            setTextCursor(c);
+            m_dragRect = pictureRect(picture);
+            const QRect handle(m_dragRect.bottomRight() - QPoint(HandleSize, HandleSize),
+                               QSize(2 * HandleSize, 2 * HandleSize));
+            m_drag = handle.contains(point) ? Drag::Resize : Drag::Move;
+            m_dragStart = m_dragNow = point;
+            viewport()->update();
+            event->accept();
+            return;
+        }
+        // A press inside the selection would start dragging it; that is off,
+        // so the press only places the cursor.
+        const QTextCursor current = textCursor();
+        const int at = cursorForPosition(point).position();
+        if (current.hasSelection() && at >= current.selectionStart() && at <= current.selectionEnd())
+            setTextCursor(cursorForPosition(point));
+    }
+    QTextEdit::mousePressEvent(event);
+}
+
+void EditorView::mouseMoveEvent(QMouseEvent *event)
+{
+    if (m_drag != Drag::None) {
+        m_dragNow = event->position().toPoint();
+        viewport()->update();
+        event->accept();
+        return;
+    }
+    QTextEdit::mouseMoveEvent(event);
+}
+
+void EditorView::mouseReleaseEvent(QMouseEvent *event)
+{
+    if (m_drag == Drag::None) {
+        QTextEdit::mouseReleaseEvent(event);
+        return;
+    }
+    const Drag drag = m_drag;
+    m_drag = Drag::None;
+    const QPoint point = event->position().toPoint();
+    QTextCursor c = textCursor();
+    if ((point - m_dragStart).manhattanLength() >= QApplication::startDragDistance()) {
+        if (drag == Drag::Resize) {
+            const qreal width = std::max(8, m_dragRect.width() + point.x() - m_dragStart.x()) * 100.0 / m_zoom;
+            editor::resizePicture(c, width);
+        } else {
+            editor::movePicture(c, cursorForPosition(point).position());
+        }
+        setTextCursor(c);
+    }
+    viewport()->update();
+    event->accept();
+}
+
+void EditorView::mouseDoubleClickEvent(QMouseEvent *event)
+{
+    if (pictureAt(event->position().toPoint()) >= 0) {
+        event->accept();
+        return;
+    }
+    QTextEdit::mouseDoubleClickEvent(event);
+}
+
+void EditorView::paintEvent(QPaintEvent *event)
+{
+    QTextEdit::paintEvent(event);
+    QPainter p(viewport());
+    // Page ends as thin grey lines across the paper.
+    const qreal page = pageHeight() * m_zoom / 100.0;
+    const int scroll = verticalScrollBar()->value();
+    p.setPen(QPen(QColor(0xb0, 0xb0, 0xb0), 1, Qt::DashLine));
+    for (int n = int(scroll / page) + 1; n * page - scroll < viewport()->height(); ++n) {
+        const int y = qRound(n * page) - scroll;
+        p.drawLine(0, y, viewport()->width(), y);
+    }
+    const int picture = selectedPicture();
+    if (picture < 0)
+        return;
+    QRect frame = pictureRect(picture);
+    if (m_drag == Drag::Resize) {
+        const int width = std::max(8, frame.width() + m_dragNow.x() - m_dragStart.x());
+        frame.setSize(QSize(width, qRound(qreal(width) * frame.height() / std::max(1, frame.width()))));
+    } else if (m_drag == Drag::Move) {
+        frame.translate(m_dragNow - m_dragStart);
+    }
+    p.setPen(QPen(Qt::black, 1, Qt::DashLine));
+    p.setBrush(Qt::NoBrush);
+    p.drawRect(frame.adjusted(0, 0, -1, -1));
+    p.setPen(Qt::black);
+    p.setBrush(Qt::white);
+    p.drawRect(QRect(frame.bottomRight() - QPoint(HandleSize / 2, HandleSize / 2), QSize(HandleSize, HandleSize)));
+}
+
+} // namespace notella

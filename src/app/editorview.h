@@ -1,0 +1,70 @@
+#pragma once
+// The extended editor's text control: a page-layout view of one document with
+// white paper on a grey desk, a real zoom, pictures that can be selected,
+// resized (in proportion), moved and deleted with the mouse, spreadsheet-like
+// cursor moves between table cells, and no dragging of text inside the editor.
+
+#include <QImage>
+#include <QTextEdit>
+
+namespace notella
+{
+
+class EditorView : public QTextEdit
+{
+    Q_OBJECT
+public:
+    explicit EditorView(QWidget *parent = nullptr);
+
+    // A4 paper in pixels at 100 %, and the left and right margins (1882 twips).
+    static qreal pageWidth();
+    static qreal pageHeight();
+    static qreal pageMargin();
+    // The width text may take at 100 % (paper minus both margins).
+    static qreal textWidth() { return pageWidth() - 2 * pageMargin(); }
+
+    int zoom() const { return m_zoom; }
+    // The paper's width on screen: the text width grows with the zoom.
+    int paperWidth() const;
+    void setZoom(int percent);
+    void zoomIn();
+    void zoomOut();
+    void fitToWidth();
+    void fitToHeight();
+    void nextPage();
+    void previousPage();
+    // The page the top of the view shows, from 0.
+    int currentPage() const;
+
+    // Layout settings that a hand-over may have reset (called when shown).
+    void applyPageLayout();
+
+protected:
+    void keyPressEvent(QKeyEvent *event) override;
+    void mousePressEvent(QMouseEvent *event) override;
+    void mouseMoveEvent(QMouseEvent *event) override;
+    void mouseReleaseEvent(QMouseEvent *event) override;
+    void mouseDoubleClickEvent(QMouseEvent *event) override;
+    void paintEvent(QPaintEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+
+private:
+    // Where the picture starting at position is shown, in viewport pixels.
+    QRect pictureRect(int position) const;
+    // The picture under the point, as its document position; -1 for none.
+    int pictureAt(const QPoint &point) const;
+    int selectedPicture() const;
+    void updateMargins();
+
+    enum class Drag { None, Move, Resize };
+    Drag m_drag = Drag::None;
+    QPoint m_dragStart;
+    QPoint m_dragNow;
+    QRect m_dragRect;
+    int m_zoom = 100;
+    // Lays the document out at the zoom's resolution: fonts and pictures grow
+    // with it, while the document itself stays as it is.
+    QImage m_layoutDevice;
+};
+
+} // namespace notella

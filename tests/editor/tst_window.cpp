@@ -1,0 +1,537 @@
+// The extended editor window: its frame and tool bar, the commands that ask
+// through the dialogs, the context menu's enabling rules, table keys, zoom,
+// the small spell dialog, and the hand-over with the main window.
+
+#include "clock.h"
+#include "editorcommands.h"
+#include "editorview.h"
+#include "fakedialogs.h"
+#include "hunspellchecker.h"
+#include "messagetext.h"
+#include "session.h"
+#include "storedform.h"
+#include "tform1.h"
+#include "tform7.h"
+#include "tform7_spdialog.h"
+
+#include <QAbstractTextDocumentLayout>
+#include <QClipboard>
+#include <QComboBox>
+#include <QFontComboBox>
+#include <QImage>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMenu>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTextBlock>
+#include <QTextList>
+#include <QTextTable>
+#include <QTimer>
+#include <QtTest>
+
+using namespace notella;
+
+namespace
+{
+
+QAction *action(QObject &parent, const char *name)
+{
+    auto *a = parent.findChild<QAction *>(QString::fromLatin1(name));
+    if (!a)
+        qWarning("no action %s", name);
+    return a;
+}
+
+void setText(TForm7 &form, const QString &text)
+{
+    form.document()->setPlainText(text);
+    QTextCursor c(form.document());
+    form.editor()->setTextCursor(c);
+}
+
+void selectRange(TForm7 &form, int from, int to)
+{
+    QTextCursor c(form.document());
+    c.setPosition(from);
+    c.setPosition(to, QTextCursor::KeepAnchor);
+    form.editor()->setTextCursor(c);
+}
+
+QTextTable *firstTable(QTextDocument *doc)
+{
+    for (QTextFrame *f : doc->rootFrame()->childFrames())
+        if (auto *t = qobject_cast<QTextTable *>(f))
+            return t;
+    return nullptr;
+}
+
+bool hasPicture(QTextDocument *doc)
+{
+    for (QTextBlock b = doc->begin(); b.isValid(); b = b.next())
+        for (auto it = b.begin(); !it.atEnd(); ++it)
+            if (it.fragment().charFormat().isImageFormat())
+                return true;
+    // Pictures inside table cells are in blocks of the table, which begin() walks too.
+    return false;
+}
+
+QString pictureFile(const QTemporaryDir &dir)
+{
+    QImage image(60, 30, QImage::Format_RGB32);
+    image.fill(Qt::darkGreen);
+    const QString path = dir.filePath(QStringLiteral("bild.png"));
+    image.save(path, "PNG");
+    return path;
+}
+
+} // namespace
+
+class TestEditorWindow : public QObject
+{
+    Q_OBJECT
+
+    QTemporaryDir m_dir;
+    std::unique_ptr<FakeDialogs> m_dialogs;
+
+private slots:
+    void init() { m_dialogs = std::make_unique<FakeDialogs>(); }
+    void cleanup()
+    {
+        m_dialogs.reset();
+        QGuiApplication::clipboard()->clear();
+    }
+
+    void frameAndToolBar();
+    void toolBarCommandsChangeTheDocument();
+    void createTableAsksForItsSize();
+    void insertPicture();
+    void findAndReplaceThroughDialogs();
+    void contextMenuEnabling();
+    void contextMenuCommands();
+    void tableKeys();
+    void zoomScalesTheLayout();
+    void spellDialogPlacement_data();
+    void spellDialogPlacement();
+    void spellDialogSteps();
+    void spellDialogWithNothingLeft();
+    void handOver_data();
+    void handOver();
+};
+
+void TestEditorWindow::frameAndToolBar()
+{
+    TForm7 form;
+    QCOMPARE(form.windowTitle(), QStringLiteral("Bearbeitungsfenster"));
+    QVERIFY(form.windowFlags() & Qt::WindowMinimizeButtonHint);
+    QVERIFY(!(form.windowFlags() & Qt::WindowMaximizeButtonHint));
+    auto *close = form.findChild<QPushButton *>(QStringLiteral("btnSchliessen"));
+    QVERIFY(close);
+    QCOMPARE(close->text(), QStringLiteral("Schliessen"));
+
+    // Paper: 1882 twips left and right at 100 %, A4 wide.
+    QCOMPARE(form.editor()->zoom(), 100);
+    QCOMPARE(form.document()->documentMargin(), 1882 / 15.0);
+    QCOMPARE(form.editor()->lineWrapColumnOrWidth(), qRound(11906 / 15.0));
+    QCOMPARE(form.editor()->viewport()->palette().color(QPalette::Base), QColor(Qt::white));
+    QVERIFY(!form.editor()->acceptDrops());
+
+    auto *sizes = form.findChild<QComboBox *>(QStringLiteral("cmbFontSize"));
+    QCOMPARE(sizes->itemText(0), QStringLiteral("8"));
+    auto *fonts = form.findChild<QFontComboBox *>(QStringLiteral("cmbFont"));
+    QCOMPARE(fonts->fontFilters(), QFontComboBox::ScalableFonts);
+
+    for (const char *name :
+         {"actNormal", "actBold", "actItalic", "actUnderline", "actStrikeOut", "actSuperscript", "actSubscript",
+          "actAlignLeft", "actAlignRight", "actJustify", "actAlignCenter", "actNew", "actFitWidth", "actFitHeight",
+          "actZoomIn", "actZoomOut", "actNextPage", "actPreviousPage", "actUndo", "actRedo", "actDelete", "actCopy",
+          "actCut", "actPaste", "actSelectAll", "actFind", "actReplace", "actSpellCheck", "actSpellStep",
+          "actTableCreate", "actSelectRow", "actInsertRow", "actDeleteRow", "actInsertColumn", "actDeleteColumn",
+          "actSelectColumn", "actSplitCell", "actMergeCells", "actBordersOff", "actBordersOn", "actBordersInner",
+          "actBordersOuter", "actBorderLeft", "actBorderRight", "actBorderTop", "actBorderBottom", "actBullets",
+          "actNumbering", "actNextLevel", "actPreviousLevel", "actInsertPicture"})
+        QVERIFY2(action(form, name), name);
+    QCOMPARE(action(form, "actInsertPicture")->toolTip(), QStringLiteral("Fügt in den Text eine Bilddatei ein"));
+    // Without a spell checker its buttons are off.
+    QVERIFY(!action(form, "actSpellCheck")->isEnabled());
+}
+
+void TestEditorWindow::toolBarCommandsChangeTheDocument()
+{
+    TForm7 form;
+    setText(form, QStringLiteral("eins zwei"));
+    selectRange(form, 0, 4);
+    action(form, "actBold")->trigger();
+    action(form, "actSuperscript")->trigger();
+    action(form, "actAlignCenter")->trigger();
+    QTextCursor probe(form.document());
+    probe.setPosition(2);
+    QCOMPARE(probe.charFormat().fontWeight(), QFont::Bold);
+    QCOMPARE(probe.charFormat().verticalAlignment(), QTextCharFormat::AlignSuperScript);
+    QCOMPARE(form.document()->begin().blockFormat().alignment() & Qt::AlignHorizontal_Mask, Qt::Alignment(Qt::AlignHCenter));
+
+    action(form, "actNumbering")->trigger();
+    QVERIFY(form.document()->begin().textList());
+
+    action(form, "actNew")->trigger();
+    QVERIFY(form.document()->isEmpty());
+    action(form, "actUndo")->trigger();
+    QCOMPARE(form.document()->toPlainText(), QStringLiteral("eins zwei"));
+
+    action(form, "actSelectAll")->trigger();
+    action(form, "actDelete")->trigger();
+    QVERIFY(form.document()->isEmpty());
+}
+
+void TestEditorWindow::createTableAsksForItsSize()
+{
+    TForm7 form;
+    setText(form, QString());
+    m_dialogs->enqueue(QStringLiteral("drei"));
+    action(form, "actTableCreate")->trigger();
+    QVERIFY(!firstTable(form.document()));
+    QCOMPARE(m_dialogs->messageTexts(),
+             QStringList{QStringLiteral("Bitte die Größe als Spalten x Zeilen angeben, z. B. 3 x 3 (je 1 bis 50).")});
+
+    m_dialogs->enqueue(QStringLiteral("4 x 2"));
+    action(form, "actTableCreate")->trigger();
+    QTextTable *t = firstTable(form.document());
+    QVERIFY(t);
+    QCOMPARE(t->columns(), 4);
+    QCOMPARE(t->rows(), 2);
+    QCOMPARE(m_dialogs->records().at(0).caption, QStringLiteral("Tabelle einfügen"));
+
+    // The same button inside a cell nests a table there.
+    form.editor()->setTextCursor(t->cellAt(1, 1).firstCursorPosition());
+    m_dialogs->enqueue(QStringLiteral("2 x 2"));
+    action(form, "actTableCreate")->trigger();
+    QVERIFY(form.editor()->textCursor().currentTable() != t);
+    QCOMPARE(form.editor()->textCursor().currentTable()->parentFrame(), t);
+
+    m_dialogs->enqueueCancel();
+    action(form, "actTableCreate")->trigger();
+    QCOMPARE(m_dialogs->messages().size(), 1);
+}
+
+void TestEditorWindow::insertPicture()
+{
+    TForm7 form;
+    setText(form, QStringLiteral("ab"));
+    m_dialogs->enqueue(QString()); // cancelled
+    action(form, "actInsertPicture")->trigger();
+    QCOMPARE(form.document()->toPlainText(), QStringLiteral("ab"));
+    QCOMPARE(m_dialogs->records().at(0).file.filter,
+             QStringLiteral("Alle (*.jpg *.jpeg *.bmp);;Portable Network Graphics (*.png);;"
+                            "JPEG-Grafikdatei (*.jpg);;JPEG-Grafikdatei (*.jpeg);;Bitmaps (*.bmp)"));
+
+    m_dialogs->enqueue(pictureFile(m_dir));
+    action(form, "actInsertPicture")->trigger();
+    QVERIFY(hasPicture(form.document()));
+    QVERIFY(m_dialogs->messages().isEmpty());
+
+    const QString notAPicture = m_dir.filePath(QStringLiteral("text.bmp"));
+    QFile f(notAPicture);
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    f.write("nichts");
+    f.close();
+    m_dialogs->enqueue(notAPicture);
+    action(form, "actInsertPicture")->trigger();
+    QCOMPARE(m_dialogs->messageTexts(),
+             QStringList{QStringLiteral("Die Datei „%1“ ist kein lesbares Bild.").arg(notAPicture)});
+}
+
+void TestEditorWindow::findAndReplaceThroughDialogs()
+{
+    TForm7 form;
+    setText(form, QStringLiteral("Rot und rot und Blau"));
+    m_dialogs->enqueue(QStringLiteral("und"));
+    action(form, "actFind")->trigger();
+    QCOMPARE(form.editor()->textCursor().selectedText(), QStringLiteral("und"));
+    QCOMPARE(form.editor()->textCursor().selectionStart(), 4);
+
+    m_dialogs->enqueue(QStringLiteral("Grün"));
+    action(form, "actFind")->trigger();
+    QCOMPARE(m_dialogs->messageTexts().last(), QStringLiteral("„Grün“ wurde nicht gefunden."));
+
+    m_dialogs->clear();
+    m_dialogs->enqueue(QStringLiteral("rot"));
+    m_dialogs->enqueue(QStringLiteral("Gelb"));
+    action(form, "actReplace")->trigger();
+    QCOMPARE(form.document()->toPlainText(), QStringLiteral("Gelb und Gelb und Blau"));
+    QCOMPARE(m_dialogs->messageTexts(), QStringList{QStringLiteral("2 Stellen wurden ersetzt.")});
+
+    // Cancelling the replacement changes nothing.
+    m_dialogs->enqueue(QStringLiteral("Blau"));
+    m_dialogs->enqueueCancel();
+    action(form, "actReplace")->trigger();
+    QCOMPARE(form.document()->toPlainText(), QStringLiteral("Gelb und Gelb und Blau"));
+}
+
+void TestEditorWindow::contextMenuEnabling()
+{
+    TForm7 form;
+    setText(form, QStringLiteral("Hallo Welt"));
+    const auto items = [](QMenu *menu) {
+        QStringList out;
+        for (QAction *a : menu->actions())
+            out << (a->isSeparator() ? QStringLiteral("-") : a->text() + (a->isEnabled() ? u'+' : u'0'));
+        return out;
+    };
+    std::unique_ptr<QMenu> none(form.createContextMenu());
+    QCOMPARE(items(none.get()),
+             QStringLiteral("Fettschrift0|Kursiv0|Unterstrichen0|Durchgestrichen0|-|Formatierung entfernen0|-|"
+                            "Auswahl kopieren0|Zwischenablage einfügen+")
+                 .split(u'|'));
+    selectRange(form, 0, 5);
+    std::unique_ptr<QMenu> some(form.createContextMenu());
+    QCOMPARE(items(some.get()),
+             QStringLiteral("Fettschrift+|Kursiv+|Unterstrichen+|Durchgestrichen+|-|Formatierung entfernen+|-|"
+                            "Auswahl kopieren+|Zwischenablage einfügen+")
+                 .split(u'|'));
+}
+
+void TestEditorWindow::contextMenuCommands()
+{
+    TForm7 form;
+    setText(form, QStringLiteral("Hallo Welt"));
+    selectRange(form, 6, 10);
+    const auto run = [&form](const char *name) {
+        std::unique_ptr<QMenu> menu(form.createContextMenu());
+        action(*menu, name)->trigger();
+    };
+    run("actFettschrift");
+    QTextCursor probe(form.document());
+    probe.setPosition(8);
+    QCOMPARE(probe.charFormat().fontWeight(), QFont::Bold);
+    // Text typed afterwards is not bold (the main window's rule).
+    QVERIFY(form.editor()->currentCharFormat().fontWeight() != QFont::Bold);
+
+    selectRange(form, 6, 10);
+    run("actFormatierungEntfernen");
+    probe.setPosition(8);
+    QVERIFY(probe.charFormat().fontWeight() != QFont::Bold);
+
+    selectRange(form, 0, 5);
+    run("actAuswahlKopieren");
+    QCOMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("Hallo"));
+
+    // An empty clipboard leaves the selection as it is.
+    QGuiApplication::clipboard()->clear();
+    selectRange(form, 6, 10);
+    run("actZwischenablageEinfuegen");
+    QCOMPARE(form.document()->toPlainText(), QStringLiteral("Hallo Welt"));
+    QGuiApplication::clipboard()->setText(QStringLiteral("Leute"));
+    run("actZwischenablageEinfuegen");
+    QCOMPARE(form.document()->toPlainText(), QStringLiteral("Hallo Leute"));
+}
+
+void TestEditorWindow::tableKeys()
+{
+    TForm7 form;
+    setText(form, QString());
+    QTextCursor c(form.document());
+    QTextTable *t = editor::insertTable(c, 2, 2);
+    form.editor()->setTextCursor(t->cellAt(0, 0).firstCursorPosition());
+    QTest::keyClicks(form.editor(), QStringLiteral("a"));
+    QTest::keyClick(form.editor(), Qt::Key_Tab);
+    QCOMPARE(t->cellAt(form.editor()->textCursor()).column(), 1);
+    QTest::keyClick(form.editor(), Qt::Key_Down);
+    QCOMPARE(t->cellAt(form.editor()->textCursor()).row(), 1);
+    QTest::keyClick(form.editor(), Qt::Key_Backtab, Qt::ShiftModifier);
+    QCOMPARE(t->cellAt(form.editor()->textCursor()).column(), 0);
+    QCOMPARE(t->cellAt(form.editor()->textCursor()).row(), 1);
+    QTest::keyClick(form.editor(), Qt::Key_Tab);
+    QTest::keyClick(form.editor(), Qt::Key_Tab); // at the last cell: a new row
+    QCOMPARE(t->rows(), 3);
+    // No tab character went into the text.
+    QVERIFY(!form.document()->toPlainText().contains(u'\t'));
+}
+
+void TestEditorWindow::zoomScalesTheLayout()
+{
+    TForm7 form;
+    form.resize(1000, 800);
+    setText(form, QStringLiteral("Zeile\nZeile\nZeile"));
+    const qreal height = form.document()->documentLayout()->documentSize().height();
+    action(form, "actZoomIn")->trigger();
+    QCOMPARE(form.editor()->zoom(), 125);
+    action(form, "actZoomIn")->trigger();
+    QCOMPARE(form.editor()->zoom(), 150);
+    QVERIFY(form.document()->documentLayout()->documentSize().height() > height * 1.3);
+    QCOMPARE(form.editor()->lineWrapColumnOrWidth(), qRound((11906 - 2 * 1882) / 15.0 * 1.5 + 2 * 1882 / 15.0));
+    action(form, "actZoomOut")->trigger();
+    QCOMPARE(form.editor()->zoom(), 125);
+    // The paper stays the same document: zooming is no edit.
+    QVERIFY(!form.document()->isUndoAvailable());
+
+    form.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&form));
+    action(form, "actFitWidth")->trigger();
+    const int fitWidth = form.editor()->zoom();
+    QVERIFY(fitWidth > 25 && form.editor()->lineWrapColumnOrWidth() <= form.editor()->width());
+    action(form, "actFitHeight")->trigger();
+    QVERIFY(16838 / 15.0 * form.editor()->zoom() / 100 <= form.editor()->viewport()->height());
+}
+
+void TestEditorWindow::spellDialogPlacement_data()
+{
+    QTest::addColumn<QPoint>("word");
+    QTest::addColumn<QPoint>("expected");
+    const QRect screen(0, 0, 1000, 800);
+    QTest::newRow("upper half") << QPoint(100, 200) << QPoint(100, 200);
+    QTest::newRow("middle") << QPoint(100, 400) << QPoint(100, 400);
+    QTest::newRow("lower half") << QPoint(100, 401) << QPoint(100, 401 - 150 - 30);
+}
+
+void TestEditorWindow::spellDialogPlacement()
+{
+    QFETCH(QPoint, word);
+    QTEST(TWPSpDialog::placement(word, QRect(0, 0, 1000, 800), 150), "expected");
+}
+
+void TestEditorWindow::spellDialogSteps()
+{
+    HunspellChecker checker(m_dir.path() + u'/');
+    if (!checker.isAvailable())
+        QSKIP("no German dictionary installed");
+    TForm7 form;
+    form.setSpellChecker(&checker);
+    QVERIFY(action(form, "actSpellCheck")->isEnabled());
+    setText(form, QStringLiteral("Das Hauss ist groß und das Gartn ist klein."));
+    form.runSimpleSpellCheck();
+    TWPSpDialog *dialog = form.spellDialog();
+    QCOMPARE(dialog->windowTitle(), QStringLiteral("SpellCheck Example"));
+    QVERIFY(dialog->isVisible());
+    QCOMPARE(dialog->wordField()->text(), QStringLiteral("Hauss"));
+    QCOMPARE(dialog->replacementField()->text(), QStringLiteral("Hauss"));
+    QVERIFY(dialog->wordField()->isReadOnly());
+    QCOMPARE(form.editor()->textCursor().selectedText(), QStringLiteral("Hauss"));
+    QVERIFY(dialog->suggestionList()->count() > 0);
+
+    dialog->replacementField()->setText(QStringLiteral("Haus"));
+    dialog->findChild<QPushButton *>(QStringLiteral("btnReplace"))->click();
+    QVERIFY(form.document()->toPlainText().startsWith(QStringLiteral("Das Haus ist")));
+    QCOMPARE(dialog->wordField()->text(), QStringLiteral("Gartn"));
+
+    // Cancel, then the search starts at the cursor again: the same word.
+    dialog->findChild<QPushButton *>(QStringLiteral("btnCancel"))->click();
+    QVERIFY(!dialog->isVisible());
+    QVERIFY(!form.editor()->textCursor().hasSelection());
+    form.runSimpleSpellCheck();
+    QCOMPARE(dialog->wordField()->text(), QStringLiteral("Gartn"));
+
+    // Continue past the last word closes the dialog and changes nothing.
+    dialog->findChild<QPushButton *>(QStringLiteral("btnContinue"))->click();
+    QVERIFY(!dialog->isVisible());
+    QCOMPARE(form.document()->toPlainText(), QStringLiteral("Das Haus ist groß und das Gartn ist klein."));
+}
+
+void TestEditorWindow::spellDialogWithNothingLeft()
+{
+    HunspellChecker checker(m_dir.path() + u'/');
+    if (!checker.isAvailable())
+        QSKIP("no German dictionary installed");
+    TForm7 form;
+    form.setSpellChecker(&checker);
+    setText(form, QStringLiteral("Das Haus ist groß."));
+    form.runSimpleSpellCheck();
+    TWPSpDialog *dialog = form.spellDialog();
+    // Showing with nothing to do keeps it open, with empty fields.
+    QVERIFY(dialog->isVisible());
+    QVERIFY(dialog->wordField()->text().isEmpty());
+    QVERIFY(dialog->replacementField()->text().isEmpty());
+    dialog->continueCheck();
+    QVERIFY(!dialog->isVisible());
+}
+
+void TestEditorWindow::handOver_data()
+{
+    QTest::addColumn<QString>("how");
+    QTest::newRow("Esc") << QStringLiteral("esc");
+    QTest::newRow("Schliessen") << QStringLiteral("button");
+    QTest::newRow("close box") << QStringLiteral("close");
+}
+
+void TestEditorWindow::handOver()
+{
+    QFETCH(QString, how);
+    Clock::setFixed(QDateTime(QDate(2024, 3, 5), QTime(9, 30)));
+    QTemporaryDir dir;
+    Session session(dir.path() + u'/', QStringList{});
+    TForm1 main(session);
+    TForm7 form;
+    form.setMainWindow(&main);
+    form.setSpellChecker(main.spellChecker());
+    main.setExtendedEditor(&form, form.document());
+
+    QTextCursor start(main.messageEditor()->document());
+    start.insertText(QStringLiteral("Sehr geehrte Frau Schmidt,\nanbei das Angebot."));
+    const QString before = StoredForm::fromDocument(*main.messageEditor()->document());
+
+    const auto closeEditor = [&form, how] {
+        if (how == u"esc")
+            QTest::keyClick(form.editor(), Qt::Key_Escape);
+        else if (how == u"button")
+            form.findChild<QPushButton *>(QStringLiteral("btnSchliessen"))->click();
+        else
+            form.close();
+    };
+
+    // Closed right after opening: the message comes back unchanged.
+    bool shown = false;
+    QTimer::singleShot(0, &form, [&] {
+        shown = form.isVisible() && form.windowState().testFlag(Qt::WindowMaximized);
+        closeEditor();
+    });
+    main.runExtendedEditor();
+    QVERIFY(shown);
+    QCOMPARE(StoredForm::fromDocument(*main.messageEditor()->document()), before);
+
+    // A table, a numbered list and a picture made in the editor come back and
+    // survive the stored form (saving and loading the letter).
+    const QString picture = pictureFile(m_dir);
+    QTimer::singleShot(0, &form, [&] {
+        QTextCursor c(form.document());
+        c.movePosition(QTextCursor::End);
+        c.insertBlock();
+        c.insertText(QStringLiteral("Punkt eins"));
+        editor::toggleNumbering(c);
+        c.insertBlock();
+        c.insertText(QStringLiteral("Punkt zwei"));
+        c.insertBlock();
+        editor::toggleNumbering(c);
+        editor::insertPicture(c, picture, 500);
+        QTextTable *t = editor::insertTable(c, 2, 3);
+        t->cellAt(1, 2).firstCursorPosition().insertText(QStringLiteral("Zelle"));
+        closeEditor();
+    });
+    main.runExtendedEditor();
+
+    for (QTextDocument *doc : {main.messageEditor()->document(), static_cast<QTextDocument *>(nullptr)}) {
+        std::unique_ptr<QTextDocument> loaded;
+        if (!doc) {
+            loaded = std::make_unique<QTextDocument>();
+            QVERIFY(readMessageStream(
+                StoredForm::toRtf(StoredForm::fromDocument(*main.messageEditor()->document())), loaded.get()));
+            doc = loaded.get();
+        }
+        QVERIFY(doc->toPlainText().startsWith(QStringLiteral("Sehr geehrte Frau Schmidt,")));
+        QTextBlock item = doc->findBlockByNumber(2);
+        QCOMPARE(item.text(), QStringLiteral("Punkt eins"));
+        QVERIFY(item.textList());
+        QCOMPARE(item.textList()->format().style(), QTextListFormat::ListDecimal);
+        QCOMPARE(item.next().textList(), item.textList());
+        QVERIFY(hasPicture(doc));
+        QTextTable *t = firstTable(doc);
+        QVERIFY(t);
+        QCOMPARE(t->rows(), 2);
+        QCOMPARE(t->columns(), 3);
+        QTextCursor cell = t->cellAt(1, 2).firstCursorPosition();
+        cell.movePosition(QTextCursor::EndOfBlock, QTextCursor::KeepAnchor);
+        QCOMPARE(cell.selectedText(), QStringLiteral("Zelle"));
+    }
+    Clock::setFixed({});
+}
+
+QTEST_MAIN(TestEditorWindow)
+#include "tst_window.moc"
