@@ -10,7 +10,7 @@ packages=(
   libqpdf-dev qpdf libzip-dev libhunspell-dev hunspell-de-de libssl-dev unixodbc-dev
   libbenchmark-dev
   cups cups-client cups-bsd printer-driver-cups-pdf openssl python3
-  poppler-utils unzip zip p7zip-full xvfb
+  poppler-utils unzip zip p7zip-full xvfb xdg-utils
   fonts-liberation2 fonts-crosextra-carlito fonts-dejavu-core
 )
 

@@ -786,7 +786,7 @@ void TstBackup::failuresReopenConnections()
         QCOMPARE(dialogs.messages().size(), 2);
         const MessageRequest m = dialogs.messages().at(1).message;
         QCOMPARE(m.icon, MsgIcon::Error);
-        QCOMPARE(m.text, (BackupResult{BackupResult::Status::Damaged, archive}.message()));
+        QCOMPARE(m.text, (BackupResult{BackupResult::Status::Damaged, archive, {}}.message()));
         QVERIFY(m.text.contains(u"beschädigt oder mit einem anderen Kennwort verschlüsselt"_s));
         QCOMPARE(snapshot(root), before);
         QVERIFY(allButtonsEnabled(form));
