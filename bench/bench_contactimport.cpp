@@ -44,7 +44,7 @@ Data &data()
         d.error = QStringLiteral("cannot open the data file");
         return d;
     }
-    for (const QString &sql : currentSchemaStatements())
+    for (const QString &sql : notella::currentSchemaStatements())
         t.DB_Command(sql);
     t.DB_Command(QStringLiteral("BEGIN"));
     for (int i = 0; i < kStored; ++i)
