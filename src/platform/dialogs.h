@@ -50,6 +50,7 @@ struct PrintDialogRequest {
     int minPage = 1;
     int maxPage = 1;
     bool allowPageRange = true;
+    bool allowSelection = false; // offer "Markierung" beside all pages and a range
 };
 
 class Dialogs

@@ -119,6 +119,7 @@ bool QtDialogs::printDialog(QPrinter *printer, const PrintDialogRequest &request
     QPrintDialog dialog(printer, owner());
     dialog.setMinMax(request.minPage, request.maxPage);
     dialog.setOption(QAbstractPrintDialog::PrintPageRange, request.allowPageRange);
+    dialog.setOption(QAbstractPrintDialog::PrintSelection, request.allowSelection);
     return dialog.exec() == QDialog::Accepted;
 }
 

@@ -34,12 +34,14 @@ PrintOutcome printWithDialog(QPrinter &printer, LetterRenderer &renderer, const 
     request.minPage = 1;
     request.maxPage = 1000;
     request.allowPageRange = true;
+    request.allowSelection = true;
     if (!dialogs().printDialog(&printer, request))
         return PrintOutcome::Cancelled;
 
     printer.setDocName(jobTitle);
     printer.setCollateCopies(false);
     renderer.setDocument(doc, printerPaperMm(printer));
+    // A selection has no meaning for a letter laid out in pages: it prints the whole letter.
     const PageSpan span = printedPages(renderer.pageCount(), printer.printRange() == QPrinter::PageRange,
                                        printer.fromPage(), printer.toPage());
     QString message;

@@ -49,7 +49,7 @@ inline notella::LetterLayoutInput letter(int messageLines = 2)
 class PrintingDialogs : public notella::FakeDialogs
 {
 public:
-    int rangeFrom = 0; // 0: "Alle"
+    int rangeFrom = 0; // 0: "Alle", -1: "Markierung"
     int rangeTo = 0;
     int copies = 1;
     int shownFrom = -1;
@@ -61,7 +61,9 @@ public:
         shownTo = printer->toPage();
         const bool ok = FakeDialogs::printDialog(printer, request);
         if (ok) {
-            if (rangeFrom > 0) {
+            if (rangeFrom < 0) {
+                printer->setPrintRange(QPrinter::Selection);
+            } else if (rangeFrom > 0) {
                 printer->setPrintRange(QPrinter::PageRange);
                 printer->setFromTo(rangeFrom, rangeTo);
             } else {

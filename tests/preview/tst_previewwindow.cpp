@@ -308,6 +308,7 @@ private slots:
         QCOMPARE(shown.minPage, 1);
         QCOMPARE(shown.maxPage, 1000);
         QVERIFY(shown.allowPageRange);
+        QVERIFY(shown.allowSelection);
         // The dialog offers the preview's pages.
         QCOMPARE(fake.shownFrom, 1);
         QCOMPARE(fake.shownTo, p.form.pageCount());
@@ -324,6 +325,7 @@ private slots:
         QTest::newRow("three pages or more, all") << 150 << 0 << 0 << 0 << true;
         QTest::newRow("pages 2 to 3") << 150 << 2 << 3 << 2 << false;
         QTest::newRow("page 3 to 3") << 150 << 3 << 3 << 1 << false;
+        QTest::newRow("selection prints the whole letter") << 150 << -1 << 0 << 0 << true;
     }
     void printConfirmed()
     {
