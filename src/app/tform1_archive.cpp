@@ -3,6 +3,7 @@
 #include "lockkeys.h"
 #include "program.h"
 #include "session.h"
+#include "tform4.h"
 #include "tform5.h"
 
 #include <QToolButton>
@@ -20,7 +21,7 @@ void TForm1::wireArchiveWindow(notella::ProgramWindows &windows)
             return std::nullopt;
         return notella::ArchiveLockKeys{s->numLock, s->capsLock, s->scrollLock};
     };
-    // The print preview's letter font is not offered yet: the platform's default font.
+    env.letterFont = [preview = windows.form4.get()] { return preview->letterFontName(); };
     windows.form5->setEnvironment(env);
 
     const auto open = [this, archive = windows.form5.get()] {

@@ -418,5 +418,6 @@ void TForm4::showEvent(QShowEvent *event)
     m_fonts->button(0)->setChecked(true);
     m_fontSize->setCurrentIndex(m_fontSize->findData(10));
     m_font = LayoutFont{QStringLiteral("Tahoma"), 10};
+    m_shownOnce = true;
     rebuild();
 }

@@ -53,6 +53,7 @@ public:
     static QList<int> fontSizes();
 
     QListWidget *designList() const { return m_designs; }
+    notella::PageView *pageView() const { return m_view; }
     QRadioButton *fontButton(int index) const;
     QFontComboBox *fontNameBox() const { return m_fontName; }
     QComboBox *fontSizeBox() const { return m_fontSize; }
@@ -69,6 +70,8 @@ public:
 
     int design() const;
     notella::LayoutFont layoutFont() const { return m_font; }
+    // The letter font for other windows' previews: empty until the preview was first shown.
+    QString letterFontName() const { return m_shownOnce ? m_font.name : QString(); }
     const notella::LetterDocument &document() const { return m_doc; }
     const notella::LetterRenderer &renderer() const { return m_renderer; }
     int pageCount() const { return m_renderer.pageCount(); }
@@ -100,6 +103,7 @@ private:
     notella::LetterDocument m_doc;
     notella::LetterRenderer m_renderer;
     notella::LayoutFont m_font;
+    bool m_shownOnce = false;
     int m_page = 0;
 
     QListWidget *m_designs = nullptr;

@@ -13,6 +13,8 @@
 #include "tform1.h"
 #include "tform2.h"
 #include "tform3.h"
+#include "tform4.h"
+#include "tform5.h"
 #include "tform_edit_abs.h"
 #include "tform_edit_emp.h"
 
@@ -29,6 +31,7 @@
 #include <QMenu>
 #include <QMimeData>
 #include <QPlainTextEdit>
+#include <QRadioButton>
 #include <QStatusBar>
 #include <QTabBar>
 #include <QTabWidget>
@@ -131,6 +134,7 @@ private slots:
     void letterRoundTripsThroughTheWindow();
     void senderHandOver();
     void recipientHandOver();
+    void archivePreviewUsesPrintPreviewFont();
     void styleCommands_data();
     void styleCommands();
     void styleCommandLeavesWritingFormatWithoutStyle();
@@ -437,6 +441,25 @@ void TestMainWindow::senderHandOver()
                                  empty.unter, empty.ort, empty.freitext, empty.bank, empty.sonstiges})
         QCOMPARE(field, QString());
     QCOMPARE(empty.betreff, u"bleibt"_qs);
+}
+
+void TestMainWindow::archivePreviewUsesPrintPreviewFont()
+{
+    ProgramWindows windows(&main());
+    main().setProgramWindows(&windows);
+    const auto archiveFont = [&] { return windows.form5->environment().letterFont(); };
+    // Before the print preview was shown once: the platform's default font.
+    QCOMPARE(archiveFont(), QString());
+    windows.form4->show();
+    QCOMPARE(archiveFont(), u"Tahoma"_qs);
+    windows.form4->fontButton(1)->click();
+    QCOMPARE(archiveFont(), u"Arial"_qs);
+    windows.form4->hide();
+    QCOMPARE(archiveFont(), u"Arial"_qs);
+    // Every showing starts again from Tahoma.
+    windows.form4->show();
+    QCOMPARE(archiveFont(), u"Tahoma"_qs);
+    windows.form4->hide();
 }
 
 void TestMainWindow::recipientHandOver()
