@@ -47,9 +47,18 @@ bool ClientRecordset::textAt(qsizetype row, int field, QString *text) const
         return true;
     }
     const RawRows::Cell &c = m_raw.cells[std::size_t(row * m_fields.size() + field)];
-    if (c.length < 0 || !m_raw.utf8Text[std::size_t(field)])
+    if (c.length < 0)
         return false;
-    *text = QString::fromUtf8(m_raw.data.constData() + c.offset, c.length);
+    const char *bytes = m_raw.data.constData() + c.offset;
+    if (m_raw.tagged) {
+        if (c.length < 1 || bytes[0] != RawRows::TextTag)
+            return false;
+        *text = QString::fromUtf8(bytes + 1, c.length - 1);
+        return true;
+    }
+    if (!m_raw.utf8Text[std::size_t(field)])
+        return false;
+    *text = QString::fromUtf8(bytes, c.length);
     return true;
 }
 

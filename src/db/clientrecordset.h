@@ -30,6 +30,10 @@ struct RawRows {
     std::vector<Cell> cells; // row by row, fields in order
     // Fields whose value is their bytes read as UTF-8 text.
     std::vector<bool> utf8Text;
+    // Each cell's bytes start with a tag of its own type (a database whose
+    // columns may hold values of any type); TextTag marks UTF-8 text.
+    bool tagged = false;
+    static constexpr char TextTag = 't';
     std::function<QVariant(int field, const char *bytes, qsizetype length)> convert;
 };
 

@@ -9,6 +9,7 @@
 #include <QFileInfo>
 #include <QRegularExpression>
 
+#include <cstring>
 #include <sqlite3.h>
 
 namespace {
@@ -138,35 +139,54 @@ void SqlCipherProvider::fail(int rc, const QString &context) const
     throw ProviderException(code, text, source);
 }
 
+int SqlCipherProvider::applyKey(sqlite3 *db, const QByteArray &key, int pageSize)
+{
+    const int rc = sqlite3_key(db, key.constData(), int(key.size()));
+    if (rc != SQLITE_OK)
+        return rc;
+    const QByteArray pragma = "PRAGMA cipher_page_size = " + QByteArray::number(pageSize);
+    return sqlite3_exec(db, pragma.constData(), nullptr, nullptr, nullptr);
+}
+
 void SqlCipherProvider::openFile(const QString &path, const QString &key)
 {
     close();
     if (!QFileInfo(path).isFile())
         throw ProviderException(ProviderResult::Fail,
                                 QStringLiteral("Die Datei \"%1\" wurde nicht gefunden.").arg(path), source);
-    sqlite3 *db = nullptr;
     const QByteArray file = QFile::encodeName(path);
-    int rc = sqlite3_open_v2(file.constData(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_FULLMUTEX, nullptr);
-    m_db = db;
-    try {
-        if (rc != SQLITE_OK)
-            fail(rc);
-        if (!key.isEmpty()) {
-            const QByteArray k = key.toUtf8();
-            rc = sqlite3_key(m_db, k.constData(), int(k.size()));
+    // A keyed file of the current page size, else one written with the legacy
+    // size; a wrong key fails both and reports the first failure.
+    const QList<int> pageSizes = key.isEmpty() ? QList<int>{0} : QList<int>{CipherPageSize, LegacyCipherPageSize};
+    int firstFailure = SQLITE_OK;
+    for (const int pageSize : pageSizes) {
+        sqlite3 *db = nullptr;
+        int rc = sqlite3_open_v2(file.constData(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_FULLMUTEX,
+                                 nullptr);
+        m_db = db;
+        try {
             if (rc != SQLITE_OK)
                 fail(rc);
+            if (pageSize != 0 && (rc = applyKey(m_db, key.toUtf8(), pageSize)) != SQLITE_OK)
+                fail(rc);
+            sqlite3_busy_timeout(m_db, BusyTimeoutMs);
+            // A wrong key only shows at the first read: read once before calling it open.
+            rc = sqlite3_exec(m_db, "SELECT count(*) FROM sqlite_master", nullptr, nullptr, nullptr);
+            if ((rc & 0xff) == SQLITE_NOTADB && pageSize == CipherPageSize) {
+                firstFailure = rc;
+                sqlite3_close_v2(m_db);
+                m_db = nullptr;
+                continue;
+            }
+            if (rc != SQLITE_OK)
+                fail(firstFailure != SQLITE_OK ? firstFailure : rc);
+            JetSql::registerFunctions(m_db);
+            return;
+        } catch (...) {
+            sqlite3_close_v2(m_db);
+            m_db = nullptr;
+            throw;
         }
-        sqlite3_busy_timeout(m_db, BusyTimeoutMs);
-        // A wrong key only shows at the first read: read once before calling it open.
-        rc = sqlite3_exec(m_db, "SELECT count(*) FROM sqlite_master", nullptr, nullptr, nullptr);
-        if (rc != SQLITE_OK)
-            fail(rc);
-        JetSql::registerFunctions(m_db);
-    } catch (...) {
-        sqlite3_close_v2(m_db);
-        m_db = nullptr;
-        throw;
     }
 }
 
@@ -190,13 +210,13 @@ std::shared_ptr<ClientRecordset> SqlCipherProvider::run(const QString &jetSql, b
         throw ProviderException(ProviderResult::ObjectClosed,
                                 QStringLiteral("Die Verbindung ist geschlossen."), source);
     const QByteArray sql = JetSql::toSqlite(jetSql).toUtf8();
-    sqlite3_stmt *raw = nullptr;
+    sqlite3_stmt *statement = nullptr;
     const char *tail = nullptr;
-    int rc = sqlite3_prepare_v2(m_db, sql.constData(), int(sql.size()), &raw, &tail);
-    StatementGuard stmt(raw);
+    int rc = sqlite3_prepare_v2(m_db, sql.constData(), int(sql.size()), &statement, &tail);
+    StatementGuard stmt(statement);
     if (rc != SQLITE_OK)
         fail(rc);
-    if (!raw)
+    if (!statement)
         throw ProviderException(ProviderResult::ErrorsInCommand,
                                 QStringLiteral("Die SQL-Anweisung ist leer."), source);
     // One statement per call; anything after it would otherwise be dropped unseen.
@@ -205,23 +225,23 @@ std::shared_ptr<ClientRecordset> SqlCipherProvider::run(const QString &jetSql, b
             throw ProviderException(ProviderResult::ErrorsInCommand,
                                     QStringLiteral("Zeichen nach dem Ende der SQL-Anweisung gefunden."), source);
 
-    const int columns = sqlite3_column_count(raw);
+    const int columns = sqlite3_column_count(statement);
     auto rs = std::make_shared<ClientRecordset>();
     QList<ProviderField> fields;
     if (wantRows && columns > 0) {
         fields.reserve(columns);
         for (int i = 0; i < columns; ++i) {
             ProviderField f;
-            f.name = utf8(sqlite3_column_name(raw, i));
-            const char *decl = sqlite3_column_decltype(raw, i);
+            f.name = utf8(sqlite3_column_name(statement, i));
+            const char *decl = sqlite3_column_decltype(statement, i);
             if (decl) {
                 sqliteDeclTypeToAdo(utf8(decl), &f.type, &f.definedSize);
             } else {
                 f.type = qint16(-1); // decided by the first value below
             }
-            const char *table = sqlite3_column_table_name(raw, i);
-            const char *origin = sqlite3_column_origin_name(raw, i);
-            const char *dbName = sqlite3_column_database_name(raw, i);
+            const char *table = sqlite3_column_table_name(statement, i);
+            const char *origin = sqlite3_column_origin_name(statement, i);
+            const char *dbName = sqlite3_column_database_name(statement, i);
             if (table && origin) {
                 int notNull = 0, primaryKey = 0;
                 if (sqlite3_table_column_metadata(m_db, dbName, table, origin, nullptr, nullptr, &notNull,
@@ -233,14 +253,22 @@ std::shared_ptr<ClientRecordset> SqlCipherProvider::run(const QString &jetSql, b
     }
 
     const qint64 before = sqlite3_total_changes(m_db);
-    std::vector<ClientRecordset::Row> rows;
-    while ((rc = sqlite3_step(raw)) == SQLITE_ROW) {
+    // The cells' bytes go back to back into one buffer, each behind a tag of
+    // its storage class (SQLite types values, not columns); they become
+    // QVariants only when asked for, and text is converted once.
+    RawRows raw;
+    raw.tagged = true;
+    const auto append = [&raw](char tag, const void *bytes, qsizetype length) {
+        raw.cells.push_back({raw.data.size(), length + 1});
+        raw.data.append(tag);
+        raw.data.append(static_cast<const char *>(bytes), length);
+    };
+    while ((rc = sqlite3_step(statement)) == SQLITE_ROW) {
         if (!wantRows || columns == 0)
             continue;
-        ClientRecordset::Row row(static_cast<std::size_t>(columns));
         for (int i = 0; i < columns; ++i) {
             ProviderField &f = fields[i];
-            const int kind = sqlite3_column_type(raw, i);
+            const int kind = sqlite3_column_type(statement, i);
             if (f.type == -1 && kind != SQLITE_NULL) {
                 switch (kind) {
                 case SQLITE_INTEGER: f.type = AdoType::adInteger; f.definedSize = 4; break;
@@ -249,36 +277,29 @@ std::shared_ptr<ClientRecordset> SqlCipherProvider::run(const QString &jetSql, b
                 default: f.type = AdoType::adVarWChar; f.definedSize = 255; break;
                 }
             }
-            QVariant &v = row[std::size_t(i)];
             switch (kind) {
             case SQLITE_NULL:
+                raw.cells.push_back({raw.data.size(), -1});
                 break;
-            case SQLITE_INTEGER:
-                if (f.type == AdoType::adBoolean)
-                    v = sqlite3_column_int64(raw, i) != 0;
-                else
-                    v = qlonglong(sqlite3_column_int64(raw, i));
-                break;
-            case SQLITE_FLOAT:
-                v = sqlite3_column_double(raw, i);
-                break;
-            case SQLITE_BLOB: {
-                const void *data = sqlite3_column_blob(raw, i);
-                v = QByteArray(static_cast<const char *>(data), sqlite3_column_bytes(raw, i));
+            case SQLITE_INTEGER: {
+                const qint64 n = sqlite3_column_int64(statement, i);
+                append(f.type == AdoType::adBoolean ? 'b' : 'i', &n, sizeof n);
                 break;
             }
-            default: {
-                const char *text = reinterpret_cast<const char *>(sqlite3_column_text(raw, i));
-                QString s = QString::fromUtf8(text, sqlite3_column_bytes(raw, i));
-                if (f.type == AdoType::adDate)
-                    v = dateValue(s);
-                else
-                    v = std::move(s);
+            case SQLITE_FLOAT: {
+                const double d = sqlite3_column_double(statement, i);
+                append('f', &d, sizeof d);
                 break;
             }
+            case SQLITE_BLOB:
+                append('x', sqlite3_column_blob(statement, i), sqlite3_column_bytes(statement, i));
+                break;
+            default:
+                append(f.type == AdoType::adDate ? 'd' : RawRows::TextTag, sqlite3_column_text(statement, i),
+                       sqlite3_column_bytes(statement, i));
+                break;
             }
         }
-        rows.push_back(std::move(row));
     }
     if (rc != SQLITE_DONE)
         fail(rc);
@@ -293,7 +314,30 @@ std::shared_ptr<ClientRecordset> SqlCipherProvider::run(const QString &jetSql, b
             f.type = AdoType::adVarWChar;
             f.definedSize = 255;
         }
-    return std::make_shared<ClientRecordset>(fields, std::move(rows));
+    raw.convert = [](int, const char *bytes, qsizetype length) -> QVariant {
+        const char tag = bytes[0];
+        const char *value = bytes + 1;
+        switch (tag) {
+        case 'i':
+        case 'b': {
+            qint64 n = 0;
+            std::memcpy(&n, value, sizeof n);
+            return tag == 'b' ? QVariant(n != 0) : QVariant(qlonglong(n));
+        }
+        case 'f': {
+            double d = 0;
+            std::memcpy(&d, value, sizeof d);
+            return d;
+        }
+        case 'x':
+            return QByteArray(value, length - 1);
+        case 'd':
+            return dateValue(QString::fromUtf8(value, length - 1));
+        default:
+            return QString::fromUtf8(value, length - 1);
+        }
+    };
+    return std::make_shared<ClientRecordset>(fields, std::move(raw));
 }
 
 qint64 SqlCipherProvider::execute(const QString &sql)
@@ -364,11 +408,8 @@ void SqlCipherProvider::createDatabase(const QString &path, const QString &passw
     };
     if (rc != SQLITE_OK)
         bail(QString());
-    if (!password.isEmpty()) {
-        const QByteArray k = password.toUtf8();
-        if (sqlite3_key(db, k.constData(), int(k.size())) != SQLITE_OK)
-            bail(QString());
-    }
+    if (!password.isEmpty() && applyKey(db, password.toUtf8(), CipherPageSize) != SQLITE_OK)
+        bail(QString());
     // Writing the header makes the file a keyed database at once.
     if (sqlite3_exec(db, "PRAGMA application_id = 1314147393", nullptr, nullptr, nullptr) != SQLITE_OK)
         bail(QString());
@@ -403,7 +444,14 @@ void SqlCipherProvider::exportTo(const QString &targetPath, const QString &targe
         QFile::remove(targetPath);
         fail(rc, QStringLiteral("Export"));
     }
-    rc = sqlite3_exec(m_db, "SELECT sqlcipher_export('notella_export')", nullptr, nullptr, nullptr);
+    // A copy is always written with the current page size (compaction moves
+    // legacy files over to it).
+    if (!targetPassword.isEmpty()) {
+        const QByteArray pageSize = "PRAGMA notella_export.cipher_page_size = " + QByteArray::number(CipherPageSize);
+        rc = sqlite3_exec(m_db, pageSize.constData(), nullptr, nullptr, nullptr);
+    }
+    if (rc == SQLITE_OK)
+        rc = sqlite3_exec(m_db, "SELECT sqlcipher_export('notella_export')", nullptr, nullptr, nullptr);
     const QString detail = utf8(sqlite3_errmsg(m_db));
     sqlite3_exec(m_db, "DETACH DATABASE notella_export", nullptr, nullptr, nullptr);
     if (rc != SQLITE_OK) {

@@ -38,6 +38,14 @@ public:
 
     // How long a statement waits for another program's lock before failing.
     static constexpr int BusyTimeoutMs = 10000;
+    // Encrypted page size of files this program writes. Every page is
+    // decrypted and authenticated on its own, so small pages make reading
+    // the whole file (a search over all letters) several times slower.
+    static constexpr int CipherPageSize = 65536;
+    // The library's default, used by files written before; such files still open.
+    static constexpr int LegacyCipherPageSize = 1024;
+    // Keys a freshly opened connection for the given encrypted page size.
+    static int applyKey(sqlite3 *db, const QByteArray &key, int pageSize);
 
 private:
     [[noreturn]] void fail(int rc, const QString &context = QString()) const;

@@ -471,9 +471,15 @@ void TestStartup::compactionShrinksAndKeepsData()
         QVERIFY(t.DB_Delete(QStringLiteral("DELETE FROM dokumente WHERE id > 10")));
     }
     const qint64 before = QFileInfo(file).size();
+    const QString fresh = dir.filePath(QStringLiteral("fresh.zvd"));
+    makeCurrentSchema(fresh, pw);
+    const qint64 empty = QFileInfo(fresh).size();
     QFile::setPermissions(file, QFile::ReadOwner | QFile::WriteOwner);
     QVERIFY(CompactDataFile(file, pw));
-    QVERIFY(QFileInfo(file).size() < before / 4);
+    // The freed pages are gone: what is left is about a new file with ten short letters.
+    const qint64 after = QFileInfo(file).size();
+    QVERIFY2(after < before && after <= empty + 2 * 65536,
+             qPrintable(QStringLiteral("%1 -> %2 (empty %3)").arg(before).arg(after).arg(empty)));
     const auto perms = QFile::permissions(file); // owner-only rights survive the replacement
     QVERIFY(perms.testFlags(QFile::ReadOwner | QFile::WriteOwner));
     QVERIFY(!(perms & (QFile::ReadGroup | QFile::WriteGroup | QFile::ReadOther | QFile::WriteOther)));

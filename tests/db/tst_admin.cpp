@@ -10,6 +10,7 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <QtTest>
+#include <sqlite3.h>
 
 using notella::FakeDialogs;
 
@@ -62,6 +63,7 @@ private slots:
     void passwordChanges();
     void passwordErrors();
     void compactsIntoNewFile();
+    void legacyPageSizeFilesStayReadable();
     void serverListReportsMissingEnumeration();
 };
 
@@ -226,6 +228,63 @@ void TestAdmin::compactsIntoNewFile()
     QVERIFY(!QFile::exists(target2));
     QVERIFY(!CompressAccessDB(*t.DBConnection(), plain, target));
     QCOMPARE(readBack(target, QString()), QStringLiteral("Einladung"));
+}
+
+// The encrypted page size of an open file.
+static int pageSize(sqlite3 *db)
+{
+    sqlite3_stmt *st = nullptr;
+    int size = -1;
+    if (sqlite3_prepare_v2(db, "PRAGMA page_size", -1, &st, nullptr) == SQLITE_OK && sqlite3_step(st) == SQLITE_ROW)
+        size = sqlite3_column_int(st, 0);
+    sqlite3_finalize(st);
+    return size;
+}
+
+void TestAdmin::legacyPageSizeFilesStayReadable()
+{
+    // A file keyed with the library's old default page size, written without the provider.
+    const QString legacy = newPath();
+    {
+        sqlite3 *db = nullptr;
+        QCOMPARE(sqlite3_open(QFile::encodeName(legacy).constData(), &db), SQLITE_OK);
+        QCOMPARE(SqlCipherProvider::applyKey(db, "kiwo", SqlCipherProvider::LegacyCipherPageSize), SQLITE_OK);
+        QCOMPARE(sqlite3_exec(db,
+                              "CREATE TABLE brief (id INTEGER PRIMARY KEY, betreff TEXT);"
+                              "INSERT INTO brief (betreff) VALUES('Einladung');",
+                              nullptr, nullptr, nullptr),
+                 SQLITE_OK);
+        QCOMPARE(pageSize(db), SqlCipherProvider::LegacyCipherPageSize);
+        sqlite3_close(db);
+    }
+    QCOMPARE(readBack(legacy, QStringLiteral("kiwo")), QStringLiteral("Einladung"));
+    QCOMPARE(readBack(legacy, QStringLiteral("falsch")), QString());
+    try {
+        SqlCipherProvider wrong;
+        wrong.openFile(legacy, QStringLiteral("falsch"));
+        QFAIL("a wrong key opened the file");
+    } catch (const ProviderException &e) {
+        QCOMPARE(e.error().code, qint32(0x80040E4D));
+    }
+    {
+        SqlCipherProvider db;
+        db.openFile(legacy, QStringLiteral("kiwo"));
+        QCOMPARE(db.execute(QStringLiteral("UPDATE brief SET betreff=\"Absage\"")), 1);
+        QCOMPARE(pageSize(db.handle()), SqlCipherProvider::LegacyCipherPageSize);
+        // A copy (compaction, password change) is written with the current page size.
+        const QString copy = newPath();
+        db.exportTo(copy, QStringLiteral("neu"));
+        QCOMPARE(readBack(copy, QStringLiteral("neu")), QStringLiteral("Absage"));
+        SqlCipherProvider copied;
+        copied.openFile(copy, QStringLiteral("neu"));
+        QCOMPARE(pageSize(copied.handle()), SqlCipherProvider::CipherPageSize);
+    }
+    QCOMPARE(readBack(legacy, QStringLiteral("kiwo")), QStringLiteral("Absage"));
+
+    // New files get the current page size.
+    SqlCipherProvider fresh;
+    fresh.openFile(makeDatabase(QStringLiteral("kiwo")), QStringLiteral("kiwo"));
+    QCOMPARE(pageSize(fresh.handle()), SqlCipherProvider::CipherPageSize);
 }
 
 void TestAdmin::serverListReportsMissingEnumeration()
