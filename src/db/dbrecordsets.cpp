@@ -24,7 +24,13 @@ QString TDBRecordsets::GetValue(int LineNr, const QString &ColStr) const
 {
     if (LineNr < 0 || LineNr >= Rows())
         return {};
-    const int col = ColumnIndex(ColStr);
+    return GetValue(LineNr, ColumnIndex(ColStr));
+}
+
+QString TDBRecordsets::GetValue(int LineNr, int col) const
+{
+    if (LineNr < 0 || LineNr >= Rows())
+        return {};
     const Row &row = m_records[std::size_t(LineNr)];
     if (col < 0 || col >= row.size())
         return {};

@@ -20,6 +20,8 @@ public:
     int Rows() const { return int(m_records.size()); }
     // An empty text for a row out of range or a column that is not there.
     QString GetValue(int LineNr, const QString &ColStr) const;
+    // The same by column index (ColumnIndex), for loops over many rows.
+    QString GetValue(int LineNr, int col) const;
     TTypeInfo GetValType(const QString &Column) const;
     int FindLineNr(const QString &Val, const QString &col) const;
     void ClearRecordset() { m_records.clear(); }

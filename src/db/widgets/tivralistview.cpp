@@ -157,15 +157,20 @@ bool TTivraListView::LoadSQL(const QString &select, const QList<int> &widths, co
     // lines go in as one block, which keeps large results quick.
     const bool eachLine = isSignalConnected(QMetaMethod::fromSignal(&TTivraListView::OnListAddListItem));
     setUpdatesEnabled(false);
+    // Column names resolved once, not once per cell.
+    QList<int> columns;
+    for (const QString &name : std::as_const(m_columnNames))
+        columns.append(rs.ColumnIndex(name));
+    const int key = rs.ColumnIndex(keyColumn);
     QList<QTreeWidgetItem *> block;
     if (!eachLine)
         block.reserve(rs.Rows());
     for (int row = 0; row < rs.Rows(); ++row) {
         auto *item = new QTreeWidgetItem;
         for (int f = 0; f < fields; ++f)
-            item->setText(f, rs.GetValue(row, m_columnNames[f]));
+            item->setText(f, rs.GetValue(row, columns[f]));
         if (!keyColumn.isEmpty())
-            item->setText(fields, rs.GetValue(row, keyColumn)); // after the visible cells: kept, not shown
+            item->setText(fields, rs.GetValue(row, key)); // after the visible cells: kept, not shown
         if (eachLine) {
             addTopLevelItem(item);
             emit OnListAddListItem(item);
