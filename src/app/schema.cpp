@@ -108,9 +108,13 @@ QStringList currentSchemaStatements()
         createMarker("Update_v02"),
         createMarker("Update_v02_01"),
         createMarker("Update_v03"),
-        // The archive lists a folder's letters; the duplicate checks look letters
-        // up by subject; the address books and imports look people up by name.
-        QStringLiteral("CREATE INDEX dokumente_schuber ON dokumente (schuber)"),
+        // The archive lists a folder's (or all) letters ordered by recipient:
+        // these two indexes hold every listed column, so a list is read from
+        // the index alone and stops after its first rows instead of reading
+        // every letter with its message. The duplicate checks look letters up
+        // by subject; the address books and imports look people up by name.
+        QStringLiteral("CREATE INDEX dokumente_schuber ON dokumente (schuber, e0, e1, datum, betreff)"),
+        QStringLiteral("CREATE INDEX dokumente_empfaenger ON dokumente (e0, e1, datum, betreff)"),
         QStringLiteral("CREATE INDEX dokumente_betreff ON dokumente (betreff)"),
         QStringLiteral("CREATE INDEX absender_name ON absender (name)"),
         QStringLiteral("CREATE INDEX empfaenger_name ON empfaenger (name)"),

@@ -62,8 +62,13 @@ QString searchSelect(const QString &columns, const QString &term, TTivraTyp kind
             conditions << column + QStringLiteral(" LIKE ") + pattern + QStringLiteral(" ESCAPE \"!\"");
         }
     }
+    // The embedded database would otherwise walk the recipient index and
+    // fetch every letter out of order to test it: reading the table in its own
+    // order and sorting the hits is several times quicker for a rare term.
+    // The unary plus only hides the column from the index.
+    const QString orderBy = kind == db_MSAccess ? QStringLiteral(" ORDER BY +e0 ASC, +e1 ASC") : OrderByRecipient;
     return QStringLiteral("SELECT ") + columns + QStringLiteral(" FROM dokumente WHERE ") +
-           conditions.join(QStringLiteral(" OR ")) + OrderByRecipient;
+           conditions.join(QStringLiteral(" OR ")) + orderBy;
 }
 
 QString insertFolderStatement(const QString &name, TTivraTyp kind)
