@@ -8,6 +8,8 @@
 #include <sqlite3.h>
 
 #include <algorithm>
+#include <cstdint>
+#include <cstring>
 #include <iterator>
 #include <memory>
 #include <optional>
@@ -1144,6 +1146,76 @@ bool matches(const LikePattern &pattern, const char32_t *t, size_t tn)
     return pi == pn;
 }
 
+// The same on text that is plain ASCII as far as it is read (stored messages
+// are 7-bit RTF), folded byte by byte, with no decoding into a buffer. At the
+// first byte that is not ASCII it gives up: characters of several bytes and
+// their folding need the decoded path.
+enum class AsciiMatch { No, Yes, NotAscii };
+
+// The first position from `from` whose byte folds to `want` or is not ASCII;
+// eight bytes at a time, since a search skips through whole messages here.
+size_t nextAsciiCandidate(const unsigned char *s, size_t from, size_t n, char32_t want)
+{
+    // A character that is not ASCII can only start at a byte that is not.
+    const bool ascii = want < 0x80;
+    // A folded byte equals a lower-case letter when the byte with bit 5 set does.
+    const bool letter = want >= 'a' && want <= 'z';
+    constexpr std::uint64_t ones = 0x0101010101010101u, highs = 0x8080808080808080u;
+    const std::uint64_t caseBits = letter ? 0x2020202020202020u : 0;
+    const std::uint64_t wanted = ascii ? ones * want : 0;
+    size_t i = from;
+    for (; i + 8 <= n; i += 8) {
+        std::uint64_t w;
+        std::memcpy(&w, s + i, 8);
+        const std::uint64_t v = (w | caseBits) ^ wanted;
+        if ((w & highs) || (ascii && ((v - ones) & ~v & highs)))
+            break;
+    }
+    for (; i < n; ++i) {
+        const unsigned char x = s[i];
+        if ((x & 0x80) || (ascii && (letter ? char32_t(x | 0x20) : char32_t(x)) == want))
+            break;
+    }
+    return i;
+}
+
+AsciiMatch matchesAscii(const LikePattern &pattern, const unsigned char *s, size_t tn)
+{
+    if (pattern.never)
+        return AsciiMatch::No;
+    const char32_t *p = pattern.items.data();
+    const size_t pn = pattern.items.size();
+    size_t pi = 0, ti = 0;
+    size_t starP = size_t(-1), starT = 0;
+    while (ti < tn) {
+        const unsigned char b = s[ti];
+        if (b & 0x80)
+            return AsciiMatch::NotAscii;
+        const char32_t c = char32_t(b + (unsigned(b - 'A') < 26u ? 32 : 0));
+        if (pi < pn && (p[pi] == kAnyOne || p[pi] == c)) {
+            ++pi;
+            ++ti;
+        } else if (pi < pn && p[pi] == kAnyRun) {
+            if (pi + 1 == pn) // a trailing % takes whatever follows
+                return AsciiMatch::Yes;
+            starP = pi++;
+            starT = ti;
+        } else if (starP != size_t(-1)) {
+            pi = starP + 1;
+            ti = ++starT;
+            if (p[pi] != kAnyOne) { // skip straight to the next candidate
+                ti = nextAsciiCandidate(s, ti, tn, p[pi]);
+                starT = ti;
+            }
+        } else {
+            return AsciiMatch::No;
+        }
+    }
+    while (pi < pn && p[pi] == kAnyRun)
+        ++pi;
+    return pi == pn ? AsciiMatch::Yes : AsciiMatch::No;
+}
+
 void deletePattern(void *p)
 {
     delete static_cast<LikePattern *>(p);
@@ -1182,23 +1254,30 @@ void likeFunction(sqlite3_context *ctx, int argc, sqlite3_value **argv)
         pattern = fresh.get();
     }
 
-    // One buffer per thread for the folded text; searches run over many rows.
-    thread_local std::unique_ptr<char32_t[]> buffer;
-    thread_local size_t capacity = 0;
-    std::unique_ptr<char32_t[]> large;
-    char32_t *folded;
-    if (textBytes > (size_t(1) << 20)) {
-        large.reset(new char32_t[textBytes]);
-        folded = large.get();
+    bool hit;
+    const AsciiMatch quick = matchesAscii(*pattern, text, textBytes);
+    if (quick != AsciiMatch::NotAscii) {
+        hit = quick == AsciiMatch::Yes;
     } else {
-        if (capacity < textBytes || !buffer) {
-            capacity = std::max(textBytes, size_t(4096));
-            buffer.reset(new char32_t[capacity]);
+        // One buffer per thread for the folded text; searches run over many rows.
+        thread_local std::unique_ptr<char32_t[]> buffer;
+        thread_local size_t capacity = 0;
+        std::unique_ptr<char32_t[]> large;
+        char32_t *folded;
+        if (textBytes > (size_t(1) << 20)) {
+            large.reset(new char32_t[textBytes]);
+            folded = large.get();
+        } else {
+            if (capacity < textBytes || !buffer) {
+                capacity = std::max(textBytes, size_t(4096));
+                buffer.reset(new char32_t[capacity]);
+            }
+            folded = buffer.get();
         }
-        folded = buffer.get();
+        const size_t n = decodeUtf8<true>(text, textBytes, folded);
+        hit = matches(*pattern, folded, n);
     }
-    const size_t n = decodeUtf8<true>(text, textBytes, folded);
-    sqlite3_result_int(ctx, matches(*pattern, folded, n) ? 1 : 0);
+    sqlite3_result_int(ctx, hit ? 1 : 0);
 
     if (fresh) // after use: SQLite may free it at once
         sqlite3_set_auxdata(ctx, 0, fresh.release(), deletePattern);

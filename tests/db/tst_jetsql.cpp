@@ -566,6 +566,24 @@ void TestJetSql::like_data()
     row("'a' LIKE 'a' ESCAPE NULL", null);
     row("123 LIKE '12%'", yes);
     row("'a' NOT LIKE 'A'", no);
+    // Plain ASCII text is matched byte by byte until a byte that is not ASCII.
+    row("'aaab' LIKE '%AAB'", yes);
+    row("'xxabcxabd' LIKE '%ABD%'", yes);
+    row("'xxabcxab' LIKE '%ABD%'", no);
+    row("'abcÄ' LIKE 'abc'", no);
+    row("'abcÄ' LIKE 'ABC%'", yes);
+    row("'xyz äbc' LIKE '%ÄBC'", yes);
+    row("'aÄ' LIKE 'a_'", yes);
+    row("'ab' LIKE 'a_'", yes);
+    row("'\u212Aelvin' LIKE 'kelvin'", yes); // Kelvin sign folds to k
+    row("'kelvin' LIKE '\u212AELVIN'", yes);
+    row("'Ma\u017Fe' LIKE '%MASE'", yes); // long s folds to s
+    row("'Tag auf Tag: Grüße' LIKE '%GRÜSSE%'", no);
+    row("'Tag auf Tag: Grüße' LIKE '%GRÜßE%'", yes);
+    row("'Tag auf Tag: Grüße' LIKE '%tag:%'", yes);
+    row("'0123456789abcdefKulanz' LIKE '%kulanz'", yes); // past whole words of eight bytes
+    row("'0123456789abcdefKulan' LIKE '%kulanz'", no);
+    row("'0123456789abcdef-x' LIKE '%-X'", yes);
 }
 
 void TestJetSql::like()
