@@ -61,8 +61,7 @@ void DB_SELECT_sqlcipher_reference(benchmark::State &state)
 {
     sqlite3 *db = nullptr;
     sqlite3_open_v2(QFile::encodeName(dataFile).constData(), &db, SQLITE_OPEN_READWRITE, nullptr);
-    const QByteArray key = password.toUtf8();
-    sqlite3_key(db, key.constData(), int(key.size()));
+    SqlCipherProvider::applyKey(db, password.toUtf8(), SqlCipherProvider::CipherPageSize);
     const QByteArray sql = selectSql.toUtf8();
     for (auto _ : state) {
         std::vector<std::vector<QString>> rows;

@@ -5,6 +5,7 @@
 // (soffice --headless --convert-to pdf), when it is installed; ratio target
 // at most 0.1.
 
+#include "benchdata.h"
 #include "benchutil.h"
 #include "letterdocumentbuilder.h"
 #include "letterrenderer.h"
@@ -32,37 +33,6 @@ QTemporaryDir &scratch()
     return dir;
 }
 
-LetterLayoutInput letterWithParagraphs(int paragraphs)
-{
-    LetterLayoutInput in;
-    in.a0 = QStringLiteral("Muster GmbH");
-    in.a1 = QStringLiteral("Max Muster");
-    in.a3 = QStringLiteral("Hauptstraße 1");
-    in.a4 = QStringLiteral("12345 Musterstadt");
-    in.a5 = QStringLiteral("0123 456");
-    in.a6 = QStringLiteral("0123 457");
-    in.freitext = QStringLiteral("info@muster.example");
-    in.e0 = QStringLiteral("Beispiel AG");
-    in.e1 = QStringLiteral("Erika Beispiel");
-    in.e3 = QStringLiteral("Nebenweg 2");
-    in.e4 = QStringLiteral("54321 Beispielort");
-    in.betreff = QStringLiteral("Ihre Bestellung");
-    in.ort = QStringLiteral("Musterstadt");
-    in.datum = QDate(2020, 12, 14);
-    in.anrede = QStringLiteral("Sehr geehrte Frau Beispiel,");
-    in.gruss = QStringLiteral("Mit freundlichen Grüßen");
-    in.unter = QStringLiteral("Max Muster");
-    QByteArray rtf = "{\\rtf1\\ansi ";
-    for (int i = 0; i < paragraphs; ++i)
-        rtf += "Wir best\\'e4tigen den Eingang Ihrer Bestellung \\b Nr. " + QByteArray::number(i)
-               + "\\b0  \\'fcber 1.250,00 Euro und danken f\\'fcr das entgegengebrachte Vertrauen. "
-                 "Die Lieferung erfolgt in der kommenden Woche, die Rechnung liegt der Sendung bei. "
-                 "Bei Fragen erreichen Sie uns werktags von 8 bis 17 Uhr unter der oben genannten "
-                 "Nummer.\\par ";
-    in.nachricht = rtf + "}";
-    return in;
-}
-
 // The longest such letter that fills exactly `pages` pages of design 1 in
 // Tahoma 10 (whatever font stands in for Tahoma here).
 LetterLayoutInput letterInput(int pages)
@@ -74,14 +44,14 @@ LetterLayoutInput letterInput(int pages)
     LetterRenderer renderer;
     int paragraphs = 0;
     for (int n = 1; n < 1000; ++n) {
-        buildLetterDocument(doc, 1, letterWithParagraphs(n), LayoutFont{});
+        buildLetterDocument(doc, 1, benchdata::sampleLetter(n), LayoutFont{});
         renderer.setDocument(doc);
         if (renderer.pageCount() > pages)
             break;
         if (renderer.pageCount() == pages)
             paragraphs = n;
     }
-    return found[pages] = letterWithParagraphs(paragraphs);
+    return found[pages] = benchdata::sampleLetter(paragraphs);
 }
 
 void buildAndPaginate(benchmark::State &state, int pages)

@@ -11,9 +11,6 @@
 #include "tivra.h"
 
 #include <QApplication>
-#include <QDir>
-#include <QFile>
-#include <QTemporaryDir>
 
 namespace {
 class AnyPrinter : public notella::Printers
@@ -25,21 +22,6 @@ public:
 
 QString bigFolder;
 QString emptyFolder;
-
-// Program folders are kept in the build tree so that the large file is made once.
-QString prepare(const QString &name, int letters)
-{
-    const QString folder = QDir(QCoreApplication::applicationDirPath()).absoluteFilePath(name) + u'/';
-    QDir().mkpath(folder);
-    const QString file = folder + QStringLiteral("data.zvd");
-    const QString done = folder + QStringLiteral("complete");
-    if (!QFile::exists(done)) {
-        if (!benchdata::makeLetterDatabase(file, QStringLiteral("kiwo"), letters))
-            return {};
-        QFile(done).open(QIODevice::WriteOnly);
-    }
-    return folder;
-}
 
 void startUp(benchmark::State &state, const QString &folder)
 {
@@ -80,8 +62,8 @@ int main(int argc, char **argv)
     QApplication app(argc, argv);
     AnyPrinter printer;
     notella::setPrinters(&printer);
-    emptyFolder = prepare(QStringLiteral("startup-empty"), 0);
-    bigFolder = prepare(QStringLiteral("startup-100k"), 100000);
+    emptyFolder = benchdata::programFolder(QStringLiteral("letters-empty"), 0);
+    bigFolder = benchdata::programFolder(QStringLiteral("letters-100k"), 100000);
     // The empty start is the reference of the large one, and a figure of its own.
     benchmark::RegisterBenchmark("STARTUP_local_100k", STARTUP_local_100k)
         ->Unit(benchmark::kMillisecond)->Iterations(5)->UseRealTime();

@@ -1,6 +1,8 @@
 #pragma once
 // Data files for benchmarks: the complete current schema and many stored
-// letters with messages of realistic size.
+// letters with messages of realistic size, and a sample letter for layout.
+
+#include "letterdocument.h"
 
 #include <QString>
 
@@ -8,7 +10,23 @@ namespace benchdata {
 
 // Makes a new data file at path (keyed with password) holding `letters`
 // stored letters of about messageBytes each, spread over the five folders.
+// Every hundredth message also holds the word rareWord().
 // False with a message on stderr when it could not be made.
 bool makeLetterDatabase(const QString &path, const QString &password, int letters, int messageBytes = 4096);
+
+// A program folder beside the benchmark executables whose data file holds
+// `letters` stored letters; made once and kept, because the large ones take
+// minutes. Empty when it could not be made.
+QString programFolder(const QString &name, int letters);
+
+// The word in 1 % of the made letters' messages.
+inline QString rareWord()
+{
+    return QStringLiteral("Kulanzregelung");
+}
+
+// A letter with every field filled and a message of `paragraphs` formatted
+// paragraphs of about four lines each.
+notella::LetterLayoutInput sampleLetter(int paragraphs);
 
 } // namespace benchdata

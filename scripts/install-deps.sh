@@ -8,7 +8,7 @@ packages=(
   qt6-base-dev qt6-base-dev-tools qt6-translations-l10n libgl-dev
   libsqlcipher-dev libmariadb-dev mariadb-server mariadb-client
   libqpdf-dev qpdf libzip-dev libhunspell-dev hunspell-de-de libssl-dev unixodbc-dev
-  libbenchmark-dev
+  libbenchmark-dev sqlite3
   cups cups-client cups-bsd printer-driver-cups-pdf openssl python3
   poppler-utils unzip zip p7zip-full xvfb xdg-utils
   fonts-liberation2 fonts-crosextra-carlito fonts-dejavu-core
