@@ -64,12 +64,23 @@ int main(int argc, char **argv)
     notella::setPrinters(&printer);
     emptyFolder = benchdata::programFolder(QStringLiteral("letters-empty"), 0);
     bigFolder = benchdata::programFolder(QStringLiteral("letters-100k"), 100000);
+    // One start first, untimed: the process's first start loads plugins and
+    // fonts, which would otherwise count against whichever case runs first.
+    if (!emptyFolder.isEmpty()) {
+        notella::Session session(emptyFolder, {});
+        TForm1 main(session);
+        if (main.startUp()) {
+            main.show();
+            QCoreApplication::processEvents();
+            main.Tivra1()->FreeDBConnection();
+        }
+    }
     // The empty start is the reference of the large one, and a figure of its own.
     benchmark::RegisterBenchmark("STARTUP_local_100k", STARTUP_local_100k)
-        ->Unit(benchmark::kMillisecond)->Iterations(5)->UseRealTime();
+        ->Unit(benchmark::kMillisecond)->Iterations(10)->UseRealTime();
     benchmark::RegisterBenchmark("STARTUP_local_100k/reference", STARTUP_local_empty)
-        ->Unit(benchmark::kMillisecond)->Iterations(5)->UseRealTime();
+        ->Unit(benchmark::kMillisecond)->Iterations(10)->UseRealTime();
     benchmark::RegisterBenchmark("STARTUP_local_empty", STARTUP_local_empty)
-        ->Unit(benchmark::kMillisecond)->Iterations(5)->UseRealTime();
+        ->Unit(benchmark::kMillisecond)->Iterations(10)->UseRealTime();
     return benchutil::runAndPrint(argc, argv);
 }
