@@ -1146,14 +1146,9 @@ bool matches(const LikePattern &pattern, const char32_t *t, size_t tn)
     return pi == pn;
 }
 
-// The same on text that is plain ASCII as far as it is read (stored messages
-// are 7-bit RTF), folded byte by byte, with no decoding into a buffer. At the
-// first byte that is not ASCII it gives up: characters of several bytes and
-// their folding need the decoded path.
-enum class AsciiMatch { No, Yes, NotAscii };
-
-// The first position from `from` whose byte folds to `want` or is not ASCII;
-// eight bytes at a time, since a search skips through whole messages here.
+// For matching plain ASCII text: the first position from `from` whose byte
+// folds to `want` or is not ASCII; eight bytes at a time, since a search skips
+// through whole messages here.
 size_t nextAsciiCandidate(const unsigned char *s, size_t from, size_t n, char32_t want)
 {
     // A character that is not ASCII can only start at a byte that is not.
@@ -1178,6 +1173,12 @@ size_t nextAsciiCandidate(const unsigned char *s, size_t from, size_t n, char32_
     }
     return i;
 }
+
+// matches() on text that is plain ASCII as far as it is read (stored messages
+// are 7-bit RTF), folded byte by byte, with no decoding into a buffer. At the
+// first byte that is not ASCII it gives up: characters of several bytes and
+// their folding need the decoded path.
+enum class AsciiMatch { No, Yes, NotAscii };
 
 AsciiMatch matchesAscii(const LikePattern &pattern, const unsigned char *s, size_t tn)
 {
