@@ -1114,107 +1114,98 @@ std::unique_ptr<LikePattern> compilePattern(const unsigned char *s, size_t n, bo
     return p;
 }
 
+// Text decoded into folded code points.
+struct DecodedText {
+    const char32_t *t;
+    size_t n;
+    bool at(size_t i, char32_t *c) const
+    {
+        *c = t[i];
+        return true;
+    }
+    size_t next(size_t from, char32_t want) const { return size_t(std::find(t + from, t + n, want) - t); }
+};
+
+// Text read straight from its UTF-8 bytes while they are plain ASCII (stored
+// messages are 7-bit RTF), folded byte by byte; at() fails at the first byte
+// that is not ASCII, since characters of several bytes and their folding need
+// the decoded form.
+struct AsciiText {
+    const unsigned char *s;
+    size_t n;
+    bool at(size_t i, char32_t *c) const
+    {
+        const unsigned char b = s[i];
+        *c = char32_t(b + (unsigned(b - 'A') < 26u ? 32 : 0));
+        return !(b & 0x80);
+    }
+    // The first position from `from` whose byte folds to `want` or is not
+    // ASCII; eight bytes at a time, since a search skips through whole messages.
+    size_t next(size_t from, char32_t want) const
+    {
+        // A character that is not ASCII can only start at a byte that is not.
+        const bool ascii = want < 0x80;
+        // A folded byte equals a lower-case letter when the byte with bit 5 set does.
+        const bool letter = want >= 'a' && want <= 'z';
+        constexpr std::uint64_t ones = 0x0101010101010101u, highs = 0x8080808080808080u;
+        const std::uint64_t caseBits = letter ? 0x2020202020202020u : 0;
+        const std::uint64_t wanted = ascii ? ones * want : 0;
+        size_t i = from;
+        for (; i + 8 <= n; i += 8) {
+            std::uint64_t w;
+            std::memcpy(&w, s + i, 8);
+            const std::uint64_t v = (w | caseBits) ^ wanted;
+            if ((w & highs) || (ascii && ((v - ones) & ~v & highs)))
+                break;
+        }
+        for (; i < n; ++i) {
+            const unsigned char x = s[i];
+            if ((x & 0x80) || (ascii && (letter ? char32_t(x | 0x20) : char32_t(x)) == want))
+                break;
+        }
+        return i;
+    }
+};
+
+enum class Match { No, Yes, Undecided };
+
 // Greedy matching with one point to return to: after each %, the rest of the
 // pattern is tried at successive text positions. Linear for the usual %word%.
-bool matches(const LikePattern &pattern, const char32_t *t, size_t tn)
+// Undecided when the text could not be read at some position.
+template <typename Text> Match matches(const LikePattern &pattern, const Text &text)
 {
     if (pattern.never)
-        return false;
+        return Match::No;
     const char32_t *p = pattern.items.data();
     const size_t pn = pattern.items.size();
+    const size_t tn = text.n;
     size_t pi = 0, ti = 0;
     size_t starP = size_t(-1), starT = 0;
     while (ti < tn) {
-        if (pi < pn && (p[pi] == kAnyOne || p[pi] == t[ti])) {
-            ++pi;
-            ++ti;
-        } else if (pi < pn && p[pi] == kAnyRun) {
-            starP = pi++;
-            starT = ti;
-        } else if (starP != size_t(-1)) {
-            pi = starP + 1;
-            ++starT;
-            if (pi < pn && p[pi] != kAnyOne) // skip straight to the next candidate
-                starT = size_t(std::find(t + starT, t + tn, p[pi]) - t);
-            ti = starT;
-        } else {
-            return false;
-        }
-    }
-    while (pi < pn && p[pi] == kAnyRun)
-        ++pi;
-    return pi == pn;
-}
-
-// For matching plain ASCII text: the first position from `from` whose byte
-// folds to `want` or is not ASCII; eight bytes at a time, since a search skips
-// through whole messages here.
-size_t nextAsciiCandidate(const unsigned char *s, size_t from, size_t n, char32_t want)
-{
-    // A character that is not ASCII can only start at a byte that is not.
-    const bool ascii = want < 0x80;
-    // A folded byte equals a lower-case letter when the byte with bit 5 set does.
-    const bool letter = want >= 'a' && want <= 'z';
-    constexpr std::uint64_t ones = 0x0101010101010101u, highs = 0x8080808080808080u;
-    const std::uint64_t caseBits = letter ? 0x2020202020202020u : 0;
-    const std::uint64_t wanted = ascii ? ones * want : 0;
-    size_t i = from;
-    for (; i + 8 <= n; i += 8) {
-        std::uint64_t w;
-        std::memcpy(&w, s + i, 8);
-        const std::uint64_t v = (w | caseBits) ^ wanted;
-        if ((w & highs) || (ascii && ((v - ones) & ~v & highs)))
-            break;
-    }
-    for (; i < n; ++i) {
-        const unsigned char x = s[i];
-        if ((x & 0x80) || (ascii && (letter ? char32_t(x | 0x20) : char32_t(x)) == want))
-            break;
-    }
-    return i;
-}
-
-// matches() on text that is plain ASCII as far as it is read (stored messages
-// are 7-bit RTF), folded byte by byte, with no decoding into a buffer. At the
-// first byte that is not ASCII it gives up: characters of several bytes and
-// their folding need the decoded path.
-enum class AsciiMatch { No, Yes, NotAscii };
-
-AsciiMatch matchesAscii(const LikePattern &pattern, const unsigned char *s, size_t tn)
-{
-    if (pattern.never)
-        return AsciiMatch::No;
-    const char32_t *p = pattern.items.data();
-    const size_t pn = pattern.items.size();
-    size_t pi = 0, ti = 0;
-    size_t starP = size_t(-1), starT = 0;
-    while (ti < tn) {
-        const unsigned char b = s[ti];
-        if (b & 0x80)
-            return AsciiMatch::NotAscii;
-        const char32_t c = char32_t(b + (unsigned(b - 'A') < 26u ? 32 : 0));
+        char32_t c;
+        if (!text.at(ti, &c))
+            return Match::Undecided;
         if (pi < pn && (p[pi] == kAnyOne || p[pi] == c)) {
             ++pi;
             ++ti;
         } else if (pi < pn && p[pi] == kAnyRun) {
             if (pi + 1 == pn) // a trailing % takes whatever follows
-                return AsciiMatch::Yes;
+                return Match::Yes;
             starP = pi++;
             starT = ti;
         } else if (starP != size_t(-1)) {
             pi = starP + 1;
-            ti = ++starT;
-            if (p[pi] != kAnyOne) { // skip straight to the next candidate
-                ti = nextAsciiCandidate(s, ti, tn, p[pi]);
-                starT = ti;
-            }
+            ++starT;
+            if (p[pi] != kAnyOne) // skip straight to the next candidate
+                starT = text.next(starT, p[pi]);
+            ti = starT;
         } else {
-            return AsciiMatch::No;
+            return Match::No;
         }
     }
     while (pi < pn && p[pi] == kAnyRun)
         ++pi;
-    return pi == pn ? AsciiMatch::Yes : AsciiMatch::No;
+    return pi == pn ? Match::Yes : Match::No;
 }
 
 void deletePattern(void *p)
@@ -1255,11 +1246,8 @@ void likeFunction(sqlite3_context *ctx, int argc, sqlite3_value **argv)
         pattern = fresh.get();
     }
 
-    bool hit;
-    const AsciiMatch quick = matchesAscii(*pattern, text, textBytes);
-    if (quick != AsciiMatch::NotAscii) {
-        hit = quick == AsciiMatch::Yes;
-    } else {
+    Match hit = matches(*pattern, AsciiText{text, textBytes});
+    if (hit == Match::Undecided) {
         // One buffer per thread for the folded text; searches run over many rows.
         thread_local std::unique_ptr<char32_t[]> buffer;
         thread_local size_t capacity = 0;
@@ -1275,10 +1263,9 @@ void likeFunction(sqlite3_context *ctx, int argc, sqlite3_value **argv)
             }
             folded = buffer.get();
         }
-        const size_t n = decodeUtf8<true>(text, textBytes, folded);
-        hit = matches(*pattern, folded, n);
+        hit = matches(*pattern, DecodedText{folded, decodeUtf8<true>(text, textBytes, folded)});
     }
-    sqlite3_result_int(ctx, hit ? 1 : 0);
+    sqlite3_result_int(ctx, hit == Match::Yes ? 1 : 0);
 
     if (fresh) // after use: SQLite may free it at once
         sqlite3_set_auxdata(ctx, 0, fresh.release(), deletePattern);
