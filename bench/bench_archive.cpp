@@ -24,7 +24,6 @@
 #include <QTreeWidgetItem>
 
 #include <cstdio>
-#include <sqlite3.h>
 
 namespace
 {
@@ -40,19 +39,16 @@ QString makePlainCopy(const QString &folder)
     const QString plain = folder + QStringLiteral("plain.db");
     if (QFile::exists(plain))
         return plain;
-    sqlite3 *db = nullptr;
-    const QByteArray file = QFile::encodeName(folder + QStringLiteral("data.zvd"));
-    const QByteArray attach = "ATTACH DATABASE '" + QFile::encodeName(plain).replace("'", "''") + "' AS plain KEY ''";
-    bool ok = sqlite3_open_v2(file.constData(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) == SQLITE_OK &&
-              SqlCipherProvider::applyKey(db, "kiwo", SqlCipherProvider::CipherPageSize) == SQLITE_OK &&
-              sqlite3_exec(db, attach.constData(), nullptr, nullptr, nullptr) == SQLITE_OK &&
-              sqlite3_exec(db, "SELECT sqlcipher_export('plain')", nullptr, nullptr, nullptr) == SQLITE_OK;
-    if (!ok)
-        std::fprintf(stderr, "plain copy: %s\n", sqlite3_errmsg(db));
-    sqlite3_close_v2(db);
-    if (!ok)
+    try {
+        SqlCipherProvider db;
+        db.openFile(folder + QStringLiteral("data.zvd"), QStringLiteral("kiwo"));
+        db.exportTo(plain, QString());
+    } catch (const ProviderException &e) {
+        std::fprintf(stderr, "plain copy: %s\n", qPrintable(e.error().description));
         QFile::remove(plain);
-    return ok ? plain : QString();
+        return {};
+    }
+    return plain;
 }
 
 bool ready(benchmark::State &state)
