@@ -5,6 +5,7 @@
 #include "dialogs.h"
 
 #include <QImage>
+#include <QImageReader>
 
 namespace notella
 {
@@ -20,6 +21,20 @@ QString joined(std::initializer_list<const QString *> parts)
     for (const QString *p : parts)
         list.append(*p);
     return list.join(kDot);
+}
+
+// The logo as the letterhead shows it: at its own size, or fitted into the
+// logo's largest size (300 × 115 pixels) when a bigger picture was put into
+// the program folder by hand. Decoding at the reduced size keeps a huge
+// picture from filling the memory.
+QImage letterheadLogo(const QString &path)
+{
+    QImageReader reader(path);
+    const QSize size = reader.size();
+    const QSize largest(300, 115);
+    if (size.isValid() && (size.width() > largest.width() || size.height() > largest.height()))
+        reader.setScaledSize(size.scaled(largest, Qt::KeepAspectRatio).expandedTo(QSize(1, 1)));
+    return reader.read();
 }
 
 void logoError()
@@ -55,6 +70,7 @@ void buildDesign3(LetterDocumentBuilder &body, LetterDocumentBuilder &, const Le
     }
     body.insertRule();
     body.setTextStyle(TextStyles::Exclus2);
+    body.setOneLine();
     body.write(line + contact + free + kNewLine);
     body.setTextStyle(TextStyles::Normal);
     body.write(kNewLine.repeated(5));
@@ -88,7 +104,7 @@ void buildDesign5(LetterDocumentBuilder &body, LetterDocumentBuilder &footer, co
 
     Table table(1, 2);
     table.columnPercent = {16, 84};
-    const QImage logo(context.programFolder + QStringLiteral("logo.jpg"));
+    const QImage logo = letterheadLogo(context.programFolder + QStringLiteral("logo.jpg"));
     if (logo.isNull() || !table.cell(0, 0).addPicture(logo, PictureAlign::Middle)) {
         logoError();
     } else {

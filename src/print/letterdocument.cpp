@@ -135,6 +135,7 @@ void LetterDocument::clear()
     body.clear();
     footer.clear();
     page = PageSetup();
+    address = AddressBlocks();
 }
 
 bool LetterDocument::isEmpty() const

@@ -95,6 +95,9 @@ struct Paragraph {
     // The text style of the paragraph mark, which sizes an empty line.
     int markStyle = 0;
     std::vector<Run> runs;
+    // A letterhead line that is set smaller rather than wrapped when it is
+    // wider than the text (down to kOneLineMinPoints, then it wraps).
+    bool oneLine = false;
     bool isEmpty() const { return runs.empty(); }
     // All text runs joined; a picture counts as U+FFFC.
     QString text() const;
@@ -145,12 +148,25 @@ struct PageSetup {
     bool operator==(const PageSetup &) const = default;
 };
 
+// The smallest size a one-line paragraph is set in before it wraps.
+inline constexpr double kOneLineMinPoints = 6;
+
+// Body block indexes of what must show through a window envelope's address
+// field: the sender return line (when there is one) and the recipient lines.
+struct AddressBlocks {
+    int first = -1;
+    int last = -1;
+    int returnLine = -1; // first, when there is a return line
+    bool isValid() const { return first >= 0 && last >= first; }
+};
+
 struct LetterDocument {
     std::vector<TextStyle> textStyles = standardTextStyles();
     std::vector<ParaStyle> paraStyles = standardParaStyles();
     std::vector<Block> body;
     std::vector<Block> footer; // printed at the bottom of every page when not empty
     PageSetup page;
+    AddressBlocks address;
 
     // Back to the fixed style tables, an empty body and footer, default page set-up.
     void clear();

@@ -42,6 +42,17 @@ Paragraph &LetterDocumentBuilder::openParagraph()
     return std::get<Paragraph>(blocks().back());
 }
 
+int LetterDocumentBuilder::openParagraphIndex()
+{
+    openParagraph();
+    return int(blocks().size()) - 1;
+}
+
+void LetterDocumentBuilder::setOneLine()
+{
+    openParagraph().oneLine = true;
+}
+
 void LetterDocumentBuilder::setTextStyle(int n)
 {
     m_textStyle = n;
@@ -306,6 +317,8 @@ void writeSenderReturnLine(LetterDocumentBuilder &b, const LetterLayoutInput &in
     else
         return;
     b.setTextStyle(TextStyles::ReturnLine);
+    b.document().address.first = b.openParagraphIndex();
+    b.document().address.returnLine = b.document().address.first;
     b.write(head + sep + in.a3 + sep + in.a4 + QLatin1Char('\n'));
 }
 
@@ -314,9 +327,16 @@ void writeRecipientBlock(LetterDocumentBuilder &b, const LetterLayoutInput &in)
     const QString nl(QLatin1Char('\n'));
     b.setTextStyle(TextStyles::Normal);
     b.write(nl);
+    AddressBlocks &address = b.document().address;
+    if (address.first >= 0)
+        address.last = address.first;
     for (const QString *field : {&in.e0, &in.anredeempf, &in.e1, &in.e2, &in.e3, &in.e4}) {
-        if (!field->isEmpty())
+        if (!field->isEmpty()) {
+            address.last = b.openParagraphIndex();
+            if (address.first < 0)
+                address.first = address.last;
             b.write(*field + nl);
+        }
     }
     for (const QString *field : {&in.e0, &in.e1, &in.e2, &in.e3, &in.e4}) {
         if (field->isEmpty())

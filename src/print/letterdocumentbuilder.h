@@ -29,6 +29,10 @@ public:
     int paraStyle() const { return m_paraStyle; }
     // Whether a paragraph is open (false right after a rule or a table).
     bool hasOpenParagraph() const { return m_open; }
+    // The block index of the open paragraph, opening one if none is open.
+    int openParagraphIndex();
+    // Marks the open paragraph as a letterhead line that shrinks rather than wraps.
+    void setOneLine();
 
     // Text written from now on uses text style n.
     void setTextStyle(int n);

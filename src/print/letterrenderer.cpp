@@ -1,5 +1,6 @@
 #include "letterrenderer.h"
 
+#include "addressfield.h"
 #include "rtfreader.h"
 
 #include <QAbstractTextDocumentLayout>
@@ -9,6 +10,7 @@
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
+#include <QTextFragment>
 #include <QTextFrame>
 #include <QTextImageFormat>
 #include <QTextLayout>
@@ -27,10 +29,16 @@ namespace
 constexpr double kLayoutDpi = 1200;
 // What "pixel" means for pictures, rules and cell padding.
 constexpr double kPixelDpi = 96;
-// A rule is a line of 1 pixel in the middle of a band of this many pixels.
-constexpr double kRuleBandPx = 6;
+// A rule is a line of 1 pixel and takes no more room than that. Qt scales
+// fixed line heights (like paddings) from pixels to the paint device itself.
+constexpr double kRuleBandPx = 1;
+// White kept between a table cell's text and the next column, in pixels, so
+// that text never runs into its neighbour.
+constexpr double kColumnGapPx = 8;
 // Marks the table that stands for a rule.
 constexpr int kRuleProperty = QTextFormat::UserProperty + 0x52;
+// Marks a block that is set smaller rather than wrapped.
+constexpr int kOneLineProperty = QTextFormat::UserProperty + 0x53;
 
 double mmToDev(double mm)
 {
@@ -56,11 +64,13 @@ QTextCharFormat charFormat(const LetterDocument &doc, int style)
     return f;
 }
 
-QTextBlockFormat blockFormat(const LetterDocument &doc, int style)
+// Inside table cells, justified text is set flush left: a narrow column
+// would otherwise spread a wrapped line into wide gaps.
+QTextBlockFormat blockFormat(const LetterDocument &doc, int style, bool inCell = false)
 {
     const ParaStyle &s = doc.paraStyles.at(style >= 0 && size_t(style) < doc.paraStyles.size() ? size_t(style) : 0);
     QTextBlockFormat f;
-    switch (s.alignment) {
+    switch (inCell && s.alignment == ParaAlignment::Justify ? ParaAlignment::Left : s.alignment) {
     case ParaAlignment::Left:
         f.setAlignment(Qt::AlignLeft);
         break;
@@ -74,17 +84,26 @@ QTextBlockFormat blockFormat(const LetterDocument &doc, int style)
         f.setAlignment(Qt::AlignJustify);
         break;
     }
-    f.setNonBreakableLines(s.noWrap);
+    // A line that must not wrap inside a cell is set smaller instead, so it
+    // cannot run into the next column.
+    if (s.noWrap && inCell)
+        f.setProperty(kOneLineProperty, true);
+    else
+        f.setNonBreakableLines(s.noWrap);
     return f;
 }
 
 class Converter
 {
 public:
-    Converter(const LetterDocument &doc, QTextDocument &out)
+    // Pictures are made smaller, keeping their aspect, when they are wider
+    // than maxWidthPx or taller than maxHeightPx (0: no limit).
+    Converter(const LetterDocument &doc, QTextDocument &out, double maxWidthPx = 0, double maxHeightPx = 0)
         : m_doc(doc)
         , m_out(out)
         , m_cursor(&out)
+        , m_maxWidthPx(maxWidthPx)
+        , m_maxHeightPx(maxHeightPx)
     {
     }
 
@@ -94,7 +113,7 @@ public:
         std::vector<int> starts;
         for (const Block &block : blocks) {
             if (const auto *p = std::get_if<Paragraph>(&block)) {
-                nextBlock();
+                nextBlock(p->isEmpty());
                 starts.push_back(m_cursor.block().position());
                 writeParagraph(m_cursor, *p);
             } else if (std::holds_alternative<Rule>(block)) {
@@ -109,9 +128,17 @@ public:
 private:
     // The next paragraph goes into the block the cursor is in when nothing
     // has been written there yet: the document's first block or the block
-    // Qt keeps after every table.
-    void nextBlock()
+    // Qt keeps after every table. Qt collapses that block after a table
+    // while it is empty, so an empty paragraph there would lose its line: it
+    // gets a block of its own, and the one after the table stays as small
+    // as the one before a table.
+    void nextBlock(bool emptyParagraph)
     {
+        if (m_fresh && m_afterFrame && emptyParagraph) {
+            makeSpacer();
+            m_fresh = false;
+        }
+        m_afterFrame = false;
         if (m_fresh) {
             m_fresh = false;
             return;
@@ -119,9 +146,24 @@ private:
         m_cursor.insertBlock();
     }
 
-    void writeParagraph(QTextCursor &cursor, const Paragraph &p)
+    // A block that only separates a table from what is around it. Qt lays
+    // no line for it, but a word processor reading the RTF export does:
+    // keep that line as small as it can be.
+    void makeSpacer()
     {
-        cursor.setBlockFormat(blockFormat(m_doc, p.paraStyle));
+        QTextCharFormat tiny = charFormat(m_doc, TextStyles::Normal);
+        tiny.setFontPointSize(1);
+        m_cursor.setBlockFormat(QTextBlockFormat());
+        m_cursor.setBlockCharFormat(tiny);
+    }
+
+    void writeParagraph(QTextCursor &cursor, const Paragraph &p, double maxWidthPx = -1)
+    {
+        const bool inCell = maxWidthPx >= 0;
+        QTextBlockFormat format = blockFormat(m_doc, p.paraStyle, inCell);
+        if (p.oneLine)
+            format.setProperty(kOneLineProperty, true);
+        cursor.setBlockFormat(format);
         cursor.setBlockCharFormat(charFormat(m_doc, p.markStyle));
         for (const Run &run : p.runs) {
             if (run.isPicture()) {
@@ -130,7 +172,8 @@ private:
                 QTextImageFormat image;
                 image.merge(charFormat(m_doc, run.textStyle));
                 image.setName(name);
-                const QSizeF size = run.pictureSize.isValid() ? run.pictureSize : QSizeF(run.picture.size());
+                const QSizeF size = fitted(run.pictureSize.isValid() ? run.pictureSize : QSizeF(run.picture.size()),
+                                           inCell ? maxWidthPx : m_maxWidthPx);
                 image.setWidth(size.width());
                 image.setHeight(size.height());
                 image.setVerticalAlignment(run.pictureAlign == PictureAlign::Middle ? QTextCharFormat::AlignMiddle
@@ -151,12 +194,8 @@ private:
             m_fresh = false;
         else
             m_cursor.insertBlock();
-        // Qt lays no line for it, but a word processor reading the RTF
-        // export does: keep that line as small as it can be.
-        QTextCharFormat tiny = charFormat(m_doc, TextStyles::Normal);
-        tiny.setFontPointSize(1);
-        m_cursor.setBlockFormat(QTextBlockFormat());
-        m_cursor.setBlockCharFormat(tiny);
+        m_afterFrame = false;
+        makeSpacer();
     }
 
     void afterFrame(QTextTable *table)
@@ -164,6 +203,7 @@ private:
         m_cursor = table->lastCursorPosition();
         m_cursor.movePosition(QTextCursor::NextBlock);
         m_fresh = true;
+        m_afterFrame = true;
     }
 
     static QTextTableFormat plainTableFormat()
@@ -187,7 +227,7 @@ private:
         QTextTable *table = m_cursor.insertTable(1, 1, f);
         QTextCursor cell = table->cellAt(0, 0).firstCursorPosition();
         QTextBlockFormat band;
-        band.setLineHeight(kRuleBandPx / kPixelDpi * kLayoutDpi, QTextBlockFormat::FixedHeight);
+        band.setLineHeight(kRuleBandPx, QTextBlockFormat::FixedHeight);
         cell.setBlockFormat(band);
         QTextCharFormat tiny;
         tiny.setFontPointSize(1);
@@ -209,14 +249,27 @@ private:
         }
         f.setColumnWidthConstraints(widths);
         QTextTable *table = m_cursor.insertTable(t.rows, t.columns, f);
+        const double tableWidthPx = m_maxWidthPx > 0 ? m_maxWidthPx * t.widthPercent / 100 : 0;
         for (int r = 0; r < t.rows; ++r) {
             for (int c = 0; c < t.columns; ++c) {
-                QTextCursor cell = table->cellAt(r, c).firstCursorPosition();
+                QTextTableCell tableCell = table->cellAt(r, c);
+                const bool last = c == t.columns - 1;
+                if (!last) {
+                    QTextTableCellFormat cellFormat = tableCell.format().toTableCellFormat();
+                    cellFormat.setRightPadding(t.cellPadding + kColumnGapPx);
+                    tableCell.setFormat(cellFormat);
+                }
+                // What a picture in this cell may take: its column, when the column has a set width.
+                const double percent = size_t(c) < t.columnPercent.size() ? t.columnPercent[size_t(c)] : 0;
+                double cellWidthPx = tableWidthPx;
+                if (percent > 0 && tableWidthPx > 0)
+                    cellWidthPx = tableWidthPx * percent / 100 - 2 * t.cellPadding;
+                QTextCursor cell = tableCell.firstCursorPosition();
                 const TableCell &source = t.cell(r, c);
                 for (size_t i = 0; i < source.paragraphs.size(); ++i) {
                     if (i > 0)
                         cell.insertBlock();
-                    writeParagraph(cell, source.paragraphs[i]);
+                    writeParagraph(cell, source.paragraphs[i], std::max(0.0, cellWidthPx));
                 }
                 if (source.paragraphs.empty())
                     cell.setBlockCharFormat(charFormat(m_doc, 0));
@@ -226,12 +279,60 @@ private:
         return table->firstPosition();
     }
 
+    QSizeF fitted(QSizeF size, double maxWidthPx) const
+    {
+        if (size.isEmpty())
+            return size;
+        double scale = 1;
+        if (maxWidthPx > 0 && size.width() > maxWidthPx)
+            scale = maxWidthPx / size.width();
+        if (m_maxHeightPx > 0 && size.height() * scale > m_maxHeightPx)
+            scale = m_maxHeightPx / size.height();
+        return size * scale;
+    }
+
     const LetterDocument &m_doc;
     QTextDocument &m_out;
     QTextCursor m_cursor;
+    double m_maxWidthPx = 0;
+    double m_maxHeightPx = 0;
     bool m_fresh = true;
+    bool m_afterFrame = false;
     int m_pictures = 0;
 };
+
+// Sets each one-line block that wraps in smaller type, a quarter point at a
+// time, until it fits or reaches kOneLineMinPoints; then it wraps.
+void shrinkOneLineBlocks(QTextDocument &doc)
+{
+    for (QTextBlock block = doc.begin(); block.isValid(); block = block.next()) {
+        // Blocks inside tables are visited too: begin()..next() walks every block.
+        if (!block.blockFormat().property(kOneLineProperty).toBool())
+            continue;
+        for (int step = 0; step < 40; ++step) {
+            doc.documentLayout()->documentSize(); // lays out what is pending
+            const QTextLayout *lines = block.layout();
+            if (!lines || lines->lineCount() <= 1)
+                break;
+            bool shrunk = false;
+            QTextCursor cursor(block);
+            for (auto it = block.begin(); !it.atEnd(); ++it) {
+                const QTextFragment fragment = it.fragment();
+                QTextCharFormat format = fragment.charFormat();
+                const double size = format.fontPointSize();
+                if (size - 0.25 < kOneLineMinPoints)
+                    continue;
+                format.setFontPointSize(size - 0.25);
+                cursor.setPosition(fragment.position());
+                cursor.setPosition(fragment.position() + fragment.length(), QTextCursor::KeepAnchor);
+                cursor.setCharFormat(format);
+                shrunk = true;
+            }
+            if (!shrunk)
+                break;
+        }
+    }
+}
 
 void setupLayoutDocument(QTextDocument &doc, QImage &device)
 {
@@ -248,7 +349,8 @@ std::unique_ptr<QTextDocument> toTextDocument(const LetterDocument &doc, const s
     auto out = std::make_unique<QTextDocument>();
     out->setDocumentMargin(0);
     out->setTextWidth(textWidthPx);
-    Converter(doc, *out).convert(blocks);
+    Converter(doc, *out, textWidthPx).convert(blocks);
+    shrinkOneLineBlocks(*out);
     return out;
 }
 
@@ -314,9 +416,11 @@ void LetterRenderer::setDocument(const LetterDocument &doc, QSizeF paperMm)
     d->footerBottomMm = doc.page.footerBottomMm;
     d->hasFooter = !doc.footer.empty();
     double footerTopMm = paperMm.height() - m_marginsMm.bottom();
+    const double textWidthPx = d->textWidth / kLayoutDpi * kPixelDpi;
     if (d->hasFooter) {
-        Converter(doc, d->footer).convert(doc.footer);
+        Converter(doc, d->footer, textWidthPx).convert(doc.footer);
         d->footer.setTextWidth(d->textWidth);
+        shrinkOneLineBlocks(d->footer);
         const double footerMm = devToMm(d->footer.documentLayout()->documentSize().height());
         footerTopMm = paperMm.height() - doc.page.footerBottomMm - footerMm;
     }
@@ -324,8 +428,9 @@ void LetterRenderer::setDocument(const LetterDocument &doc, QSizeF paperMm)
     const double bodyBottomMm = std::min(paperMm.height() - m_marginsMm.bottom(), footerTopMm);
     d->bodyHeight = std::max(mmToDev(bodyBottomMm - m_marginsMm.top()), mmToDev(10));
 
-    d->starts = Converter(doc, d->body).convert(doc.body);
+    d->starts = Converter(doc, d->body, textWidthPx, d->bodyHeight / kLayoutDpi * kPixelDpi).convert(doc.body);
     d->body.setPageSize(QSizeF(d->textWidth, d->bodyHeight));
+    shrinkOneLineBlocks(d->body);
     d->foldFont = foldFontOf(charFormat(doc, TextStyles::Bold));
     d->empty = false;
 }
@@ -361,12 +466,13 @@ std::vector<LetterRenderer::BlockPosition> LetterRenderer::blockPositions() cons
     std::vector<BlockPosition> out;
     QAbstractTextDocumentLayout *layout = d->body.documentLayout();
     for (const int start : d->starts) {
+        BlockPosition p;
         QRectF rect;
         QTextCursor cursor(&d->body);
         cursor.setPosition(start);
-        if (QTextTable *table = cursor.currentTable(); table && table->firstPosition() == start)
+        if (QTextTable *table = cursor.currentTable(); table && table->firstPosition() == start) {
             rect = layout->frameBoundingRect(table);
-        else {
+        } else {
             // A line moved to the next page moves inside its block, so the
             // block's own rectangle would still show the old place.
             const QTextBlock block = d->body.findBlock(start);
@@ -376,9 +482,11 @@ std::vector<LetterRenderer::BlockPosition> LetterRenderer::blockPositions() cons
                 const QTextLine last = lines->lineAt(lines->lineCount() - 1);
                 rect = QRectF(rect.left(), rect.top() + first.y(), rect.width(),
                               last.y() + last.height() - first.y());
+                p.lines = lines->lineCount();
+                for (int i = 0; i < lines->lineCount(); ++i)
+                    p.textWidthMm = std::max(p.textWidthMm, devToMm(lines->lineAt(i).naturalTextWidth()));
             }
         }
-        BlockPosition p;
         // A line at the very top of a page must not count to the page before.
         p.page = int(std::floor((rect.top() + 1) / d->bodyHeight));
         p.topMm = m_marginsMm.top() + devToMm(rect.top() - p.page * d->bodyHeight);
@@ -405,6 +513,26 @@ void drawRules(QPainter &painter, QTextDocument &doc, const QRectF &clip)
         const double y = r.center().y();
         painter.drawLine(QPointF(r.left(), y), QPointF(r.right(), y));
     }
+    painter.restore();
+}
+
+// The window envelope's address field and the fold and hole marks, in
+// layout units of the paper.
+void drawAddressField(QPainter &painter)
+{
+    const QColor tint(0x1e, 0x78, 0xd2);
+    painter.save();
+    const QRectF field(mmToDev(kAddressFieldMm.left()), mmToDev(kAddressFieldMm.top()),
+                       mmToDev(kAddressFieldMm.width()), mmToDev(kAddressFieldMm.height()));
+    QColor fill = tint;
+    fill.setAlpha(28);
+    painter.fillRect(field, fill);
+    painter.setPen(QPen(tint, mmToDev(0.3), Qt::DashLine));
+    painter.drawRect(field);
+    painter.setPen(QPen(tint, mmToDev(0.4)));
+    for (const double y : kFoldMarksMm)
+        painter.drawLine(QPointF(0, mmToDev(y)), QPointF(mmToDev(8), mmToDev(y)));
+    painter.drawLine(QPointF(0, mmToDev(kHoleMarkMm)), QPointF(mmToDev(12), mmToDev(kHoleMarkMm)));
     painter.restore();
 }
 
@@ -465,10 +593,12 @@ void LetterRenderer::paintPage(QPainter &painter, int page, const QRectF &target
             painter.restore();
         }
     }
+    if (options.addressField)
+        drawAddressField(painter);
     painter.restore();
 }
 
-bool LetterRenderer::print(QPrinter &printer, int fromPage, int toPage, QString *error) const
+bool LetterRenderer::print(QPrinter &printer, int fromPage, int toPage, QString *error, bool foldMark) const
 {
     const int pages = pageCount();
     if (pages == 0)
@@ -492,7 +622,7 @@ bool LetterRenderer::print(QPrinter &printer, int fromPage, int toPage, QString 
         return false;
     }
     PagePaintOptions options;
-    options.foldMark = true;
+    options.foldMark = foldMark;
     options.foldMarkDpi = printer.resolution();
     options.printableOriginMm = QPointF(hardware.left() * toMm, hardware.top() * toMm);
     const QRectF target = printer.paperRect(QPrinter::DevicePixel);

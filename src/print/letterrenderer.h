@@ -40,6 +40,9 @@ struct PagePaintOptions {
     QPointF printableOriginMm{0, 0};
     // Paint the white paper first (for the preview).
     bool paper = false;
+    // A light overlay of a window envelope's address field and the fold
+    // and hole marks (preview only, never printed).
+    bool addressField = false;
 };
 
 class LetterRenderer
@@ -68,10 +71,12 @@ public:
     void paintPage(QPainter &painter, int page, const QRectF &target, const PagePaintOptions &options = {}) const;
 
     // Prints pages fromPage..toPage (1-based, inclusive; 0 and 0 for all)
-    // with the fold mark, at the printer's paper and resolution; job title,
-    // copies and collation are the caller's settings on the printer. False
-    // with a German message in *error when the printer cannot be started.
-    bool print(QPrinter &printer, int fromPage = 0, int toPage = 0, QString *error = nullptr) const;
+    // at the printer's paper and resolution, with the fold mark unless it is
+    // turned off (envelopes have none); job title, copies and collation are
+    // the caller's settings on the printer. False with a German message in
+    // *error when the printer cannot be started.
+    bool print(QPrinter &printer, int fromPage = 0, int toPage = 0, QString *error = nullptr,
+               bool foldMark = true) const;
 
     // The laid-out body, for tests and the RTF export's width.
     const QTextDocument *bodyDocument() const;
@@ -82,6 +87,10 @@ public:
         int page = 0;
         double topMm = 0;
         double heightMm = 0;
+        // For paragraphs: the width its longest line needs (mm) and its
+        // number of lines (1 for rules and tables).
+        double textWidthMm = 0;
+        int lines = 1;
     };
     std::vector<BlockPosition> blockPositions() const;
 
