@@ -24,7 +24,7 @@ QSizeF printerPaperMm(const QPrinter &printer)
 }
 
 PrintOutcome printWithDialog(QPrinter &printer, LetterRenderer &renderer, const LetterDocument &doc,
-                             const QString &jobTitle, QString *error)
+                             const QString &jobTitle, QString *error, FoldMark foldMark)
 {
     // The dialog offers the document's pages, starting where it last started.
     const int pages = std::max(1, renderer.pageCount());
@@ -45,7 +45,7 @@ PrintOutcome printWithDialog(QPrinter &printer, LetterRenderer &renderer, const 
     const PageSpan span = printedPages(renderer.pageCount(), printer.printRange() == QPrinter::PageRange,
                                        printer.fromPage(), printer.toPage());
     QString message;
-    if (!renderer.print(printer, span.from, span.to, &message)) {
+    if (!renderer.print(printer, span.from, span.to, &message, foldMark == FoldMark::Print)) {
         if (error)
             *error = message;
         return PrintOutcome::Failed;

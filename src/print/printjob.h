@@ -27,8 +27,10 @@ enum class PrintOutcome { Cancelled, Printed, Failed };
 // document's pages), then lays the document out again for the printer
 // chosen and prints it: a single page whole, more pages in the range asked
 // for, the dialog's copies uncollated, under the job title.
+// Letters carry the fold mark, envelopes none.
 // On failure *error holds a German message.
+enum class FoldMark { Print, Omit };
 PrintOutcome printWithDialog(QPrinter &printer, LetterRenderer &renderer, const LetterDocument &doc,
-                             const QString &jobTitle, QString *error);
+                             const QString &jobTitle, QString *error, FoldMark foldMark = FoldMark::Print);
 
 } // namespace notella

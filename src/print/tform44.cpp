@@ -4,6 +4,7 @@
 #include "dialogs.h"
 #include "envelope.h"
 #include "pageview.h"
+#include "letterfonts.h"
 #include "printjob.h"
 #include "programprinter.h"
 
@@ -25,6 +26,7 @@ TForm44::TForm44(QWidget *parent) : QDialog(parent)
 {
     setObjectName(QStringLiteral("TForm44"));
     setWindowTitle(QStringLiteral("Druckvorschau"));
+    registerLetterFonts(); // the envelopes' Tahoma, once per program
     setAccessibleName(windowTitle());
 
     auto *side = new QVBoxLayout;
@@ -147,7 +149,8 @@ void TForm44::printEnvelope()
     const LetterLayoutInput in = m_env.letter ? m_env.letter() : LetterLayoutInput();
     QString error;
     const PrintOutcome outcome =
-        printWithDialog(printer(), m_renderer, m_doc, printJobTitle(in.e0, in.e1, Clock::today()), &error);
+        printWithDialog(printer(), m_renderer, m_doc, printJobTitle(in.e0, in.e1, Clock::today()), &error,
+                        FoldMark::Omit);
     // The page view shows the envelope on its own paper again.
     m_renderer.setDocument(m_doc, envelopeFormat(std::max(0, m_designs->currentRow())).paperMm);
     if (outcome == PrintOutcome::Failed)
