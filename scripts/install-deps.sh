@@ -11,7 +11,7 @@ packages=(
   libbenchmark-dev sqlite3
   cups cups-client cups-bsd printer-driver-cups-pdf openssl python3
   poppler-utils unzip zip p7zip-full xvfb xdg-utils
-  fonts-liberation2 fonts-crosextra-carlito fonts-dejavu-core
+  fonts-liberation2 fonts-crosextra-carlito fonts-dejavu-core fonts-wine
 )
 
 missing=()

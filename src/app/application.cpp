@@ -1,5 +1,6 @@
 #include "application.h"
 
+#include "letterfonts.h"
 #include "silentabort.h"
 
 #include <QLibraryInfo>
@@ -18,6 +19,7 @@ Application::Application(int &argc, char **argv) : QApplication(argc, argv)
     if (qtTranslator->load(QLocale(QLocale::German), QStringLiteral("qtbase"), QStringLiteral("_"),
                            QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
         installTranslator(qtTranslator);
+    registerLetterFonts();
 }
 
 bool Application::notify(QObject *receiver, QEvent *event)

@@ -1,6 +1,8 @@
 #include "tform4.h"
 
+#include "addressfield.h"
 #include "clock.h"
+#include "letterfonts.h"
 #include "dialogs.h"
 #include "letterdocumentbuilder.h"
 #include "letterrtf.h"
@@ -13,6 +15,7 @@
 #include <QApplication>
 #include <algorithm>
 #include <QButtonGroup>
+#include <QCheckBox>
 #include <QClipboard>
 #include <QComboBox>
 #include <QCoreApplication>
@@ -47,6 +50,7 @@ TForm4::TForm4(QWidget *parent) : QDialog(parent)
     setWindowTitle(QStringLiteral("Druckvorschau"));
     setAccessibleName(windowTitle());
     notella::setStartupStatus(QStringLiteral("Lade Druckvorlagen ..."));
+    registerLetterFonts(); // the designs' Tahoma, once per program
 
     auto *side = new QVBoxLayout;
 
@@ -137,16 +141,38 @@ TForm4::TForm4(QWidget *parent) : QDialog(parent)
                             .join(u'\n'),
                         infoBox);
     m_info->setObjectName(QStringLiteral("infoText"));
-    (new QVBoxLayout(infoBox))->addWidget(m_info);
+    auto *infoLayout = new QVBoxLayout(infoBox);
+    infoLayout->addWidget(m_info);
+    m_addressField = new QCheckBox(QStringLiteral("Fensterbereich anzeigen"), infoBox);
+    m_addressField->setObjectName(QStringLiteral("addressFieldBox"));
+    m_addressField->setAccessibleName(m_addressField->text());
+    m_addressField->setToolTip(QStringLiteral("Zeigt das Sichtfenster eines Fensterumschlags und die Falzmarken "
+                                              "auf der Seite an (wird nicht gedruckt)."));
+    infoLayout->addWidget(m_addressField);
+    m_note = new QLabel(infoBox);
+    m_note->setObjectName(QStringLiteral("layoutNote"));
+    m_note->setWordWrap(true);
+    m_note->setStyleSheet(QStringLiteral("color: #a33a00;"));
+    m_note->setMaximumWidth(m_info->sizeHint().width() + 40);
+    m_note->hide();
+    infoLayout->addWidget(m_note);
     side->addWidget(infoBox);
     side->addStretch();
 
-    m_view = new PageView(m_renderer, [this] { return printedPageOptions(printer()); }, this);
+    m_view = new PageView(
+        m_renderer,
+        [this] {
+            PagePaintOptions options = printedPageOptions(printer());
+            options.addressField = m_addressField->isChecked();
+            return options;
+        },
+        this);
     auto *layout = new QHBoxLayout(this);
     layout->addLayout(side);
     layout->addWidget(m_view, 1);
 
     connect(m_designs, &QListWidget::currentRowChanged, this, [this] { rebuild(); });
+    connect(m_addressField, &QCheckBox::toggled, m_view, qOverload<>(&QWidget::update));
     connect(m_fonts, &QButtonGroup::idClicked, this, &TForm4::setFixedFont);
     connect(m_fontName, qOverload<int>(&QComboBox::activated), this, [this] { setNameBoxFont(); });
     connect(m_fontSize, qOverload<int>(&QComboBox::activated), this,
@@ -259,7 +285,22 @@ void TForm4::paginate()
     const bool paging = m_renderer.pageCount() >= 2;
     m_next->setEnabled(paging);
     m_previous->setEnabled(paging);
+    updateLayoutNote();
     showPage(0);
+}
+
+void TForm4::updateLayoutNote()
+{
+    QStringList notes;
+    const QString address = addressFieldWarning(m_doc, m_renderer.blockPositions());
+    if (!address.isEmpty())
+        notes << address;
+    const QString font = fontSubstituteNote(m_font.name);
+    if (!font.isEmpty())
+        notes << font;
+    m_note->setText(notes.join(u'\n'));
+    m_note->setAccessibleName(m_note->text());
+    m_note->setVisible(!notes.isEmpty());
 }
 
 void TForm4::showPage(int page)

@@ -12,6 +12,7 @@
 #include <functional>
 
 class QButtonGroup;
+class QCheckBox;
 class QComboBox;
 class QFontComboBox;
 class QLabel;
@@ -67,6 +68,10 @@ public:
     QPushButton *wordButton() const { return m_word; }
     QPushButton *closeButton() const { return m_close; }
     QLabel *infoText() const { return m_info; }
+    // "Fensterbereich anzeigen": the window envelope's field over the page.
+    QCheckBox *addressFieldBox() const { return m_addressField; }
+    // What does not fit the envelope window, and the face a missing font prints in.
+    QLabel *layoutNote() const { return m_note; }
 
     int design() const;
     notella::LayoutFont layoutFont() const { return m_font; }
@@ -98,6 +103,7 @@ private:
     void setFixedFont(int index);
     void setNameBoxFont();
     void setSize(int size);
+    void updateLayoutNote();
 
     Environment m_env;
     notella::LetterDocument m_doc;
@@ -120,5 +126,7 @@ private:
     QPushButton *m_word = nullptr;
     QPushButton *m_close = nullptr;
     QLabel *m_info = nullptr;
+    QCheckBox *m_addressField = nullptr;
+    QLabel *m_note = nullptr;
     notella::PageView *m_view = nullptr;
 };
