@@ -2,6 +2,7 @@
 
 #include "envelope.h"
 #include "clock.h"
+#include "cupspdf.h"
 #include "fakedialogs.h"
 #include "fixture.h"
 #include "tform44.h"
@@ -28,14 +29,6 @@ QStringList tableLines(const LetterDocument &doc)
     for (const Paragraph &p : t.cell(0, 1).paragraphs)
         out << p.text();
     return out;
-}
-
-QString run(const QString &program, const QStringList &args)
-{
-    QProcess p;
-    p.start(program, args);
-    p.waitForFinished(60000);
-    return QString::fromUtf8(p.readAllStandardOutput());
 }
 
 } // namespace
@@ -221,6 +214,9 @@ void TestEnvelopes::window_printsThroughCups()
     QCOMPARE(printer.pageLayout().pageSize().id(), QPageSize::EnvelopeC5);
     QCOMPARE(printer.pageLayout().orientation(), QPageLayout::Landscape);
 
+    // A file left by an earlier run must not pass for this job's.
+    for (const QString &old : QDir(out).entryList({QStringLiteral("*DrUmschlagTest_04032021*.pdf")}, QDir::Files))
+        QFile::remove(QDir(out).filePath(old));
     fake.enqueue(true);
     w.printButton()->click();
     QVERIFY(!w.isVisible()); // a confirmed print closes the window
@@ -230,18 +226,10 @@ void TestEnvelopes::window_printsThroughCups()
     QCOMPARE(printer.pageLayout().orientation(), QPageLayout::Portrait);
 
     // cups-pdf names the file after the job title.
-    QString pdf;
-    for (int i = 0; i < 300 && pdf.isEmpty(); ++i) {
-        const QStringList found = QDir(out).entryList({QStringLiteral("*DrUmschlagTest_04032021*.pdf")}, QDir::Files);
-        if (!found.isEmpty())
-            pdf = QDir(out).filePath(found.first());
-        else
-            QTest::qWait(100);
-    }
-    QVERIFY2(!pdf.isEmpty(), "cups-pdf wrote no file");
-    QTest::qWait(500);
+    const QString pdf = testenv::awaitPrintedPdf(out, QStringLiteral("*DrUmschlagTest_04032021*.pdf"));
+    QVERIFY2(!pdf.isEmpty(), "cups-pdf wrote no complete file");
     // cups-pdf re-encodes the fonts, so only the page is checked: one C5 envelope.
-    const QString info = run(QStringLiteral("pdfinfo"), {pdf});
+    const QString info = testenv::pdfInfo(pdf);
     QVERIFY2(info.contains(QRegularExpression(QStringLiteral("Pages:\\s+1\\n"))), qPrintable(info));
     // C5, 162 × 229 mm; the queue's PDF keeps the sheet upright and turns the content.
     QVERIFY2(info.contains(QRegularExpression(QStringLiteral("Page size:\\s+(459 x 649|649 x 459) pts"))), qPrintable(info));

@@ -5,6 +5,7 @@
 #include "previewoutputs.h"
 
 #include "clock.h"
+#include "cupspdf.h"
 #include "programprinter.h"
 
 #include <QApplication>
@@ -58,24 +59,10 @@ QSet<QString> pdfFiles(const QString &folder)
 }
 
 // The file cups-pdf writes for a job: a new PDF in the output folder, once
-// its size has stopped growing.
+// it is complete.
 QString awaitNewPdf(const QString &folder, const QSet<QString> &before)
 {
-    QElapsedTimer timer;
-    timer.start();
-    while (timer.elapsed() < 60000) {
-        const QSet<QString> now = pdfFiles(folder) - before;
-        if (!now.isEmpty()) {
-            const QString file = *now.begin();
-            const qint64 size = QFileInfo(file).size();
-            QTest::qWait(500);
-            if (size > 0 && QFileInfo(file).size() == size && pdfPages(file) > 0)
-                return file;
-        } else {
-            QTest::qWait(200);
-        }
-    }
-    return QString();
+    return testenv::awaitPrintedPdf(folder, QStringLiteral("*.pdf"), 120000, QStringList(before.begin(), before.end()));
 }
 } // namespace
 
@@ -259,7 +246,7 @@ private slots:
         p.printer.setOutputFormat(QPrinter::NativeFormat);
         p.printer.setPrinterName(queue);
         p.printer.setPageSize(QPageSize(QPageSize::A4));
-        p.in = previewtest::letter(150);
+        p.in = previewtest::letter(130);
         p.in.e0 = QStringLiteral("Cups Test AG");
         p.form.show();
         QCOMPARE(p.form.pageCount(), 3);

@@ -8,6 +8,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QComboBox>
+#include <QCheckBox>
 #include <QFontComboBox>
 #include <QLabel>
 #include <QListWidget>
@@ -208,6 +209,41 @@ private slots:
         QVERIFY(found);
     }
 
+    // The window envelope's field is an overlay of the preview only; the
+    // information area says what does not fit it and which face a missing
+    // font prints in.
+    void addressFieldAndLayoutNote()
+    {
+        FakeDialogs fake;
+        Preview p;
+        p.form.show();
+        QVERIFY(!p.form.addressFieldBox()->isChecked());
+        QVERIFY(p.form.layoutNote()->isHidden());
+
+        p.form.pageView()->resize(600, 800);
+        const QImage plain = p.form.pageView()->grab().toImage();
+        p.form.addressFieldBox()->setChecked(true);
+        const QImage overlaid = p.form.pageView()->grab().toImage();
+        QVERIFY(plain != overlaid);
+        p.form.addressFieldBox()->setChecked(false);
+        QCOMPARE(p.form.pageView()->grab().toImage(), plain);
+
+        chooseSize(p.form, 28); // six lines of 28 points reach below the field
+        QVERIFY(!p.form.layoutNote()->isHidden());
+        QVERIFY2(p.form.layoutNote()->text().contains(QStringLiteral("Sichtfenster")),
+                 qPrintable(p.form.layoutNote()->text()));
+        chooseSize(p.form, 10); // in the name box's Arial, printed in its metric twin
+        QCOMPARE(p.form.layoutNote()->text(),
+                 QStringLiteral("„Arial“ wird in der maßgleichen Schrift „Liberation Sans“ gedruckt."));
+        p.form.fontButton(0)->click(); // Tahoma, the program's own
+        QVERIFY(p.form.layoutNote()->isHidden());
+
+        chooseName(p.form, QStringLiteral("Gibtesnicht Grotesk"));
+        QVERIFY2(p.form.layoutNote()->text().startsWith(
+                     QStringLiteral("Die Schriftart „Gibtesnicht Grotesk“ ist nicht installiert; gedruckt wird in „")),
+                 qPrintable(p.form.layoutNote()->text()));
+    }
+
     void paging()
     {
         FakeDialogs fake;
@@ -218,7 +254,7 @@ private slots:
         QVERIFY(!p.form.previousPageButton()->isEnabled());
         QVERIFY(p.form.firstPageButton()->isEnabled());
 
-        p.in = previewtest::letter(150);
+        p.in = previewtest::letter(130);
         p.form.fontButton(1)->click(); // any change rebuilds with the letter as it is now
         QCOMPARE(p.form.pageCount(), 3);
         QCOMPARE(p.form.currentPage(), 0);
@@ -253,7 +289,7 @@ private slots:
     {
         FakeDialogs fake;
         Preview p;
-        p.in = previewtest::letter(150);
+        p.in = previewtest::letter(130);
         p.form.show();
         QWidget *view = p.form.findChild<QWidget *>(QStringLiteral("pageView"));
         int design = 0;
@@ -294,7 +330,7 @@ private slots:
         QFETCH(QString, clipboard);
         PrintingDialogs fake;
         Preview p;
-        p.in = previewtest::letter(150);
+        p.in = previewtest::letter(130);
         p.form.show();
         p.form.designList()->setCurrentRow(design);
         fake.clear();

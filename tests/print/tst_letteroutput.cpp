@@ -2,6 +2,7 @@
 // (read back with poppler and qpdf), printing to a PDF printer and the RTF
 // export read back by the program's own reader.
 
+#include "cupspdf.h"
 #include "fixture.h"
 #include "letterdocumentbuilder.h"
 #include "letterrenderer.h"
@@ -368,20 +369,10 @@ void TestLetterOutput::printsThroughCups()
     printer.setPageSize(QPageSize(QPageSize::A4));
     QString error;
     QVERIFY2(renderer.print(printer, 0, 0, &error), qPrintable(error));
-    QString printed;
-    QTRY_VERIFY_WITH_TIMEOUT(
-        [&] {
-            const QStringList found = QDir(QDir(outDir).absolutePath())
-                                          .entryList({QStringLiteral("*%1*.pdf").arg(title)}, QDir::Files);
-            if (!found.isEmpty())
-                printed = QDir(outDir).absoluteFilePath(found.first());
-            return !printed.isEmpty();
-        }(),
-        60000);
-    // cups-pdf may still be writing: wait until pdfinfo reads the whole file.
-    QString info;
-    QTRY_VERIFY_WITH_TIMEOUT((info = run(QStringLiteral("pdfinfo"), {printed})).contains(QStringLiteral("Pages:")),
-                             30000);
+    const QString printed =
+        testenv::awaitPrintedPdf(QDir(outDir).absolutePath(), QStringLiteral("*%1*.pdf").arg(title));
+    QVERIFY2(!printed.isEmpty(), "cups-pdf wrote no complete file");
+    const QString info = testenv::pdfInfo(printed);
     QVERIFY2(info.contains(QRegularExpression(QStringLiteral("Pages:\\s+3\\n"))), qPrintable(info));
     QVERIFY2(info.contains(QRegularExpression(QStringLiteral("Page size:\\s+59[45](\\.[0-9]+)? x 84[12]"))),
              qPrintable(info));
