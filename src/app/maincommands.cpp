@@ -17,6 +17,7 @@
 #include <QProcess>
 #include <QStandardPaths>
 #include <QUrl>
+#include <QWidget>
 
 #include <exception>
 
@@ -197,9 +198,6 @@ bool HelpKeyFilter::eventFilter(QObject *watched, QEvent *event)
     QWidget *window = QApplication::activeModalWidget();
     if (!window)
         window = QApplication::activeWindow();
-    // The main window's own hot key handles F1 there (through "Onlinehilfe").
-    if (!window || pageOfClass(window) == u"hauptfenster.html")
-        return QObject::eventFilter(watched, event);
     openHelpFile(m_programFolder, m_open, helpPageFor(window));
     return true;
 }

@@ -64,8 +64,9 @@ bool openHelpFile(const QString &programFolder, const FileOpener &open = openWit
 // parent, that has one; the index for every other.
 QString helpPageFor(const QWidget *window);
 
-// F1 in every window but the main one (whose hot key runs "Onlinehilfe"):
-// opens the manual's page of the active window. Install it on the application.
+// F1 in the program's windows: opens the manual's page of the active window.
+// Install it on the application. The main window's hot key for "Onlinehilfe"
+// takes F1 there before any window sees the key.
 class HelpKeyFilter : public QObject
 {
 public:
