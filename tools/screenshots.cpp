@@ -10,10 +10,13 @@
 #include "program.h"
 #include "qtprinters.h"
 #include "session.h"
+#include "tbackupform.h"
 #include "tform1.h"
 #include "tform2.h"
 #include "tform4.h"
+#include "tform44.h"
 #include "tform5.h"
+#include "tform6.h"
 #include "tform7.h"
 #include "tivra.h"
 
@@ -42,10 +45,14 @@ void settle()
         QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
 }
 
-void save(QWidget *window, const QString &name, QSize size)
+// An empty size keeps the window at the size its layout asks for.
+void save(QWidget *window, const QString &name, QSize size = {})
 {
     window->show();
-    window->resize(size);
+    if (size.isEmpty())
+        window->adjustSize();
+    else
+        window->resize(size);
     settle();
     const QString path = QDir(g_target).filePath(name);
     if (!window->grab().save(path, "PNG")) {
@@ -177,6 +184,15 @@ int main(int argc, char **argv)
 
     save(windows.form4.get(), QStringLiteral("druckvorschau.png"), {1100, 760});
     windows.form4->hide();
+
+    save(windows.form44.get(), QStringLiteral("umschlaege.png"), {1000, 640});
+    windows.form44->hide();
+
+    save(windows.form6.get(), QStringLiteral("import.png"));
+    windows.form6->hide();
+
+    save(windows.backup.get(), QStringLiteral("sicherung.png"));
+    windows.backup->hide();
 
     windows.form7->document()->setHtml(SampleMessage);
     save(windows.form7.get(), QStringLiteral("editor.png"), {1100, 560});
