@@ -338,6 +338,17 @@ void TestMainCommands::mainWindowWiring()
     main.ribbon().onlinehilfe->click();
     QCOMPARE(m_dialogs->messageTexts(), (QStringList{missing, missing}));
 
+    // F1 in another window goes the same way, through the filter the main window installs.
+    m_dialogs->clear();
+    windows.editEmp->show();
+    windows.editEmp->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(windows.editEmp.get()));
+    QTest::keyClick(windows.editEmp.get(), Qt::Key_F1);
+    QCOMPARE(m_dialogs->messageTexts(), QStringList{missing});
+    windows.editEmp->hide();
+    main.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&main));
+
     // Shift+Ctrl+F10 without a driver library: nothing to see.
     m_dialogs->clear();
     QTest::keyClick(&main, Qt::Key_F10, Qt::ShiftModifier | Qt::ControlModifier);
