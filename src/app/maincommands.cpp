@@ -5,16 +5,19 @@
 #include "letter.h"
 #include "odbcinstall.h"
 
+#include <QApplication>
 #include <QClipboard>
 #include <QCoreApplication>
 #include <QDesktopServices>
 #include <QDir>
 #include <QFileInfo>
 #include <QGuiApplication>
+#include <QKeyEvent>
 #include <QMimeDatabase>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QUrl>
+#include <QWidget>
 
 #include <exception>
 
@@ -107,21 +110,96 @@ bool openWithAssociatedProgram(const QString &path)
     return QDesktopServices::openUrl(QUrl::fromLocalFile(path));
 }
 
-bool openHelpFile(const QString &programFolder, const FileOpener &open)
+bool openHelpFile(const QString &programFolder, const FileOpener &open, const QString &page)
 {
-    const QString path = QDir::toNativeSeparators(programFolder + HelpFileName);
+    // A help file left by an older installation still wins while something can show it.
+    const QString helpFile = QDir::toNativeSeparators(programFolder + HelpFileName);
+    if (QFileInfo(helpFile).isFile() && open(helpFile))
+        return true;
+
+    const QString manual = programFolder + ManualFolderName + u'/';
+    QString path = manual + ManualIndexPage;
+    // Only a plain file name inside the manual's folder counts as a page.
+    if (!page.isEmpty() && page == QFileInfo(page).fileName() && QFileInfo(manual + page).isFile())
+        path = manual + page;
+    path = QDir::toNativeSeparators(path);
     if (!QFileInfo(path).isFile()) {
         dialogs().warning(QCoreApplication::applicationName(),
-                          QStringLiteral("Die Hilfedatei \"%1\" wurde nicht gefunden.").arg(path));
+                          QStringLiteral("Das Benutzerhandbuch \"%1\" wurde nicht gefunden.").arg(path));
         return false;
     }
     if (open(path))
         return true;
-    dialogs().warning(QCoreApplication::applicationName(),
-                      QStringLiteral("Die Hilfedatei \"%1\" kann nicht geöffnet werden: Auf diesem Rechner ist "
-                                     "kein Programm zum Anzeigen von Hilfedateien (*.chm) eingerichtet.")
-                          .arg(path));
+    dialogs().warning(
+        QCoreApplication::applicationName(),
+        QStringLiteral("Das Benutzerhandbuch \"%1\" kann nicht geöffnet werden: Auf diesem Rechner ist "
+                       "kein Webbrowser zum Anzeigen von HTML-Seiten eingerichtet.")
+            .arg(path));
     return false;
+}
+
+namespace {
+
+// Window classes and the manual's page that describes them.
+struct HelpPage {
+    const char *windowClass;
+    const char *page;
+};
+constexpr HelpPage HelpPages[] = {
+    {"TForm1", "hauptfenster.html"},
+    {"TForm2", "absender.html"},
+    {"Tform_edit_abs", "absender.html"},
+    {"TForm3", "empfaenger.html"},
+    {"Tform_edit_emp", "empfaenger.html"},
+    {"TForm6", "import.html"},
+    {"TForm5", "archiv.html"},
+    {"TForm4", "druckvorschau.html"},
+    {"TForm44", "umschlaege.html"},
+    {"TForm7", "editor.html"},
+    {"Tbackupform", "sicherung.html"},
+    {"Tform_MainWindow_update", "update.html"},
+};
+
+QString pageOfClass(const QObject *object)
+{
+    // The class name without its namespace.
+    const QByteArray name = QByteArray(object->metaObject()->className()).split(':').last();
+    for (const HelpPage &p : HelpPages)
+        if (name == p.windowClass)
+            return QString::fromLatin1(p.page);
+    return {};
+}
+
+} // namespace
+
+QString helpPageFor(const QWidget *window)
+{
+    // A message box or file dialog has the page of the window it belongs to.
+    for (const QWidget *w = window; w; w = w->parentWidget()) {
+        const QString page = pageOfClass(w);
+        if (!page.isEmpty())
+            return page;
+    }
+    return ManualIndexPage;
+}
+
+HelpKeyFilter::HelpKeyFilter(QString programFolder, FileOpener open, QObject *parent)
+    : QObject(parent), m_programFolder(std::move(programFolder)), m_open(std::move(open))
+{
+}
+
+bool HelpKeyFilter::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() != QEvent::KeyPress)
+        return QObject::eventFilter(watched, event);
+    const auto *key = static_cast<QKeyEvent *>(event);
+    if (key->key() != Qt::Key_F1 || key->modifiers() != Qt::NoModifier || key->isAutoRepeat())
+        return QObject::eventFilter(watched, event);
+    QWidget *window = QApplication::activeModalWidget();
+    if (!window)
+        window = QApplication::activeWindow();
+    openHelpFile(m_programFolder, m_open, helpPageFor(window));
+    return true;
 }
 
 } // namespace notella

@@ -4,8 +4,11 @@
 // the registration of the MySQL ODBC driver and the help file.
 
 #include <QDate>
+#include <QObject>
 #include <QString>
 #include <functional>
+
+class QWidget;
 
 namespace notella {
 
@@ -17,6 +20,9 @@ inline const QString NoEnvelopeRecipientText = QStringLiteral(
 inline const QString DriverInstalledText = QStringLiteral("MySQL-Treiber wurde installiert!");
 inline const QString DriverErrorText = QStringLiteral("Fehler beim Installieren des MySQL-Treibers!");
 inline const QString HelpFileName = QStringLiteral("notella.chm");
+// The user manual: HTML pages in this folder of the program folder.
+inline const QString ManualFolderName = QStringLiteral("hilfe");
+inline const QString ManualIndexPage = QStringLiteral("index.html");
 
 // "Drucken", first step: warns when the letter is dated before today (printing
 // goes on either way). True when the warning was shown.
@@ -47,8 +53,30 @@ DriverInstallOutcome installMySqlDriver(const QString &programFolder, const QStr
 // when no program is associated or none could be started.
 bool openWithAssociatedProgram(const QString &path);
 using FileOpener = std::function<bool(const QString &path)>;
-// F1 and "Onlinehilfe": notella.chm of the program folder with its associated
-// program; a message when the file is missing or nothing can open it.
-bool openHelpFile(const QString &programFolder, const FileOpener &open = openWithAssociatedProgram);
+// F1 and "Onlinehilfe": notella.chm of the program folder while a program is
+// registered for it, otherwise the manual's page (its index when the page is
+// missing) in the desktop's browser; a message when there is no manual or
+// nothing can open it.
+bool openHelpFile(const QString &programFolder, const FileOpener &open = openWithAssociatedProgram,
+                  const QString &page = ManualIndexPage);
+
+// The manual's page for a window: the page of the nearest window, itself or a
+// parent, that has one; the index for every other.
+QString helpPageFor(const QWidget *window);
+
+// F1 in the program's windows: opens the manual's page of the active window.
+// Install it on the application. The main window's hot key for "Onlinehilfe"
+// takes F1 there before any window sees the key.
+class HelpKeyFilter : public QObject
+{
+public:
+    HelpKeyFilter(QString programFolder, FileOpener open = openWithAssociatedProgram,
+                  QObject *parent = nullptr);
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    QString m_programFolder;
+    FileOpener m_open;
+};
 
 } // namespace notella

@@ -7,6 +7,7 @@
 #include "programprinter.h"
 #include "session.h"
 
+#include <QApplication>
 #include <QKeySequence>
 #include <QShortcut>
 #include <QToolButton>
@@ -36,6 +37,9 @@ void TForm1::wireMainCommands(notella::ProgramWindows &)
     m_ribbon.onlinehilfe->setEnabled(true);
     connect(m_ribbon.onlinehilfe, &QToolButton::clicked, this,
             [this] { notella::openHelpFile(m_session.programFolder()); });
+    // F1 in the other windows opens the manual's page of the window in front.
+    qApp->installEventFilter(
+        new notella::HelpKeyFilter(m_session.programFolder(), notella::openWithAssociatedProgram, this));
 
     connect(new QShortcut(QKeySequence(Qt::SHIFT | Qt::Key_F1), this), &QShortcut::activated, this,
             [this] { notella::copyRecipientShortAddress(readFields()); });

@@ -9,11 +9,15 @@
 #include "odbcinstall.h"
 #include "program.h"
 #include "session.h"
+#include "tbackupform.h"
 #include "tform1.h"
+#include "tform_edit_emp.h"
 
 #include <QClipboard>
+#include <QDialog>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QLineEdit>
 #include <QTemporaryDir>
@@ -89,7 +93,9 @@ private slots:
     void envelopeNeedsPostcodeAndTown();
     void driverRegistration();
     void driverRegistrationError();
+    void helpFile_data();
     void helpFile();
+    void f1OpensThePageOfTheWindowInFront();
     void mainWindowWiring();
 };
 
@@ -181,36 +187,128 @@ void TestMainCommands::driverRegistrationError()
     QVERIFY(QDir(m_odbc.path()).rmdir(u"odbcinst.ini"_qs));
 }
 
+void TestMainCommands::helpFile_data()
+{
+    QTest::addColumn<bool>("withHelpFile");
+    QTest::addColumn<bool>("viewerForHelpFile");
+    QTest::addColumn<QStringList>("manualPages");
+    QTest::addColumn<bool>("browser");
+    QTest::addColumn<QString>("page");
+    QTest::addColumn<QStringList>("expectedOpened");
+    QTest::addColumn<QString>("expectedWarning");
+
+    const QStringList manual{u"index.html"_qs, u"archiv.html"_qs};
+    const QString notFound = u"Das Benutzerhandbuch \"%1hilfe/index.html\" wurde nicht gefunden."_qs;
+    const QString noBrowser = u"Das Benutzerhandbuch \"%1hilfe/index.html\" kann nicht geöffnet werden"_qs;
+
+    QTest::newRow("help file with a viewer wins")
+        << true << true << manual << true << u"index.html"_qs << QStringList{u"notella.chm"_qs} << QString();
+    QTest::newRow("help file without a viewer: the manual")
+        << true << false << manual << true << u"index.html"_qs
+        << QStringList{u"notella.chm"_qs, u"hilfe/index.html"_qs} << QString();
+    QTest::newRow("no help file: the manual") << false << true << manual << true << u"index.html"_qs
+                                              << QStringList{u"hilfe/index.html"_qs} << QString();
+    QTest::newRow("a window's page") << false << true << manual << true << u"archiv.html"_qs
+                                     << QStringList{u"hilfe/archiv.html"_qs} << QString();
+    QTest::newRow("missing page: the index") << false << true << manual << true << u"umschlaege.html"_qs
+                                             << QStringList{u"hilfe/index.html"_qs} << QString();
+    QTest::newRow("no path out of the manual's folder")
+        << true << false << manual << true << u"../notella.chm"_qs
+        << QStringList{u"notella.chm"_qs, u"hilfe/index.html"_qs} << QString();
+    QTest::newRow("no manual, no help file")
+        << false << true << QStringList() << true << u"index.html"_qs << QStringList() << notFound;
+    QTest::newRow("help file without a viewer, no manual")
+        << true << false << QStringList() << true << u"index.html"_qs << QStringList{u"notella.chm"_qs}
+        << notFound;
+    QTest::newRow("no browser") << false << true << manual << false << u"index.html"_qs
+                                << QStringList{u"hilfe/index.html"_qs} << noBrowser;
+}
+
 void TestMainCommands::helpFile()
 {
-    const QString help = folder() + u"notella.chm"_qs;
-    QFile::remove(help);
+    QFETCH(bool, withHelpFile);
+    QFETCH(bool, viewerForHelpFile);
+    QFETCH(QStringList, manualPages);
+    QFETCH(bool, browser);
+    QFETCH(QString, page);
+    QFETCH(QStringList, expectedOpened);
+    QFETCH(QString, expectedWarning);
+
+    QTemporaryDir dir;
+    const QString program = dir.path() + u'/';
+    if (withHelpFile)
+        writeFile(program + u"notella.chm"_qs, "ITSF");
+    if (!manualPages.isEmpty())
+        QVERIFY(QDir(dir.path()).mkdir(u"hilfe"_qs));
+    for (const QString &name : std::as_const(manualPages))
+        writeFile(program + u"hilfe/"_qs + name, "<!DOCTYPE html>");
+
     QStringList opened;
-    bool canOpen = true;
     const FileOpener opener = [&](const QString &path) {
-        opened << path;
-        return canOpen;
+        opened << QDir(dir.path()).relativeFilePath(path);
+        return path.endsWith(u".chm"_qs) ? viewerForHelpFile : browser;
     };
 
-    QVERIFY(!openHelpFile(folder(), opener));
-    QVERIFY(opened.isEmpty());
-    auto boxes = m_dialogs->messages();
-    QCOMPARE(boxes.size(), 1);
-    QCOMPARE(boxes[0].message.text, u"Die Hilfedatei \""_qs + help + u"\" wurde nicht gefunden."_qs);
+    QCOMPARE(openHelpFile(program, opener, page), expectedWarning.isEmpty());
+    QCOMPARE(opened, expectedOpened);
+    const auto boxes = m_dialogs->messages();
+    if (expectedWarning.isEmpty()) {
+        QVERIFY(boxes.isEmpty());
+    } else {
+        QCOMPARE(boxes.size(), 1);
+        QCOMPARE(boxes[0].message.icon, MsgIcon::Warning);
+        QVERIFY2(boxes[0].message.text.startsWith(expectedWarning.arg(program)),
+                 qPrintable(boxes[0].message.text));
+    }
+}
 
-    writeFile(help, "ITSF");
-    m_dialogs->clear();
-    QVERIFY(openHelpFile(folder(), opener));
-    QCOMPARE(opened, QStringList{help});
+void TestMainCommands::f1OpensThePageOfTheWindowInFront()
+{
+    QTemporaryDir dir;
+    Session session(dir.path() + u'/', {});
+    TForm1 main(session);
+    ProgramWindows windows(&main);
+    main.setProgramWindows(&windows);
+
+    QTemporaryDir manual;
+    const QString program = manual.path() + u'/';
+    QVERIFY(QDir(manual.path()).mkdir(u"hilfe"_qs));
+    for (const char *name : {"index.html", "empfaenger.html", "sicherung.html"})
+        writeFile(program + u"hilfe/"_qs + QString::fromLatin1(name), "<!DOCTYPE html>");
+    QStringList opened;
+    // Installed last, so it sees the key before the main window's own filter.
+    HelpKeyFilter filter(program, [&](const QString &path) {
+        opened << QFileInfo(path).fileName();
+        return true;
+    });
+    qApp->installEventFilter(&filter);
+
+    const auto pressF1In = [](QWidget *window, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
+        window->show();
+        window->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(window));
+        QTest::keyClick(window, Qt::Key_F1, modifiers);
+        window->hide();
+    };
+
+    pressF1In(windows.editEmp.get());
+    QCOMPARE(opened, QStringList{u"empfaenger.html"_qs});
+
+    // A dialog opened over a window has that window's page.
+    QDialog overBackup(windows.backup.get());
+    pressF1In(&overBackup);
+    QCOMPARE(opened.last(), u"sicherung.html"_qs);
+
+    // A window the manual does not describe gets the index; Shift+F1 is not help.
+    QWidget other;
+    pressF1In(&other);
+    QCOMPARE(opened.last(), u"index.html"_qs);
+    pressF1In(&other, Qt::ShiftModifier);
+    QCOMPARE(opened.size(), 3);
     QVERIFY(m_dialogs->records().isEmpty());
 
-    canOpen = false;
-    QVERIFY(!openHelpFile(folder(), opener));
-    boxes = m_dialogs->messages();
-    QCOMPARE(boxes.size(), 1);
-    QCOMPARE(boxes[0].message.icon, MsgIcon::Warning);
-    QVERIFY(boxes[0].message.text.startsWith(u"Die Hilfedatei \""_qs + help + u"\" kann nicht geöffnet werden"_qs));
-    QFile::remove(help);
+    qApp->removeEventFilter(&filter);
+    main.setProgramWindows(nullptr);
 }
 
 void TestMainCommands::mainWindowWiring()
@@ -233,11 +331,23 @@ void TestMainCommands::mainWindowWiring()
     QVERIFY(m_dialogs->records().isEmpty()); // Shift+F1 is not the help
 
     // F1 and the button run the help once each; the window's former action is gone.
-    const QString missing = u"Die Hilfedatei \""_qs + dir.path() + u"/notella.chm\" wurde nicht gefunden."_qs;
+    const QString missing =
+        u"Das Benutzerhandbuch \""_qs + dir.path() + u"/hilfe/index.html\" wurde nicht gefunden."_qs;
     QTest::keyClick(&main, Qt::Key_F1);
     QCOMPARE(m_dialogs->messageTexts(), QStringList{missing});
     main.ribbon().onlinehilfe->click();
     QCOMPARE(m_dialogs->messageTexts(), (QStringList{missing, missing}));
+
+    // F1 in another window goes the same way, through the filter the main window installs.
+    m_dialogs->clear();
+    windows.editEmp->show();
+    windows.editEmp->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(windows.editEmp.get()));
+    QTest::keyClick(windows.editEmp.get(), Qt::Key_F1);
+    QCOMPARE(m_dialogs->messageTexts(), QStringList{missing});
+    windows.editEmp->hide();
+    main.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&main));
 
     // Shift+Ctrl+F10 without a driver library: nothing to see.
     m_dialogs->clear();
