@@ -158,6 +158,7 @@ private slots:
     void businessFooter();
     void faxCover();
     void cellsKeepTheirTextApart();
+    void hugeLogoTakesTheLogosPlace();
     void envelopes_data();
     void envelopes();
     void addressFieldWarning_data();
@@ -395,6 +396,30 @@ void TestGeometry::cellsKeepTheirTextApart()
     QVERIFY(contact);
     QVERIFY2(contact->text.endsWith(QStringLiteral("info@schreinerei-becker.de")), qPrintable(contact->text));
     QCOMPARE_LE(contact->right, 190.3);
+}
+
+void TestGeometry::hugeLogoTakesTheLogosPlace()
+{
+    // A picture of 5000 × 5000 pixels put into the program folder by hand is
+    // shown at the logo's largest size, 115 pixels high: the letter below it
+    // stays where it is with an ordinary logo.
+    QTemporaryDir folder;
+    QImage huge(5000, 5000, QImage::Format_Grayscale8);
+    huge.fill(Qt::gray);
+    QVERIFY(huge.save(folder.filePath(QStringLiteral("logo.jpg")), "JPG"));
+    LetterBuildContext context;
+    context.programFolder = folder.path() + u'/';
+    FakeDialogs dialogs;
+    LetterDocument doc;
+    buildLetterDocument(doc, 5, geometryLetter(), LayoutFont{}, context);
+    QVERIFY(dialogs.messages().isEmpty());
+    const Table &letterhead = std::get<Table>(doc.body.front());
+    QCOMPARE(letterhead.cell(0, 0).paragraphs.front().runs.front().pictureSize, QSizeF(115, 115));
+    const Printed printed = printToPdf(doc, m_dir.filePath(QStringLiteral("hugelogo.pdf")), kA4Mm, false);
+    const PdfLine *returnLine = line(printed, QStringLiteral("Schreinerei Becker GmbH · Thomas Becker"));
+    QVERIFY(returnLine);
+    const double expected = 10 + 115 * 25.4 / 96 + kRuleMm + 3 * pitchMm(10);
+    QVERIFY2(qAbs(returnLine->top - expected) < kToleranceMm, qPrintable(QString::number(returnLine->top)));
 }
 
 void TestGeometry::envelopes_data()
