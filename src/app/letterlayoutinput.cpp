@@ -39,6 +39,7 @@ LetterLayoutInput layoutInputFromLetter(const Letter &letter, bool enclosures)
     in.unter = letter.unter;
     in.anlagen = letter.anlagen;
     in.enclosures = enclosures;
+    in.schuber = letter.schuber;
     return in;
 }
 

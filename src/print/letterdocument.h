@@ -224,6 +224,7 @@ struct LetterLayoutInput {
     QString unter;
     QString anlagen;          // enclosure lines
     bool enclosures = false;  // the "Anlagen :" check box
+    QString schuber;          // the folder it is filed in (the PDF's keywords); not printed
 };
 
 } // namespace notella

@@ -3,6 +3,8 @@
 #include "addressfield.h"
 #include "clock.h"
 #include "letterfonts.h"
+#include "letterpdf.h"
+#include "mail.h"
 #include "dialogs.h"
 #include "letterdocumentbuilder.h"
 #include "letterrtf.h"
@@ -20,6 +22,7 @@
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QDesktopServices>
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFontComboBox>
@@ -129,9 +132,23 @@ TForm4::TForm4(QWidget *parent) : QDialog(parent)
         QStringLiteral("Speichert das Dokument als Word-Rtf-Dokument ab und öffnet dieses in Word."), optionBox);
     m_close = optionButton(QStringLiteral("btnSchliessen"), QStringLiteral("Fenster schließen"),
                             QStringLiteral("Schliesst die Druckvorschau."), optionBox);
+    m_printedPdf = optionButton(QStringLiteral("btnPdfWieGedruckt"), QStringLiteral("Als PDF (wie gedruckt)"),
+                                QStringLiteral("Speichert die Seiten genau wie gedruckt als PDF/A-Datei, mit "
+                                               "Briefkopf, Logo, Fußzeile und Unterschrift."),
+                                optionBox);
+    m_email = optionButton(QStringLiteral("btnEmail"), QStringLiteral("Per E-Mail senden"),
+                           QStringLiteral("Öffnet eine neue E-Mail in Ihrem E-Mail-Programm, mit dem Schreiben "
+                                          "als PDF im Anhang."),
+                           optionBox);
+    m_pdfFoldMark = new QCheckBox(QStringLiteral("Falzmarke im PDF"), optionBox);
+    m_pdfFoldMark->setObjectName(QStringLiteral("pdfFoldMarkBox"));
+    m_pdfFoldMark->setAccessibleName(m_pdfFoldMark->text());
+    m_pdfFoldMark->setToolTip(QStringLiteral("Druckt die Falzmarke auch in die PDF-Datei und den E-Mail-Anhang."));
     m_fax->setEnabled(false);
-    for (QPushButton *b : {m_setup, m_print, m_fax, m_pdf, m_word, m_close})
+    for (QPushButton *b : {m_setup, m_print, m_fax, m_pdf, m_word, m_printedPdf, m_email})
         optionLayout->addWidget(b);
+    optionLayout->addWidget(m_pdfFoldMark);
+    optionLayout->addWidget(m_close);
     side->addWidget(optionBox);
 
     auto *infoBox = new QGroupBox(QStringLiteral("Info"), this);
@@ -186,6 +203,8 @@ TForm4::TForm4(QWidget *parent) : QDialog(parent)
     connect(m_fax, &QPushButton::clicked, this, &TForm4::faxHandOver);
     connect(m_pdf, &QPushButton::clicked, this, &TForm4::saveAsPdf);
     connect(m_word, &QPushButton::clicked, this, &TForm4::saveAsWord);
+    connect(m_printedPdf, &QPushButton::clicked, this, &TForm4::saveAsPrintedPdf);
+    connect(m_email, &QPushButton::clicked, this, &TForm4::sendByEmail);
     connect(m_close, &QPushButton::clicked, this, &QDialog::reject);
 }
 
@@ -406,6 +425,49 @@ void TForm4::saveAsPdf()
     } else if (!copyError.isEmpty()) {
         dialogs().error(windowTitle(), copyError);
     }
+}
+
+void TForm4::saveAsPrintedPdf()
+{
+    const LetterLayoutInput in = letter();
+    FileDialogRequest request;
+    request.title = QStringLiteral("Als PDF (wie gedruckt)");
+    request.filter = QStringLiteral("PDF/A-Dokument (*.pdf)");
+    request.defaultSuffix = QStringLiteral("pdf");
+    request.directory = desktopFolder();
+    request.fileName = pdfExportFileName(in.e0, in.e1, in.datum);
+    request.confirmOverwrite = true;
+    const QString path = dialogs().saveFileName(request);
+    if (path.isEmpty())
+        return;
+    QString error;
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    const bool written = writeLetterPdf(m_doc, letterPdfInfo(in, in.schuber), path, m_pdfFoldMark->isChecked(), &error);
+    QApplication::restoreOverrideCursor();
+    if (!written)
+        dialogs().error(windowTitle(), error);
+}
+
+void TForm4::sendByEmail()
+{
+    const LetterLayoutInput in = letter();
+    // The mail program reads the attachment after this returns, so it stays
+    // in a folder of its own; what earlier hand-overs left there goes first.
+    QDir folder(QStandardPaths::writableLocation(QStandardPaths::TempLocation));
+    const QString name = QStringLiteral("notella-email");
+    folder.mkpath(name);
+    folder.cd(name);
+    for (const QFileInfo &old : folder.entryInfoList(QDir::Files)) {
+        if (old.lastModified().secsTo(QDateTime::currentDateTime()) > 24 * 3600)
+            QFile::remove(old.absoluteFilePath());
+    }
+    const QString path = folder.filePath(pdfExportFileName(in.e0, in.e1, in.datum));
+    QString error;
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    const bool written = writeLetterPdf(m_doc, letterPdfInfo(in, in.schuber), path, m_pdfFoldMark->isChecked(), &error);
+    QApplication::restoreOverrideCursor();
+    if (!written || !mailClient().compose(in.betreff, path, &error))
+        dialogs().error(windowTitle(), error);
 }
 
 void TForm4::faxHandOver()

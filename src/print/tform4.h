@@ -66,6 +66,10 @@ public:
     QPushButton *faxButton() const { return m_fax; }
     QPushButton *pdfButton() const { return m_pdf; }
     QPushButton *wordButton() const { return m_word; }
+    // "Als PDF (wie gedruckt)", "Per E-Mail senden" and whether their PDF carries the fold mark.
+    QPushButton *printedPdfButton() const { return m_printedPdf; }
+    QPushButton *emailButton() const { return m_email; }
+    QCheckBox *pdfFoldMarkBox() const { return m_pdfFoldMark; }
     QPushButton *closeButton() const { return m_close; }
     QLabel *infoText() const { return m_info; }
     // "Fensterbereich anzeigen": the window envelope's field over the page.
@@ -90,6 +94,10 @@ public:
     void saveAsWord();
     void saveAsPdf();
     void faxHandOver();
+    // The pages as printed, as PDF/A: saved where the user says, or handed
+    // to the desktop's mail program from a temporary folder.
+    void saveAsPrintedPdf();
+    void sendByEmail();
 
 protected:
     void showEvent(QShowEvent *event) override;
@@ -124,6 +132,9 @@ private:
     QPushButton *m_fax = nullptr;
     QPushButton *m_pdf = nullptr;
     QPushButton *m_word = nullptr;
+    QPushButton *m_printedPdf = nullptr;
+    QPushButton *m_email = nullptr;
+    QCheckBox *m_pdfFoldMark = nullptr;
     QPushButton *m_close = nullptr;
     QLabel *m_info = nullptr;
     QCheckBox *m_addressField = nullptr;

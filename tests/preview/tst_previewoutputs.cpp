@@ -5,6 +5,7 @@
 #include "previewoutputs.h"
 
 #include "clock.h"
+#include "mail.h"
 #include "cupspdf.h"
 #include "programprinter.h"
 
@@ -183,6 +184,135 @@ private slots:
         QCOMPARE(fake.records().size(), 1);
         QVERIFY(!QFile::exists(p.path(QStringLiteral("program/0.pdf"))));
         QVERIFY(!QFile::exists(p.path(QStringLiteral("program/rtf.tmp"))));
+    }
+
+    // "Als PDF (wie gedruckt)" for every design: PDF/A with the letter's
+    // metadata, every font embedded, and the same text as the printed page.
+    void printedPdf_data()
+    {
+        QTest::addColumn<int>("design");
+        for (int d = 0; d < kLetterDesignCount; ++d)
+            QTest::addRow("design %d", d) << d;
+    }
+
+    void printedPdf()
+    {
+        QFETCH(int, design);
+        FakeDialogs fake;
+        Preview p;
+        p.in.a0 = QStringLiteral("Muster GmbH");
+        p.in.schuber = QStringLiteral("Kunden 2026");
+        QImage logo(300, 115, QImage::Format_RGB32);
+        logo.fill(Qt::darkGreen);
+        QVERIFY(logo.save(p.path(QStringLiteral("program/logo.jpg")), "JPG"));
+        p.form.show();
+        fake.enqueue(QStringLiteral("2")); // design 6 asks for the page count
+        p.form.designList()->setCurrentRow(design);
+        fake.clear();
+
+        const QString target = p.path(QStringLiteral("desktop/wie-gedruckt.pdf"));
+        fake.enqueue(target);
+        p.form.printedPdfButton()->click();
+        QVERIFY2(fake.messages().isEmpty(), qPrintable(fake.messageTexts().join(u'\n')));
+        QCOMPARE(fake.records().front().file.fileName, QStringLiteral("Schreiben_Beispiel_AG_Erika_Beispiel_14122020.pdf"));
+        QVERIFY(!QFile::exists(target + QStringLiteral(".part")));
+
+        int exit = -1;
+        run(QStringLiteral("qpdf"), {QStringLiteral("--check"), target}, &exit);
+        QCOMPARE(exit, 0);
+        const QString info = run(QStringLiteral("pdfinfo"), {QStringLiteral("-isodates"), target});
+        const std::pair<const char *, QString> entries[] = {
+            {"Title", QStringLiteral("Ihre Anfrage")},
+            {"Subject", QStringLiteral("Schreiben an Beispiel AG Erika Beispiel")},
+            {"Keywords", QStringLiteral("Kunden 2026")},
+            {"Author", QStringLiteral("Max Muster, Muster GmbH")},
+            {"Creator", QStringLiteral("Notella")},
+            {"CreationDate", QStringLiteral("2020-12-14T00:00:00")}};
+        for (const auto &[key, value] : entries) {
+            const QRegularExpression line(QStringLiteral("^%1:\\s+%2\\S*\\s*$").arg(QLatin1String(key), QRegularExpression::escape(value)),
+                                          QRegularExpression::MultilineOption);
+            QVERIFY2(info.contains(line), qPrintable(QLatin1String(key) + u'\n' + info));
+        }
+        const QString metadata = run(QStringLiteral("pdfinfo"), {QStringLiteral("-meta"), target});
+        QVERIFY2(metadata.contains(QStringLiteral("<pdfaid:part>1</pdfaid:part>")), qPrintable(metadata));
+        QVERIFY(metadata.contains(QStringLiteral("<pdfaid:conformance>B</pdfaid:conformance>")));
+        QVERIFY(metadata.contains(QStringLiteral("Schreiben an Beispiel AG Erika Beispiel")));
+        QVERIFY(metadata.contains(QStringLiteral("2020-12-14T00:00:00")));
+        const QString raw = run(QStringLiteral("qpdf"), {QStringLiteral("--qdf"), target, QStringLiteral("-")});
+        QVERIFY2(raw.contains(QStringLiteral("/OutputIntents")), "no output intent");
+        QVERIFY(raw.contains(QStringLiteral("/ID [")));
+        // pdffonts: a header, a rule, then one line per font whose "emb" column says yes.
+        const QStringList fonts = run(QStringLiteral("pdffonts"), {target}).split(u'\n', Qt::SkipEmptyParts).mid(2);
+        QVERIFY(!fonts.isEmpty());
+        for (const QString &font : fonts)
+            QVERIFY2(font.contains(QRegularExpression(QStringLiteral("\\syes\\s+(yes|no)\\s+(yes|no)\\s+\\d+\\s+\\d+$"))),
+                     qPrintable(font));
+
+        // The text is the printed page's, without the fold mark.
+        p.form.printButton(); // the print path, into the fixture's PDF printer
+        PrintingDialogs printing;
+        printing.enqueue(true);
+        p.form.printButton()->click();
+        const auto words = [](QString text) {
+            text.remove(QRegularExpression(QStringLiteral("(^|\\n)-(\\n|$)")));
+            return text.simplified();
+        };
+        const QString printed = run(QStringLiteral("pdftotext"), {p.path(QStringLiteral("printed.pdf")), QStringLiteral("-")});
+        const QString exported = run(QStringLiteral("pdftotext"), {target, QStringLiteral("-")});
+        QVERIFY(exported.contains(QStringLiteral("Absatz 2.")));
+        QCOMPARE(words(exported), words(printed));
+        QVERIFY(!exported.contains(QRegularExpression(QStringLiteral("(^|\\n)-\\n"))));
+    }
+
+    // "Per E-Mail senden": the same PDF from a temporary folder, handed to the
+    // mail program with the subject; a missing mail program is said in German.
+    void emailHandOver()
+    {
+        struct RecordingMail : MailClient {
+            QString subject, attachment;
+            bool available = true;
+            bool compose(const QString &s, const QString &a, QString *error) override
+            {
+                subject = s;
+                attachment = a;
+                if (!available)
+                    *error = QStringLiteral("Auf diesem Rechner ist kein E-Mail-Programm eingerichtet.");
+                return available;
+            }
+        } mail;
+        setMailClient(&mail);
+        FakeDialogs fake;
+        Preview p;
+        p.form.show();
+        p.form.emailButton()->click();
+        QVERIFY2(fake.messages().isEmpty(), qPrintable(fake.messageTexts().join(u'\n')));
+        QCOMPARE(mail.subject, QStringLiteral("Ihre Anfrage"));
+        QCOMPARE(QFileInfo(mail.attachment).fileName(), QStringLiteral("Schreiben_Beispiel_AG_Erika_Beispiel_14122020.pdf"));
+        QVERIFY(run(QStringLiteral("pdftotext"), {mail.attachment, QStringLiteral("-")}).contains(QStringLiteral("Absatz 2.")));
+
+        mail.available = false;
+        p.form.emailButton()->click();
+        QCOMPARE(fake.messageTexts(), QStringList{QStringLiteral("Auf diesem Rechner ist kein E-Mail-Programm eingerichtet.")});
+        setMailClient(nullptr);
+        QFile::remove(mail.attachment);
+    }
+
+    // A place that cannot be written (here: a "folder" that is a file, which
+    // even root cannot write into): a German message and no file left behind.
+    void printedPdfThatCannotBeWritten()
+    {
+        FakeDialogs fake;
+        Preview p;
+        p.form.show();
+        QFile blocker(p.path(QStringLiteral("desktop/ablage")));
+        QVERIFY(blocker.open(QIODevice::WriteOnly));
+        blocker.close();
+        fake.enqueue(blocker.fileName() + QStringLiteral("/brief.pdf"));
+        p.form.printedPdfButton()->click();
+        QCOMPARE(fake.messages().size(), 1);
+        QVERIFY2(fake.messageTexts().front().startsWith(QStringLiteral("Die PDF-Datei „")),
+                 qPrintable(fake.messageTexts().front()));
+        QCOMPARE(QDir(p.path(QStringLiteral("desktop"))).entryList(QDir::Files), QStringList{QStringLiteral("ablage")});
     }
 
     // A failed render still shows the dialog, but never offers a "0.pdf"
