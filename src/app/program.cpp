@@ -1,6 +1,7 @@
 #include "program.h"
 
 #include "application.h"
+#include "commandline.h"
 #include "qtdialogs.h"
 #include "qtprinters.h"
 #include "session.h"
@@ -37,8 +38,29 @@ ProgramWindows::ProgramWindows(TForm1 *)
 
 ProgramWindows::~ProgramWindows() = default;
 
+namespace {
+QString executableFolder()
+{
+    QString folder = QDir::toNativeSeparators(QCoreApplication::applicationDirPath());
+    if (!folder.endsWith(QDir::separator()))
+        folder += QDir::separator();
+    return folder;
+}
+} // namespace
+
 int runProgram(int argc, char **argv)
 {
+    QStringList arguments;
+    for (int i = 1; i < argc; ++i)
+        arguments << QString::fromLocal8Bit(argv[i]);
+    if (isCommandLineCall(arguments)) {
+        // No window is shown, so no display is needed either.
+        if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+            qputenv("QT_QPA_PLATFORM", "offscreen");
+        Application app(argc, argv);
+        return runCommandLine(executableFolder(), app.arguments().mid(1));
+    }
+
     Application app(argc, argv);
     QtDialogs dialogs;
     setDialogs(&dialogs);
@@ -51,10 +73,7 @@ int runProgram(int argc, char **argv)
     setStartupStatusHandler([&splash](const QString &text) { splash.setStatus(text); });
     splash.showWithTimeout();
 
-    QString programFolder = QDir::toNativeSeparators(QCoreApplication::applicationDirPath());
-    if (!programFolder.endsWith(QDir::separator()))
-        programFolder += QDir::separator();
-    Session session(programFolder, app.arguments().mid(1));
+    Session session(executableFolder(), app.arguments().mid(1));
 
     int rc = 0;
     {
