@@ -812,6 +812,14 @@ void TestSaveLoad::roundTrip()
     QCOMPARE(main().SaveLetter(SavedText), SaveResult::Declined);
     QCOMPARE(m_dialogs->messageTexts(), QStringList{QuestionText});
     QCOMPARE(rows(), 1);
+
+    // "Ja" with nothing changed still counts the row as overwritten (the server
+    // would count no changed row without being asked for the matched ones).
+    m_dialogs->clear();
+    m_dialogs->enqueueButton(MsgButton::Yes);
+    QCOMPARE(main().SaveLetter(SavedText), SaveResult::Overwritten);
+    QCOMPARE(m_dialogs->messageTexts(), (QStringList{QuestionText, OverwrittenText}));
+    QCOMPARE(rows(), 1);
 }
 
 void TestSaveLoad::loadSetsBoxesAndKeepsSalutationList()

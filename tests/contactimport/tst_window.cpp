@@ -62,6 +62,7 @@ private slots:
     void outlookFailureKeepsDialogOpen();
     void csvImportAndCancelledFileDialog();
     void csvUnreadableFileKeepsDialogOpen();
+    void csvRefusedInsertIsAnError();
     void faktunaStandardFileWithSecondFile();
     void faktunaAsksForFolder();
     void faktunaUnreadableFileAndOtherFileName();
@@ -224,6 +225,23 @@ void TestImportWindow::csvUnreadableFileKeepsDialogOpen()
     QCOMPARE(m_dialogs->messages().size(), 1);
     QCOMPARE(m_dialogs->messages().first().message.icon, MsgIcon::Error);
     QVERIFY(m_dialogs->messages().first().message.text.startsWith(QStringLiteral("Die Datei \"")));
+    QCOMPARE(closed.size(), 0);
+}
+
+void TestImportWindow::csvRefusedInsertIsAnError()
+{
+    // The recipients can be read but not written.
+    QVERIFY(m_own->DB_Command(QStringLiteral("ALTER TABLE empfaenger RENAME TO empfaenger_alt")));
+    QVERIFY(m_own->DB_Command(QStringLiteral("CREATE VIEW empfaenger AS SELECT * FROM empfaenger_alt")));
+    QSignalSpy closed(m_form.get(), &QDialog::finished);
+    m_dialogs->enqueue(fixture(QStringLiteral("kunden_utf8.csv")));
+    button(*m_form, "btnCsvImport")->click();
+    QCOMPARE(m_dialogs->messages().size(), 1);
+    const MessageRequest box = m_dialogs->messages().constFirst().message;
+    QCOMPARE(box.icon, MsgIcon::Error);
+    QVERIFY2(box.text.startsWith(QStringLiteral("Der Empfänger \"Name\" konnte nicht gespeichert werden!")),
+             qPrintable(box.text));
+    QVERIFY2(box.text.endsWith(QStringLiteral("\n\nEs wurden 0 Datensätze importiert.")), qPrintable(box.text));
     QCOMPARE(closed.size(), 0);
 }
 
