@@ -39,10 +39,22 @@ QString warumOf(const Letter &l)
 
 bool meetsSaveConditions(const Letter &l, const QString &messagePlainText)
 {
+    return missingForSave(l, messagePlainText).isEmpty();
+}
+
+QStringList missingForSave(const Letter &l, const QString &messagePlainText)
+{
     QString text = messagePlainText;
     // A picture is one placeholder character in the plain text; it is no message.
     text.remove(QChar::ObjectReplacementCharacter);
-    return (!l.e1.isEmpty() || !l.e0.isEmpty()) && !text.isEmpty() && !l.betreff.isEmpty();
+    QStringList missing;
+    if (l.betreff.isEmpty())
+        missing << QStringLiteral("der Betreff");
+    if (l.e1.isEmpty() && l.e0.isEmpty())
+        missing << QStringLiteral("der Empfänger");
+    if (text.isEmpty())
+        missing << QStringLiteral("die Nachricht");
+    return missing;
 }
 
 namespace

@@ -7,6 +7,7 @@
 #include "tivratypes.h"
 
 #include <QString>
+#include <QStringList>
 
 class TTivra;
 
@@ -41,6 +42,9 @@ QString warumOf(const Letter &letter);
 // A letter is stored only with a recipient (firm or name), a message and a subject.
 // messagePlainText is the editor's plain text; pictures count as nothing.
 bool meetsSaveConditions(const Letter &letter, const QString &messagePlainText);
+// What keeps a letter from being stored, as a sentence names it: "der Betreff",
+// "der Empfänger", "die Nachricht" in this order; empty when it can be stored.
+QStringList missingForSave(const Letter &letter, const QString &messagePlainText);
 
 // The statements of a save. Every value is a literal that cannot change the
 // statement on the given kind of database.

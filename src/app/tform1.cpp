@@ -133,12 +133,15 @@ bool TForm1::runCloseSequence()
 {
     if (m_closed)
         return true;
-    if (SaveLetter(AutoSavedText) == notella::SaveResult::Failed &&
+    const notella::SaveResult saved = SaveLetter(AutoSavedText);
+    if (saved == notella::SaveResult::Failed &&
         notella::dialogs().question(QCoreApplication::applicationName(),
                                     QStringLiteral("Möchten Sie Quillo Notella trotzdem beenden? Das nicht "
                                                    "gespeicherte Schreiben geht dabei verloren."),
                                     notella::MsgButton::Yes | notella::MsgButton::No,
                                     notella::MsgButton::No) != notella::MsgButton::Yes)
+        return false;
+    if (saved == notella::SaveResult::Incomplete && !mayDiscardIncomplete())
         return false;
     m_closed = true;
     m_session.closeConnectionAndCompact(*m_tivra1);
@@ -166,7 +169,7 @@ void TForm1::wireBackupWindow(notella::ProgramWindows &windows)
     m_ribbon.sicherungen->setEnabled(true);
     connect(m_ribbon.sicherungen, &QToolButton::clicked, this, [this, b = windows.backup.get()] {
         // A backup ends with a restart: a letter that could not be stored would be lost.
-        if (SaveLetter(BeforeBackupText) == notella::SaveResult::Failed)
+        if (!saveBeforeReplacing(BeforeBackupText))
             return;
         hide();
         b->exec();
@@ -180,12 +183,16 @@ void TForm1::wireUpdateWindow(notella::ProgramWindows &windows)
     notella::UpdateWiring w;
     w.pageAddress = notella::updatePageAddress(config.read(QStringLiteral("Einstellungen"), QStringLiteral("UpdateSeite")));
     w.writeReminderDate = [&config](const QDate &d) { config.setUpdateDate(d); };
-    w.showBackup = [b = windows.backup.get()] {
+    w.showBackup = [this, b = windows.backup.get()] {
+        // As on the ribbon: the restart after a backup must not drop the letter. After the
+        // close sequence (the update reminder) the letter is already dealt with.
+        if (!m_closed && !saveBeforeReplacing(BeforeBackupText))
+            return false;
         b->exec();
         return true; // a completed backup restarts the program and never comes back here
     };
-    // Closing twice is harmless: the close sequence runs once.
-    w.closeProgram = [this] { close(); };
+    // True only when the program really ends; the close sequence runs once.
+    w.closeProgram = [this] { return m_closed || close(); };
     w.messageWindow = windows.message.get();
     windows.update->setWiring(std::move(w));
     m_ribbon.updates->setEnabled(true);
@@ -294,14 +301,17 @@ notella::Letter TForm1::letter() const
     return l;
 }
 
-void TForm1::setLetter(const notella::Letter &l)
+void TForm1::setLetter(const notella::Letter &l, QString *readProblem)
 {
     writeFields(l);
     m_cbAnlagen->setChecked(!l.anlagen.isEmpty());
     m_anlagen->setVisible(m_cbAnlagen->isChecked());
     m_nachricht->clear();
+    QString problem;
     if (!l.nachricht.isEmpty())
-        RtfReader::read(StoredForm::toRtf(l.nachricht), m_nachricht->document());
+        RtfReader::read(StoredForm::toRtf(l.nachricht), m_nachricht->document(), &problem);
+    if (readProblem)
+        *readProblem = problem;
 }
 
 void TForm1::resetSalutations(const QStringList &items)
@@ -323,6 +333,43 @@ void TForm1::ClearLetter()
     m_nachricht->setCurrentCharFormat(QTextCharFormat());
     applyMessagePageWidth();
     m_nachricht->viewport()->update();
+    m_blank = readFields();
+}
+
+bool TForm1::holdsTypedContent() const
+{
+    notella::Letter now = readFields();
+    // The date alone is nothing worth keeping.
+    now.datum = m_blank.datum;
+    return now != m_blank || !m_nachricht->toPlainText().isEmpty();
+}
+
+bool TForm1::mayDiscardIncomplete()
+{
+    if (!holdsTypedContent())
+        return true;
+    const QStringList missing = notella::missingForSave(letter(), m_nachricht->toPlainText());
+    const QString what = missing.size() > 1
+                             ? missing.mid(0, missing.size() - 1).join(QStringLiteral(", ")) +
+                                   QStringLiteral(" und ") + missing.constLast() + QStringLiteral(" fehlen")
+                             : missing.value(0) + QStringLiteral(" fehlt");
+    return notella::dialogs().question(QCoreApplication::applicationName(),
+                                       QStringLiteral("Das Schreiben kann nicht gespeichert werden, weil ") + what +
+                                           QStringLiteral(".\n\nMöchten Sie es verwerfen?"),
+                                       notella::MsgButton::Yes | notella::MsgButton::No,
+                                       notella::MsgButton::No) == notella::MsgButton::Yes;
+}
+
+bool TForm1::saveBeforeReplacing(const QString &message)
+{
+    switch (SaveLetter(message)) {
+    case notella::SaveResult::Failed:
+        return false;
+    case notella::SaveResult::Incomplete:
+        return mayDiscardIncomplete();
+    default:
+        return true;
+    }
 }
 
 // ---- Saving and loading ----------------------------------------------------
@@ -368,9 +415,24 @@ notella::SaveResult TForm1::SaveLetter(const QString &message)
                        "nichts in der Datenbank!"),
         MsgButton::Yes | MsgButton::No | MsgButton::Close, MsgButton::Close);
     if (answer == MsgButton::Yes) {
-        m_schuber->setText(notella::generalFolder());
         if (!m_tivra1->DB_Update(notella::overwriteSql(l, kind)))
             return failed();
+        if (m_tivra1->GetLastRowsAffected() < 1) {
+            // Another workstation deleted or changed the letter since the duplicate check.
+            if (notella::dialogs().question(
+                    QCoreApplication::applicationName(),
+                    QStringLiteral("Das Schreiben konnte nicht überschrieben werden, weil es inzwischen an einem "
+                                   "anderen Arbeitsplatz geändert oder gelöscht wurde.\n\nMöchten Sie es als neues "
+                                   "Schreiben speichern?"),
+                    MsgButton::Yes | MsgButton::No, MsgButton::Yes) != MsgButton::Yes)
+                return SaveResult::Declined;
+            if (!m_tivra1->DB_Command(notella::insertSql(l, kind)))
+                return failed();
+            m_schuber->setText(notella::generalFolder());
+            notella::dialogs().showMessage(QStringLiteral("Das Schreiben wurde als neues Schreiben gespeichert!"));
+            return SaveResult::Inserted;
+        }
+        m_schuber->setText(notella::generalFolder());
         notella::dialogs().showMessage(QStringLiteral("Schreiben erfolgreich überschrieben!"));
         return SaveResult::Overwritten;
     }
@@ -394,7 +456,7 @@ bool TForm1::saveCommand()
 
 void TForm1::newCommand()
 {
-    if (SaveLetter(AutoSavedText) != notella::SaveResult::Failed)
+    if (saveBeforeReplacing(AutoSavedText))
         ClearLetter();
 }
 
@@ -407,7 +469,15 @@ bool TForm1::LoadLetter(int id)
         notella::dialogs().error(QCoreApplication::applicationName(), problem);
         return false;
     }
-    setLetter(stored);
+    QString readProblem;
+    setLetter(stored, &readProblem);
+    // Overwriting would store only what was read: the user must know before.
+    if (!readProblem.isEmpty())
+        notella::dialogs().warning(
+            QCoreApplication::applicationName(),
+            QStringLiteral("Die Nachricht dieses Schreibens konnte nur teilweise gelesen werden:\n\n") +
+                readProblem +
+                QStringLiteral("\n\nWenn Sie das Schreiben überschreiben, wird nur der angezeigte Text gespeichert."));
     return true;
 }
 
@@ -418,9 +488,11 @@ void TForm1::chooseSender()
     if (!m_windows)
         return;
     hide();
-    m_windows->form2->exec();
+    // Only a choice changes the letter; Esc or "Schliessen" leave it as it is.
+    const bool chosen = m_windows->form2->exec() == QDialog::Accepted;
     show();
-    takeOverSender(*m_windows->editAbs);
+    if (chosen)
+        takeOverSender(*m_windows->editAbs);
 }
 
 void TForm1::chooseRecipient()
@@ -428,9 +500,10 @@ void TForm1::chooseRecipient()
     if (!m_windows)
         return;
     hide();
-    m_windows->form3->exec();
+    const bool chosen = m_windows->form3->exec() == QDialog::Accepted;
     show();
-    takeOverRecipient(*m_windows->editEmp);
+    if (chosen)
+        takeOverRecipient(*m_windows->editEmp);
 }
 
 void TForm1::takeOverSender(const Tform_edit_abs &dialog)

@@ -62,7 +62,8 @@ public:
     // Fills the controls from a letter: the salutation and closing-phrase
     // boxes take the texts without changing their items, "Anlagen :" is ticked
     // when there are enclosures, the message is read from its stored form.
-    void setLetter(const notella::Letter &letter);
+    // *readProblem (German) says what of the message could not be read.
+    void setLetter(const notella::Letter &letter, QString *readProblem = nullptr);
     // Resets the current letter to a new, empty one dated today.
     void ClearLetter();
 
@@ -73,14 +74,18 @@ public:
     // Fills the window from the stored letter with this key; false (with a
     // message, the window unchanged) when it cannot be read.
     bool LoadLetter(int id);
-    // The ribbon's "Speichern", also run by the archive before it loads a
-    // letter; false when the letter could not be stored.
+    // The ribbon's "Speichern"; false when the letter could not be stored.
     bool saveCommand();
-    // The ribbon's "Neu": save, then a new letter unless the save failed.
+    // The ribbon's "Neu": save, then a new letter unless the save failed or the
+    // user keeps a letter that cannot be stored.
     void newCommand();
+    // The save before the letter is replaced or dropped ("Neu", loading from
+    // the archive, backup and update): false when it must stay in the window,
+    // because the save failed or the user keeps a letter that cannot be stored.
+    bool saveBeforeReplacing(const QString &message);
 
     // "Absender auswählen" / "Empfänger auswählen": the address book modally,
-    // then the hand-over, however the book was closed.
+    // then the hand-over when an entry was chosen.
     void chooseSender();
     void chooseRecipient();
     // The hand-over alone: copies the edit dialog's fields into the letter;
@@ -138,12 +143,18 @@ private:
     notella::Letter readFields() const;
     void writeFields(const notella::Letter &letter);
     void resetSalutations(const QStringList &items);
+    // True when the fields differ from a new letter (the date aside) or the message holds anything.
+    bool holdsTypedContent() const;
+    // After a save that the save conditions refused: true when there is nothing
+    // typed to lose or the user agrees to discard it.
+    bool mayDiscardIncomplete();
 
     notella::Session &m_session;
     notella::SplashWindow *m_splash;
     TTivra *m_tivra1;
     TTivra *m_tivra2;
     bool m_closed = false;
+    notella::Letter m_blank; // the fields of a new letter, to tell typed content
     bool m_shownOnce = false;
     notella::ProgramWindows *m_windows = nullptr;
     QDialog *m_extendedEditor = nullptr;

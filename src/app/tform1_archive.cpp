@@ -13,7 +13,9 @@ void TForm1::wireArchiveWindow(notella::ProgramWindows &windows)
     notella::ArchiveEnvironment env;
     env.tivra = Tivra1();
     env.archiveColumns = m_session.archiveColumns();
-    env.saveOpenLetter = [this] { return saveCommand(); };
+    env.saveOpenLetter = [this] {
+        return saveBeforeReplacing(QStringLiteral("Das Schreiben wurde erfolgreich gesichert!"));
+    };
     env.loadLetter = [this](int id) { LoadLetter(id); };
     env.lockKeys = []() -> std::optional<notella::ArchiveLockKeys> {
         const std::optional<notella::LockKeyStates> s = notella::lockKeyStates();

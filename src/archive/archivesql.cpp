@@ -87,6 +87,11 @@ QString moveLetterStatement(int id, const QString &folder, TTivraTyp kind)
            QStringLiteral(" WHERE id=") + QString::number(id);
 }
 
+QString folderExistsSelect(const QString &folder, TTivraTyp kind)
+{
+    return QStringLiteral("SELECT gruppe FROM schubkasten WHERE gruppe=") + SqlQuote::literal(folder, kind);
+}
+
 QList<int> proportionalWidths(int listWidth)
 {
     const int hundredth = listWidth / 100;

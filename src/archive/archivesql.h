@@ -29,6 +29,8 @@ QString containsPattern(const QString &term);
 QString insertFolderStatement(const QString &name, TTivraTyp kind);
 QString deleteFolderStatement(const QString &name, TTivraTyp kind);
 QString moveLetterStatement(int id, const QString &folder, TTivraTyp kind);
+// The folder's rows in `schubkasten`; none when it does not exist.
+QString folderExistsSelect(const QString &folder, TTivraTyp kind);
 
 // The three column widths as hundredths of the list's width.
 QList<int> proportionalWidths(int listWidth);

@@ -48,6 +48,14 @@ const QStringList ListCaptions = {QStringLiteral("Empfänger"), QStringLiteral("
 // The widths of the first fill after the window is shown.
 const QList<int> ShowWidths = {130, 80, 210};
 
+// Tells the user what failed, with the database's reason when it gives one.
+void reportFailure(TTivra *db, const QString &text)
+{
+    const QString reason = db && db->DBConnection() ? db->DBConnection()->LastError.msg : QString();
+    dialogs().error(QApplication::applicationName(),
+                    reason.isEmpty() ? text : text + QStringLiteral("\n\n") + reason);
+}
+
 QLabel *statusPanel(QStatusBar *bar, const QString &objectName, const QString &accessibleName, bool permanent)
 {
     auto *panel = new QLabel(bar);
@@ -317,7 +325,11 @@ void TForm5::ReloadFolders()
         statement.SetTivra(m_env.tivra);
         statement.SetSQLTyp(st_SELECT);
         statement.SetSQLString({QStringLiteral("SELECT distinct * FROM schubkasten ORDER by gruppe ASC")});
-        statement.LoadSQLEx({}, folders);
+        // A failed SELECT hands back the previous statement's rows: they are no folders.
+        if (!statement.LoadSQLEx({}, folders)) {
+            folders.ClearRecordset();
+            reportFailure(m_env.tivra, QStringLiteral("Die Aktenordner konnten nicht gelesen werden!"));
+        }
     }
 
     m_listMenu->clear();
@@ -416,17 +428,38 @@ void TForm5::deleteSelected()
     statement.SetTivra(m_env.tivra);
     statement.SetSQLTyp(st_COMMAND);
     statement.SetSQLString({QStringLiteral("DELETE FROM dokumente  WHERE ID=%d")});
-    statement.LoadSQL({id});
+    if (!statement.LoadSQL({id}))
+        reportFailure(m_env.tivra, QStringLiteral("Das Schreiben konnte nicht gelöscht werden!"));
     setLetterButtonsEnabled(false);
     ShowFolder(archive::generalFolder());
 }
 
-void TForm5::moveSelectedTo(const QString &folder)
+void TForm5::moveSelectedTo(const QString &target)
 {
+    // A copy: the menu item that holds the name is rebuilt below.
+    const QString folder = target;
     const int id = selectedLetter();
     if (id <= 0 || !m_env.tivra)
         return;
-    m_env.tivra->DB_Update(archive::moveLetterStatement(id, folder, m_env.tivra->DBType()));
+    TTivra &db = *m_env.tivra;
+    // Another workstation may have deleted the folder since the menu was filled: a
+    // letter filed in a missing folder would show in none.
+    if (!db.DB_SELECT(archive::folderExistsSelect(folder, db.DBType()))) {
+        reportFailure(&db, QStringLiteral("Das Schreiben konnte nicht verschoben werden!"));
+        return;
+    }
+    if (db.Recordset.Rows() < 1) {
+        dialogs().error(QApplication::applicationName(),
+                        QStringLiteral("Den Aktenordner \"%1\" gibt es nicht mehr. Das Schreiben wurde nicht "
+                                       "verschoben.")
+                            .arg(folder));
+        ReloadFolders();
+        return;
+    }
+    if (!db.DB_Update(archive::moveLetterStatement(id, folder, db.DBType()))) {
+        reportFailure(&db, QStringLiteral("Das Schreiben konnte nicht verschoben werden!"));
+        return;
+    }
     // The tree keeps its node; the list shows where the letter went.
     ShowFolder(folder);
 }
@@ -438,7 +471,8 @@ void TForm5::createFolder()
         return;
     QString folder = *name;
     folder.replace(u'"', QStringLiteral("''"));
-    m_env.tivra->DB_INSERT(archive::insertFolderStatement(folder, m_env.tivra->DBType()));
+    if (!m_env.tivra->DB_INSERT(archive::insertFolderStatement(folder, m_env.tivra->DBType())))
+        reportFailure(m_env.tivra, QStringLiteral("Der Aktenordner konnte nicht angelegt werden!"));
     setLetterButtonsEnabled(false);
     ReloadFolders();
 }
@@ -451,8 +485,10 @@ void TForm5::deleteSelectedFolder()
         dialogs().showMessage(FolderNotDeletableText);
         return;
     }
-    m_env.tivra->DB_Delete(archive::deleteFolderStatement(node->text(0), m_env.tivra->DBType()));
-    dialogs().showMessage(FolderDeletedText);
+    if (m_env.tivra->DB_Delete(archive::deleteFolderStatement(node->text(0), m_env.tivra->DBType())))
+        dialogs().showMessage(FolderDeletedText);
+    else
+        reportFailure(m_env.tivra, QStringLiteral("Der Aktenordner konnte nicht gelöscht werden!"));
     setLetterButtonsEnabled(false);
     ReloadFolders();
 }

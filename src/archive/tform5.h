@@ -41,8 +41,9 @@ struct ArchiveEnvironment {
     // The data mode's columns between SELECT and FROM dokumente (the local
     // form limits the list to 250 rows).
     QString archiveColumns;
-    // The main window's "Speichern" for the letter still open; false when it
-    // could not be stored, which keeps it open instead of loading over it.
+    // Saves the letter still open in the main window; false when it could not
+    // be stored or the user keeps a letter that cannot be stored, which keeps
+    // it open instead of loading over it.
     std::function<bool()> saveOpenLetter;
     // Fills the main window from the stored letter with this key.
     std::function<void(int)> loadLetter;

@@ -8,6 +8,8 @@
 #include <QDateTime>
 #include <QFile>
 
+#include <algorithm>
+
 namespace notella {
 
 QString RecipientWriter::replaceQuotes(const QString &value)
@@ -22,18 +24,32 @@ QString RecipientWriter::value(const QString &v) const
     return SqlQuote::literal(replaceQuotes(v), m_db.DBType());
 }
 
-bool RecipientWriter::exists(const QString &where)
+namespace {
+
+QString withReason(TTivra &db, const QString &text)
 {
-    m_db.DB_SELECT(QStringLiteral("SELECT * FROM empfaenger WHERE ") + where);
+    const QString reason = db.DBConnection() ? db.DBConnection()->LastError.msg : QString();
+    return reason.isEmpty() ? text : text + QStringLiteral("\n\n") + reason;
+}
+
+} // namespace
+
+std::optional<bool> RecipientWriter::exists(const QString &where)
+{
+    // A failed SELECT leaves the previous result in place: it says nothing about this contact.
+    if (!m_db.DB_SELECT(QStringLiteral("SELECT * FROM empfaenger WHERE ") + where)) {
+        m_failure = withReason(m_db, QStringLiteral("Die vorhandenen Empfänger konnten nicht gelesen werden!"));
+        return std::nullopt;
+    }
     return m_db.GetLastRowsAffected() > 0;
 }
 
-bool RecipientWriter::existsWithNameAndStreet(const QString &name, const QString &strasse)
+std::optional<bool> RecipientWriter::existsWithNameAndStreet(const QString &name, const QString &strasse)
 {
     return exists(QStringLiteral("name = %1 AND strasse = %2").arg(value(name), value(strasse)));
 }
 
-bool RecipientWriter::existsWithCompanyAndName(const QString &firma, const QString &name)
+std::optional<bool> RecipientWriter::existsWithCompanyAndName(const QString &firma, const QString &name)
 {
     return exists(QStringLiteral("firma = %1 AND name = %2").arg(value(firma), value(name)));
 }
@@ -48,7 +64,10 @@ bool RecipientWriter::insert(const RecipientRow &r, Columns order)
                                        "VALUES (%2, %3, %4, %5, %6, %7, %8)")
                             .arg(middleCols, value(r.firma), value(r.anrede), value(r.name), middle, value(r.ort),
                                  value(r.fon), value(r.fax));
-    return m_db.DB_INSERT(sql);
+    if (m_db.DB_INSERT(sql))
+        return true;
+    m_failure = withReason(m_db, QStringLiteral("Der Empfänger \"%1\" konnte nicht gespeichert werden!").arg(r.name));
+    return false;
 }
 
 ImportBatch::ImportBatch(TTivra &db) : m_db(db)
@@ -68,21 +87,47 @@ void ImportBatch::begin()
     m_started = QDateTime::currentMSecsSinceEpoch();
 }
 
-void ImportBatch::commit()
+void ImportBatch::added(int kind)
 {
-    if (m_open)
-        m_db.DB_Command(QStringLiteral("COMMIT"));
-    m_open = false;
+    ++(m_open ? m_pending : m_stored)[kind];
 }
 
-void ImportBatch::step()
+bool ImportBatch::commit()
 {
     if (!m_open)
-        return;
+        return true;
+    m_open = false;
+    if (m_db.DB_Command(QStringLiteral("COMMIT"))) {
+        for (std::size_t k = 0; k < m_stored.size(); ++k)
+            m_stored[k] += m_pending[k];
+        m_pending = {};
+        return true;
+    }
+    m_error = withReason(m_db, QStringLiteral("Die importierten Empfänger konnten nicht gespeichert werden!"));
+    // Left open, the transaction would swallow every later save of this connection.
+    m_db.DB_Command(QStringLiteral("ROLLBACK"));
+    m_pending = {};
+    return false;
+}
+
+void ImportBatch::rollback()
+{
+    if (m_open)
+        m_db.DB_Command(QStringLiteral("ROLLBACK"));
+    m_open = false;
+    m_pending = {};
+}
+
+bool ImportBatch::step()
+{
+    if (!m_open)
+        return true;
     if (++m_steps < 250 && QDateTime::currentMSecsSinceEpoch() - m_started < 500)
-        return;
-    commit();
+        return true;
+    if (!commit())
+        return false;
     begin();
+    return true;
 }
 
 ContactsImportResult importContacts(ContactsFolder &folder, TTivra &db, const ImportProgress &progress)
@@ -95,8 +140,13 @@ ContactsImportResult importContacts(ContactsFolder &folder, TTivra &db, const Im
     const int count = folder.Count();
     for (int i = 1; i <= count; ++i) {
         const std::optional<ContactItem> item = folder.Item(i);
-        if (!item)
-            return result; // connected stays false: the import failed here, what was added stays
+        if (!item) {
+            // connected stays false: the import failed here, what was added stays
+            batch.commit();
+            result.privateCount = batch.stored(0);
+            result.businessCount = batch.stored(1);
+            return result;
+        }
         auto p = [&item](const char16_t *name) { return item->property(QString::fromUtf16(name)); };
 
         const bool business = !p(u"BusinessAddressCity").isEmpty();
@@ -111,16 +161,28 @@ ContactsImportResult importContacts(ContactsFolder &folder, TTivra &db, const Im
             row.ort = sided(u"AddressPostalCode") + u' ' + sided(u"AddressCity");
             row.fon = sided(u"TelephoneNumber");
             row.fax = sided(u"FaxNumber");
-            if (!writer.existsWithNameAndStreet(row.name, row.strasse) &&
-                writer.insert(row, RecipientWriter::Columns::ZusatzBeforeStrasse))
-                ++(business ? result.businessCount : result.privateCount);
+            const std::optional<bool> known = writer.existsWithNameAndStreet(row.name, row.strasse);
+            if (!known || (!*known && !writer.insert(row, RecipientWriter::Columns::ZusatzBeforeStrasse))) {
+                batch.rollback();
+                result.error = writer.failure();
+                break;
+            }
+            if (!*known)
+                batch.added(business ? 1 : 0);
         }
-        batch.step();
+        if (!batch.step()) {
+            result.error = batch.error();
+            break;
+        }
         if (progress && !progress(i, count)) {
             result.cancelled = true;
             break;
         }
     }
+    if (!batch.commit() && result.error.isEmpty())
+        result.error = batch.error();
+    result.privateCount = batch.stored(0);
+    result.businessCount = batch.stored(1);
     result.connected = true;
     return result;
 }
@@ -152,17 +214,32 @@ CsvImportResult importCsvFile(const QString &path, TTivra &db, const ImportProgr
         const QString &line = lines[i];
         if (csvLineHasExtraFields(line))
             result.longLines.append(i + 1);
-        const CsvFields f = splitCsvLine(line);
-        RecipientRow row{f[0], f[1], f[2], f[4], f[3], f[5], f[6], f[7]};
-        if (!writer.existsWithNameAndStreet(row.name, row.strasse) &&
-            writer.insert(row, RecipientWriter::Columns::StrasseBeforeZusatz))
-            ++result.count;
-        batch.step();
+        // A blank line (or one of separators only) is no recipient.
+        const bool blank = std::all_of(line.begin(), line.end(), [](QChar c) { return c == u';' || c.isSpace(); });
+        if (!blank) {
+            const CsvFields f = splitCsvLine(line);
+            RecipientRow row{f[0], f[1], f[2], f[4], f[3], f[5], f[6], f[7]};
+            const std::optional<bool> known = writer.existsWithNameAndStreet(row.name, row.strasse);
+            if (!known || (!*known && !writer.insert(row, RecipientWriter::Columns::StrasseBeforeZusatz))) {
+                batch.rollback();
+                result.databaseError = writer.failure();
+                break;
+            }
+            if (!*known)
+                batch.added();
+        }
+        if (!batch.step()) {
+            result.databaseError = batch.error();
+            break;
+        }
         if (progress && !progress(i + 1, total)) {
             result.cancelled = true;
             break;
         }
     }
+    if (!batch.commit() && result.databaseError.isEmpty())
+        result.databaseError = batch.error();
+    result.count = batch.stored();
     return result;
 }
 

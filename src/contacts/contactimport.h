@@ -4,7 +4,9 @@
 
 #include <QList>
 #include <QString>
+#include <array>
 #include <functional>
+#include <optional>
 
 class TTivra;
 
@@ -38,35 +40,48 @@ public:
 
     explicit RecipientWriter(TTivra &db) : m_db(db) {}
 
-    bool existsWithNameAndStreet(const QString &name, const QString &strasse);
-    bool existsWithCompanyAndName(const QString &firma, const QString &name);
-    // True when the row was written.
+    // Whether such a recipient is stored; nullopt when the query failed
+    // (failure() then says why).
+    std::optional<bool> existsWithNameAndStreet(const QString &name, const QString &strasse);
+    std::optional<bool> existsWithCompanyAndName(const QString &firma, const QString &name);
+    // True when the row was written; else failure() says why.
     bool insert(const RecipientRow &row, Columns order);
+    // The German message for the last failed statement, with the database's reason.
+    QString failure() const { return m_failure; }
 
     static QString replaceQuotes(const QString &value);
 
 private:
     QString value(const QString &v) const;
-    bool exists(const QString &where);
+    std::optional<bool> exists(const QString &where);
 
     TTivra &m_db;
+    QString m_failure;
 };
 
 // Groups the statements of an import into short transactions, so that a large
 // file is not written with one disk flush per contact; each transaction ends
 // after a few hundred contacts or half a second, so that other workstations on
-// a shared file wait briefly, and at the end (also after a cancel or failure):
-// what was added stays.
+// a shared file wait briefly, and at the end (also after a cancel): what was
+// added stays. After a failed statement the open transaction is rolled back
+// (rollback()); a COMMIT that fails is rolled back too, so the connection
+// never stays inside a transaction. The batch counts the rows really stored.
 class ImportBatch
 {
 public:
     explicit ImportBatch(TTivra &db);
-    ~ImportBatch();
+    ~ImportBatch(); // commits what is still open
     ImportBatch(const ImportBatch &) = delete;
     ImportBatch &operator=(const ImportBatch &) = delete;
-    // After each contact.
-    void step();
-    void commit();
+    // A row was written; kind tells apart what an import counts separately.
+    void added(int kind = 0);
+    // After each contact; false when the commit of a full batch failed (error() says why).
+    bool step();
+    bool commit();
+    void rollback();
+    // Rows written and committed (or written outside a transaction).
+    int stored(int kind = 0) const { return m_stored[kind]; }
+    QString error() const { return m_error; }
 
 private:
     void begin();
@@ -74,13 +89,17 @@ private:
     bool m_open = false;
     int m_steps = 0;
     qint64 m_started = 0;
+    std::array<int, 2> m_pending{};
+    std::array<int, 2> m_stored{};
+    QString m_error;
 };
 
 struct ContactsImportResult {
     bool connected = false; // false: the folder or one of its items could not be read
     bool cancelled = false;
-    int privateCount = 0;
+    int privateCount = 0;  // stored rows only
     int businessCount = 0;
+    QString error; // a statement failed: why, in German; the import stopped there
 };
 
 // The contacts folder: business contacts (a business city) before private ones
@@ -91,12 +110,14 @@ struct CsvImportResult {
     enum class Status { Imported, Unreadable, NotText };
     Status status = Status::Imported;
     QString error;          // for Unreadable: the reason the system gives
-    int count = 0;
+    int count = 0;          // stored rows only
     bool cancelled = false;
     QList<int> longLines;   // 1-based numbers of lines whose fields after the eighth were dropped
+    QString databaseError;  // a statement failed: why, in German; the import stopped there
 };
 
 // One recipient per line; duplicate: same name (field 3) and street (field 4).
+// Lines that hold no value (empty, blanks and separators only) are skipped.
 CsvImportResult importCsvFile(const QString &path, TTivra &db, const ImportProgress &progress = {});
 
 } // namespace notella

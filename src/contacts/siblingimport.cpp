@@ -5,6 +5,7 @@
 #include "tivra.h"
 
 #include <QDir>
+#include <QFileInfo>
 
 namespace notella {
 
@@ -21,9 +22,22 @@ SiblingImportResult importSiblingFile(TTivra &own, TTivra &sibling, const QStrin
                                       bool cityOnly, const ImportProgress &progress)
 {
     SiblingImportResult result;
+    const QString shown = QDir::toNativeSeparators(file);
+    const auto reason = [](TTivra &db) {
+        const QString text = db.DBConnection() ? db.DBConnection()->LastError.msg : QString();
+        return text.isEmpty() ? QString() : QStringLiteral("\n\n") + text;
+    };
+    if (!QFileInfo(file).isFile()) {
+        result.error = QStringLiteral("Die Datei \"%1\" gibt es nicht.").arg(shown);
+        return result;
+    }
     // Never creates a missing file, never shows the provider's messages.
     if (!sibling.CreateDBConnection(db_MSAccess, file, QString(), QString(), QString(), false, false, password,
                                     false)) {
+        result.error = QStringLiteral("Die Datei \"%1\" kann nicht geöffnet werden: das Kennwort passt nicht oder die "
+                                      "Datei ist beschädigt.")
+                           .arg(shown) +
+                       reason(sibling);
         sibling.FreeDBConnection();
         return result;
     }
@@ -34,11 +48,19 @@ SiblingImportResult importSiblingFile(TTivra &own, TTivra &sibling, const QStrin
     query.SetSQLTyp(st_SELECT);
     query.SetSQLString({QStringLiteral("SELECT DISTINCT *  FROM kunden")});
     TDBRecordsets customers;
-    const bool read = query.LoadSQLEx({}, customers);
+    if (!query.LoadSQLEx({}, customers)) {
+        result.error =
+            QStringLiteral("Die Kundendaten in \"%1\" können nicht gelesen werden: die Datei enthält keine "
+                           "Kundentabelle oder ist beschädigt.")
+                .arg(shown) +
+            reason(sibling);
+        sibling.FreeDBConnection();
+        return result;
+    }
 
     RecipientWriter writer(own);
     ImportBatch batch(own);
-    const int total = read ? customers.Rows() : 0;
+    const int total = customers.Rows();
     for (int i = 0; i < total; ++i) {
         // The text form of a NULL column is "NULL"; the recipient gets empty text.
         auto col = [&](const char16_t *name) {
@@ -53,16 +75,26 @@ SiblingImportResult importSiblingFile(TTivra &own, TTivra &sibling, const QStrin
         row.ort = cityOnly ? col(u"k6") : col(u"plz") + u' ' + col(u"k6");
         row.fon = col(u"fon");
         row.fax = col(u"fax");
-        if (!writer.existsWithCompanyAndName(row.firma, row.name) &&
-            writer.insert(row, RecipientWriter::Columns::StrasseBeforeZusatz))
-            ++result.count;
-        batch.step();
+        const std::optional<bool> known = writer.existsWithCompanyAndName(row.firma, row.name);
+        if (!known || (!*known && !writer.insert(row, RecipientWriter::Columns::StrasseBeforeZusatz))) {
+            batch.rollback();
+            result.error = writer.failure();
+            break;
+        }
+        if (!*known)
+            batch.added();
+        if (!batch.step()) {
+            result.error = batch.error();
+            break;
+        }
         if (progress && !progress(i + 1, total)) {
             result.cancelled = true;
             break;
         }
     }
-    batch.commit();
+    if (!batch.commit() && result.error.isEmpty())
+        result.error = batch.error();
+    result.count = batch.stored();
     customers.ClearRecordset();
     sibling.FreeDBConnection();
     return result;

@@ -180,6 +180,15 @@ void TForm6::showCount(int count)
     dialogs().showMessage(QStringLiteral("Es wurden %1 Datensätze importiert!").arg(count));
 }
 
+void TForm6::showOutcome(int count, const QString &error)
+{
+    if (error.isEmpty()) {
+        showCount(count);
+        return;
+    }
+    dialogs().error(windowTitle(), error + QStringLiteral("\n\nEs wurden %1 Datensätze importiert.").arg(count));
+}
+
 void TForm6::setBusy(bool busy)
 {
     m_busy = busy;
@@ -249,6 +258,13 @@ void TForm6::importOutlook()
         dialogs().showMessage(OutlookFailedText);
         return;
     }
+    if (!r.error.isEmpty()) {
+        dialogs().error(windowTitle(), r.error + QStringLiteral("\n\nEs wurden %1 private und %2 geschäftliche "
+                                                                "Kontakte importiert.")
+                                                     .arg(r.privateCount)
+                                                     .arg(r.businessCount));
+        return;
+    }
     dialogs().showMessage(QString::number(r.privateCount) + QStringLiteral(" private Kontakte erfolgreich importiert!"));
     dialogs().showMessage(QString::number(r.businessCount) +
                           QStringLiteral(" geschäftliche Kontakte erfolgreich importiert!"));
@@ -282,6 +298,10 @@ void TForm6::importCsv()
             return;
         }
         count = r.count;
+        if (!r.databaseError.isEmpty()) {
+            showOutcome(count, r.databaseError);
+            return;
+        }
         if (!r.longLines.isEmpty()) {
             QStringList numbers;
             for (int n : r.longLines.mid(0, 20))
@@ -304,19 +324,30 @@ bool TForm6::importFaktunaFolder(const QString &dataFolder)
     const QString first = inFolder(dataFolder, QStringLiteral("data.zvk"));
     if (!QFileInfo(first).isFile())
         return false;
+    importFaktunaFile(first);
+    return true;
+}
+
+void TForm6::importFaktunaFile(const QString &first)
+{
     const QString password = m_env.siblingPassword ? m_env.siblingPassword() : QString();
     setBusy(true);
     const SiblingImportResult a = importSiblingFile(*m_env.own, *m_env.sibling, first, password, false, progress());
     int count = a.count;
-    if (!a.cancelled) {
+    QString error = a.error;
+    // A file named in the settings under another name is read alone.
+    if (!a.cancelled && error.isEmpty() && QFileInfo(first).fileName() == u"data.zvk") {
         // The second file may be missing; it then adds nothing.
-        const QString second = inFolder(dataFolder, QStringLiteral("data2.zvk"));
-        if (QFileInfo(second).isFile())
-            count += importSiblingFile(*m_env.own, *m_env.sibling, second, password, false, progress()).count;
+        const QString second = inFolder(QFileInfo(first).absolutePath(), QStringLiteral("data2.zvk"));
+        if (QFileInfo(second).isFile()) {
+            const SiblingImportResult b =
+                importSiblingFile(*m_env.own, *m_env.sibling, second, password, false, progress());
+            count += b.count;
+            error = b.error;
+        }
     }
     setBusy(false);
-    showCount(count);
-    return true;
+    showOutcome(count, error);
 }
 
 void TForm6::importFaktuna()
@@ -325,7 +356,7 @@ void TForm6::importFaktuna()
         return;
     const QString standard = m_env.siblingFile ? m_env.siblingFile() : defaultSiblingFile();
     if (QFileInfo(standard).isFile()) {
-        importFaktunaFolder(QFileInfo(standard).absolutePath());
+        importFaktunaFile(standard);
         return;
     }
     dialogs().error(windowTitle(), NoStandardFolderText);
@@ -358,5 +389,5 @@ void TForm6::importFaktunaNetwork()
     setBusy(false);
     if (m_env.closeWaitMessage)
         m_env.closeWaitMessage();
-    showCount(r.count);
+    showOutcome(r.count, r.error);
 }

@@ -22,7 +22,7 @@ struct ImportEnvironment {
     TTivra *own = nullptr;     // Tivra1: the recipients are written here
     TTivra *sibling = nullptr; // Tivra2: connected only while a sibling file is read
     std::function<QString()> contactsLocation; // folder or .vcf file; empty: ~/.local/share/contacts
-    std::function<QString()> siblingFile;      // the sibling program's standard data file
+    std::function<QString()> siblingFile;      // the setting FaktunaDatei, else the standard data file
     std::function<QString()> siblingPassword;  // password of the sibling program's files
     std::function<QString()> ownPassword;      // the program's own database password (network entry)
     std::function<void(const QString &)> showWaitMessage; // the message window
@@ -80,7 +80,11 @@ private:
     notella::ImportProgress progress();
     // Both files of one installation folder's data folder; false when the first is missing.
     bool importFaktunaFolder(const QString &dataFolder);
+    // The file and, when it is the standard data.zvk, the second file data2.zvk beside it.
+    void importFaktunaFile(const QString &first);
     void showCount(int count);
+    // The count, or the error with the rows really stored when the import failed.
+    void showOutcome(int count, const QString &error);
     void showHelp(const QString &text);
 
     notella::ImportEnvironment m_env;

@@ -218,10 +218,15 @@ void Tform_MainWindow_update::onDownloadError()
                                    "zu einem späteren Zeitpunkt noch einmal!"));
 }
 
-void Tform_MainWindow_update::onAfterDownload(const QString &)
+bool Tform_MainWindow_update::onAfterDownload(const QString &)
 {
     dialogs().information(caption(), QStringLiteral("Der Download des Updates ist abgeschlossen!"));
     accept();
-    if (m_wiring.closeProgram)
-        m_wiring.closeProgram();
+    if (!m_wiring.closeProgram || m_wiring.closeProgram())
+        return true;
+    dialogs().information(caption(),
+                          QStringLiteral("Das Update wurde nicht gestartet, weil Quillo Notella nicht beendet "
+                                         "wurde. Bitte starten Sie das Update erneut, wenn Ihr Schreiben "
+                                         "gespeichert ist."));
+    return false;
 }

@@ -26,11 +26,13 @@ struct UpdateWiring {
     QUrl pageAddress = updatePageAddress({});
     // Stores the day from which the update reminder asks again (key "Update", section "User").
     std::function<void(const QDate &)> writeReminderDate;
-    // Shows the backup window modally; false when the program is about to restart
-    // (a completed backup restarts it) and the check must not run.
+    // Saves the open letter and shows the backup window modally; false when the
+    // letter could not be saved (the backup window then stays closed) or the program
+    // is about to restart (a completed backup restarts it): the check must not run.
     std::function<bool()> showBackup;
-    // Closes the main window, which ends the program with its usual closing steps.
-    std::function<void()> closeProgram;
+    // Closes the main window, which ends the program with its usual closing steps;
+    // false when the program stays open (the user kept a letter), and the update is not started.
+    std::function<bool()> closeProgram;
     // The authorities the update's signature must chain to.
     TrustedCertificates trust = TrustedCertificates::system();
     // The program's message window; the update window makes its own when none is given.
@@ -73,7 +75,7 @@ private:
     bool onClientFileExists(const QString &path) override;
     void onDownload(qint64 total, qint64 received) override;
     void onDownloadError() override;
-    void onAfterDownload(const QString &path) override;
+    bool onAfterDownload(const QString &path) override;
 
     notella::UpdateWiring m_wiring;
     notella::WebUpdate m_update;

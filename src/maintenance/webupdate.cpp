@@ -230,8 +230,8 @@ void WebUpdate::run(WebUpdateEvents &events)
                                     QFile::WriteUser | QFile::ExeUser);
     const UpdateLaunch launch = updateLaunchCommand(path, page.runParameters);
     const Starter starter = m_starter; // the owner may close the program in the event
-    events.onAfterDownload(shownPath);
-    if (starter)
+    // An installer beside a program that stays open would replace its files under it.
+    if (events.onAfterDownload(shownPath) && starter)
         starter(launch);
 }
 

@@ -43,8 +43,9 @@ public:
     virtual void onDownload(qint64 total, qint64 received) = 0;
     // The page, the download or its signature failed; the run has ended.
     virtual void onDownloadError() = 0;
-    // The file is complete and its signature checked; it is started right after.
-    virtual void onAfterDownload(const QString &path) = 0;
+    // The file is complete and its signature checked; it is started right after
+    // when this returns true (the program is ending), else left where it is.
+    virtual bool onAfterDownload(const QString &path) = 0;
 };
 
 class WebUpdate

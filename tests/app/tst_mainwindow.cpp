@@ -403,15 +403,20 @@ void TestMainWindow::senderHandOver()
     child<QLineEdit>(main(), "betreff")->setText(u"bleibt"_qs);
     child<QLineEdit>(main(), "e1")->setText(u"bleibt auch"_qs);
 
+    // Closed without a choice (Esc): the letter stays as it is.
+    const Letter before = main().letter();
     bool hiddenWhileOpen = false;
     QTimer::singleShot(0, windows.form2.get(), [&] {
         hiddenWhileOpen = !main().isVisible() && windows.form2->isVisible();
-        windows.form2->reject(); // closed without "Übernehmen": the copy happens anyway
+        windows.form2->reject();
     });
     child<QToolButton>(main(), "btnAbsenderAuswaehlen")->click();
     QVERIFY(hiddenWhileOpen);
     QVERIFY(main().isVisible());
+    QCOMPARE(main().letter(), before);
 
+    QTimer::singleShot(0, windows.form2.get(), [&] { windows.form2->accept(); });
+    child<QToolButton>(main(), "btnAbsenderAuswaehlen")->click();
     const Letter l = main().letter();
     QCOMPARE(l.a0, u"Muster GmbH"_qs);
     QCOMPARE(l.a1, u"Max Muster"_qs);
@@ -428,13 +433,18 @@ void TestMainWindow::senderHandOver()
     QCOMPARE(l.betreff, u"bleibt"_qs);
     QCOMPARE(l.e1, u"bleibt auch"_qs);
 
-    // An emptied edit dialog (after a save there) empties the sender block.
+    // An emptied edit dialog (after a save there) changes nothing when the
+    // book is then closed without a choice...
     for (QLineEdit *e :
          {dlg.firma, dlg.name, dlg.zusatz, dlg.strasse, dlg.ort, dlg.fon, dlg.fax, dlg.freitext})
         e->clear();
     dlg.bank->clear();
     dlg.sonstiges->clear();
     QTimer::singleShot(0, windows.form2.get(), [&] { windows.form2->close(); });
+    child<QToolButton>(main(), "btnAbsenderAuswaehlen")->click();
+    QCOMPARE(main().letter(), l);
+    // ...and empties the sender block when taken over.
+    QTimer::singleShot(0, windows.form2.get(), [&] { windows.form2->accept(); });
     child<QToolButton>(main(), "btnAbsenderAuswaehlen")->click();
     const Letter empty = main().letter();
     for (const QString &field : {empty.a0, empty.a1, empty.a2, empty.a3, empty.a4, empty.a5, empty.a6,
@@ -510,9 +520,17 @@ void TestMainWindow::recipientHandOver()
     QCOMPARE(anrede->currentIndex(), 0);
     QCOMPARE(l.anrede, u"Sehr geehrte Damen und Herren,"_qs);
 
-    // A form of address typed freely into the address book gives the single default item.
+    // Closed without a choice: neither the address nor the salutations change.
     dlg.anrede->setText(u"Prof."_qs);
+    dlg.name->clear();
     QTimer::singleShot(0, windows.form3.get(), [&] { windows.form3->reject(); });
+    child<QToolButton>(main(), "btnEmpfaengerAuswaehlen")->click();
+    QCOMPARE(main().letter(), l);
+    QCOMPARE(anrede->count(), 14);
+
+    // A form of address typed freely into the address book gives the single default item.
+    dlg.name->setText(u"Anna Maria Schmidt"_qs);
+    QTimer::singleShot(0, windows.form3.get(), [&] { windows.form3->accept(); });
     child<QToolButton>(main(), "btnEmpfaengerAuswaehlen")->click();
     QCOMPARE(comboItems(anrede), QStringList{u"Sehr geehrte Damen und Herren,"_qs});
     QCOMPARE(main().letter().anredeempf, u"Prof."_qs);

@@ -11,8 +11,11 @@
 #include "program.h"
 #include "schema.h"
 #include "session.h"
+#include "sqlquote.h"
 #include "storedform.h"
 #include "tbackupform.h"
+#include "tform5.h"
+#include "tform_mainwindow_update.h"
 #include "testenv.h"
 #include "tform1.h"
 #include "tivra.h"
@@ -22,6 +25,7 @@
 #include <QImage>
 #include <QPlainTextEdit>
 #include <QProcess>
+#include <QPushButton>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTextCursor>
@@ -50,6 +54,30 @@ const QString OverwrittenText = u"Schreiben erfolgreich überschrieben!"_qs;
 const QString CopiedText =
     u"Eine Kopie des Schreibens wurde gespeichert - erkennbar durch den Zusatz [!Kopie!] im Betrefffeld!"_qs;
 const QString FailedText = u"Das Schreiben konnte nicht in der Datenbank gespeichert werden!"_qs;
+const QString NotOverwrittenText =
+    u"Das Schreiben konnte nicht überschrieben werden, weil es inzwischen an einem anderen Arbeitsplatz geändert "
+    "oder gelöscht wurde.\n\nMöchten Sie es als neues Schreiben speichern?"_qs;
+const QString NoSubjectText =
+    u"Das Schreiben kann nicht gespeichert werden, weil der Betreff fehlt.\n\nMöchten Sie es verwerfen?"_qs;
+const QString BackupAdviceText =
+    u"Aus Sicherheitsgründen sollten Sie jetzt Ihre Daten sichern - bitte überspringen Sie diesen Punkt nur wenn "
+    "Sie schon eine Sicherung erstellt haben!"_qs;
+
+// Runs an action when a box with the given text is about to show: another
+// workstation acting while the user reads the question.
+class HookedDialogs : public FakeDialogs
+{
+public:
+    QString trigger;
+    std::function<void()> action;
+
+    MsgButton message(const MessageRequest &request) override
+    {
+        if (action && request.text == trigger)
+            std::exchange(action, {})();
+        return FakeDialogs::message(request);
+    }
+};
 
 class FakePrinters : public Printers
 {
@@ -101,7 +129,7 @@ class TestSaveLoad : public QObject
     Q_OBJECT
 
     FakePrinters m_printers;
-    std::unique_ptr<FakeDialogs> m_dialogs;
+    std::unique_ptr<HookedDialogs> m_dialogs;
     std::unique_ptr<QTemporaryDir> m_dir;
     std::unique_ptr<Session> m_session;
     std::unique_ptr<TForm1> m_main;
@@ -156,8 +184,10 @@ class TestSaveLoad : public QObject
     void start(const QStringList &args)
     {
         m_session = std::make_unique<Session>(m_dir->path() + u'/', args);
-        // No update reminder when the window closes.
+        // No update reminder when the window closes, and an update check that
+        // fails at once instead of going out to the network.
         m_session->config().setUpdateDate(Today.addYears(1));
+        m_session->config().write(u"Einstellungen"_qs, u"UpdateSeite"_qs, u"http://127.0.0.1:1/keine.html"_qs);
         m_main = std::make_unique<TForm1>(*m_session);
         QVERIFY(m_main->startUp());
         QVERIFY(m_main->ribbon().speichern->isEnabled());
@@ -202,7 +232,7 @@ private slots:
     {
         Clock::setFixed(QDateTime(Today, QTime(9, 30)));
         setPrinters(&m_printers);
-        m_dialogs = std::make_unique<FakeDialogs>();
+        m_dialogs = std::make_unique<HookedDialogs>();
     }
     void cleanup()
     {
@@ -226,14 +256,19 @@ private slots:
     void saveConditions_data();
     void saveConditions();
     void duplicateQuestionAndAnswers();
+    void overwriteFindsNoRow_data();
+    void overwriteFindsNoRow();
     void comparedFields_data();
     void comparedFields();
     void commandsThatSave();
+    void incompleteLetterIsNotDroppedSilently_data();
+    void incompleteLetterIsNotDroppedSilently();
     void failedStatementsKeepTheWindow();
     void roundTrip_data();
     void roundTrip();
     void loadSetsBoxesAndKeepsSalutationList();
     void loadProblemsLeaveWindowAlone();
+    void partlyReadableMessageIsTold();
 };
 
 void TestSaveLoad::newLetterStoresAllFields()
@@ -394,6 +429,41 @@ void TestSaveLoad::duplicateQuestionAndAnswers()
     QCOMPARE(all[2].value(u"ort"_qs), u"Berlin"_qs);
 }
 
+void TestSaveLoad::overwriteFindsNoRow_data()
+{
+    QTest::addColumn<int>("answerValue");
+    QTest::newRow("stored as new") << int(MsgButton::Yes);
+    QTest::newRow("kept in the window only") << int(MsgButton::No);
+}
+
+// "Ja" while another workstation deletes the letter: nothing was overwritten,
+// so no success is reported; the user may store it as a new letter.
+void TestSaveLoad::overwriteFindsNoRow()
+{
+    QFETCH(int, answerValue);
+    const auto answer = MsgButton(answerValue);
+    openLocal();
+    if (QTest::currentTestFailed())
+        return;
+    fill(sample());
+    QCOMPARE(main().SaveLetter(SavedText), SaveResult::Inserted);
+    m_dialogs->clear();
+    m_dialogs->trigger = QuestionText;
+    m_dialogs->action = [this] { QVERIFY(db().DB_Delete(u"DELETE FROM dokumente"_qs)); };
+    m_dialogs->enqueueButton(MsgButton::Yes);
+    m_dialogs->enqueueButton(answer);
+
+    const bool asNew = answer == MsgButton::Yes;
+    QCOMPARE(main().SaveLetter(SavedText), asNew ? SaveResult::Inserted : SaveResult::Declined);
+    QStringList expected{QuestionText, NotOverwrittenText};
+    if (asNew)
+        expected << u"Das Schreiben wurde als neues Schreiben gespeichert!"_qs;
+    QCOMPARE(m_dialogs->messageTexts(), expected);
+    QCOMPARE(int(m_dialogs->messages().at(1).message.defaultButton), int(MsgButton::Yes));
+    QCOMPARE(rows(), asNew ? 1 : 0);
+    QCOMPARE(main().messageEditor()->toPlainText(), u"Hiermit biete ich an."_qs);
+}
+
 void TestSaveLoad::comparedFields_data()
 {
     QTest::addColumn<QString>("field");
@@ -482,6 +552,19 @@ void TestSaveLoad::commandsThatSave()
     QCOMPARE(m_dialogs->messageTexts(), QStringList{BeforeBackupText});
     QCOMPARE(rowsWhenShown, 1);
 
+    // "&Update starten" in the update window too: its backup also ends with a restart.
+    other.betreff = u"Erinnerung"_qs;
+    fill(other);
+    m_dialogs->clear();
+    rowsWhenShown = -1;
+    QTimer::singleShot(0, windows.backup.get(), [&] {
+        rowsWhenShown = rows(u"betreff=\"Erinnerung\""_qs);
+        windows.backup->reject();
+    });
+    windows.update->findChild<QPushButton *>(u"btnUpdateStarten"_qs)->click();
+    QCOMPARE(m_dialogs->messageTexts().mid(0, 2), (QStringList{BackupAdviceText, BeforeBackupText}));
+    QCOMPARE(rowsWhenShown, 1);
+
     // Closing the program stores the letter first, with the autosave message.
     other.betreff = u"Kündigung"_qs;
     fill(other);
@@ -495,6 +578,80 @@ void TestSaveLoad::commandsThatSave()
                                  false));
     QVERIFY(t.DB_SELECT(u"SELECT id FROM dokumente WHERE betreff=\"Kündigung\""_qs));
     QCOMPARE(t.Recordset.Rows(), 1);
+}
+
+void TestSaveLoad::incompleteLetterIsNotDroppedSilently_data()
+{
+    QTest::addColumn<QString>("command");
+    QTest::addColumn<bool>("typed");
+    QTest::addColumn<int>("answerValue");
+    for (const char *command : {"Neu", "Beenden", "Laden", "Sicherungen", "Update"}) {
+        QTest::addRow("%s, kept", command) << QString::fromLatin1(command) << true << int(MsgButton::No);
+        QTest::addRow("%s, discarded", command) << QString::fromLatin1(command) << true << int(MsgButton::Yes);
+    }
+    QTest::newRow("Neu, nothing typed") << u"Neu"_qs << false << int(MsgButton::NoButton);
+    QTest::newRow("Beenden, nothing typed") << u"Beenden"_qs << false << int(MsgButton::NoButton);
+}
+
+// A letter without a subject cannot be stored; every command that would drop
+// it asks first, and "Nein" (the default) keeps it in the window.
+void TestSaveLoad::incompleteLetterIsNotDroppedSilently()
+{
+    QFETCH(QString, command);
+    QFETCH(bool, typed);
+    QFETCH(int, answerValue);
+    const auto answer = MsgButton(answerValue);
+    openLocal();
+    if (QTest::currentTestFailed())
+        return;
+    ProgramWindows windows(&main());
+    main().setProgramWindows(&windows);
+    main().show();
+    if (typed) {
+        Letter l = sample();
+        l.betreff.clear();
+        fill(l, u"Wichtiger Text"_qs);
+    }
+    m_dialogs->clear();
+    if (command == u"Update")
+        m_dialogs->enqueueButton(MsgButton::Ok); // the advice to back up comes first
+    if (answer != MsgButton::NoButton)
+        m_dialogs->enqueueButton(answer);
+
+    bool wentOn = false; // the command went past the letter
+    QObject guard;       // drops the timer when the backup window never opens
+    QTimer::singleShot(0, &guard, [&] {
+        wentOn = windows.backup->isVisible();
+        windows.backup->reject();
+    });
+    if (command == u"Neu") {
+        main().ribbon().neu->click();
+        wentOn = main().messageEditor()->toPlainText().isEmpty();
+    } else if (command == u"Beenden") {
+        wentOn = main().close();
+    } else if (command == u"Laden") {
+        wentOn = windows.form5->environment().saveOpenLetter();
+    } else if (command == u"Sicherungen") {
+        main().ribbon().sicherungen->click();
+    } else {
+        windows.update->startUpdate();
+    }
+
+    const QStringList texts = m_dialogs->messageTexts();
+    QCOMPARE(texts.count(NoSubjectText), typed ? 1 : 0);
+    if (typed) {
+        const MessageRequest q = m_dialogs->messages().at(texts.indexOf(NoSubjectText)).message;
+        QCOMPARE(q.buttons.toInt(), (MsgButton::Yes | MsgButton::No).toInt());
+        QCOMPARE(int(q.defaultButton), int(MsgButton::No));
+    }
+    QCOMPARE(wentOn, answer != MsgButton::No);
+    if (answer == MsgButton::No) {
+        QCOMPARE(main().messageEditor()->toPlainText(), u"Wichtiger Text"_qs);
+        QCOMPARE(main().letter().e1, u"Anna Schmidt"_qs);
+        QVERIFY(main().isVisible());
+    }
+    if (main().isVisible()) // after "Beenden" the connection is closed
+        QCOMPARE(rows(), 0);
 }
 
 void TestSaveLoad::failedStatementsKeepTheWindow()
@@ -545,6 +702,25 @@ void TestSaveLoad::failedStatementsKeepTheWindow()
     // The archive is told not to load over the letter.
     m_dialogs->clear();
     QVERIFY(!main().saveCommand());
+
+    // "&Update starten" opens neither the backup nor the check.
+    {
+        ProgramWindows windows(&main());
+        main().setProgramWindows(&windows);
+        bool backupShown = false;
+        QObject guard;
+        QTimer::singleShot(0, &guard, [&] {
+            backupShown = true;
+            windows.backup->reject();
+        });
+        m_dialogs->clear();
+        windows.update->findChild<QPushButton *>(u"btnUpdateStarten"_qs)->click();
+        QVERIFY(!backupShown);
+        QCOMPARE(m_dialogs->messageTexts().size(), 2);
+        QCOMPARE(m_dialogs->messageTexts().constFirst(), BackupAdviceText);
+        QVERIFY(m_dialogs->messageTexts().constLast().startsWith(FailedText));
+        main().setProgramWindows(nullptr);
+    }
 
     // Closing asks whether to end anyway; No keeps the window open.
     main().show();
@@ -636,6 +812,14 @@ void TestSaveLoad::roundTrip()
     QCOMPARE(main().SaveLetter(SavedText), SaveResult::Declined);
     QCOMPARE(m_dialogs->messageTexts(), QStringList{QuestionText});
     QCOMPARE(rows(), 1);
+
+    // "Ja" with nothing changed still counts the row as overwritten (the server
+    // would count no changed row without being asked for the matched ones).
+    m_dialogs->clear();
+    m_dialogs->enqueueButton(MsgButton::Yes);
+    QCOMPARE(main().SaveLetter(SavedText), SaveResult::Overwritten);
+    QCOMPARE(m_dialogs->messageTexts(), (QStringList{QuestionText, OverwrittenText}));
+    QCOMPARE(rows(), 1);
 }
 
 void TestSaveLoad::loadSetsBoxesAndKeepsSalutationList()
@@ -708,6 +892,32 @@ void TestSaveLoad::loadProblemsLeaveWindowAlone()
     QCOMPARE(texts[1], u"Das Schreiben ist nicht mehr in der Datenbank vorhanden!"_qs);
     QCOMPARE(main().letter(), before);
     QCOMPARE(main().messageEditor()->toPlainText(), u"Ungespeicherter Text"_qs);
+}
+
+// A stored message damaged by hand or by another program loads as far as it
+// can be read, and the user is told before an overwrite stores the rest only.
+void TestSaveLoad::partlyReadableMessageIsTold()
+{
+    openLocal();
+    if (QTest::currentTestFailed())
+        return;
+    fill(sample(), u"Erster Absatz"_qs);
+    QCOMPARE(main().SaveLetter(SavedText), SaveResult::Inserted);
+    const QMap<QString, QString> row = stored().value(0);
+    const QString whole = row.value(u"nachricht"_qs);
+    const QString cut = whole.left(whole.lastIndexOf(u'}'));
+    QVERIFY(db().DB_Update(u"UPDATE dokumente SET nachricht="_qs + SqlQuote::literal(cut, db_MSAccess)));
+
+    main().ClearLetter();
+    m_dialogs->clear();
+    QVERIFY(main().LoadLetter(row.value(u"id"_qs).toInt()));
+    QCOMPARE(m_dialogs->messageTexts(),
+             QStringList{u"Die Nachricht dieses Schreibens konnte nur teilweise gelesen werden:\n\nDie RTF-Daten "
+                         "sind unvollständig: die Klammern sind nicht ausgeglichen.\n\nWenn Sie das Schreiben "
+                         "überschreiben, wird nur der angezeigte Text gespeichert."_qs});
+    QCOMPARE(int(lastMessage().message.icon), int(MsgIcon::Warning));
+    QCOMPARE(main().messageEditor()->toPlainText(), u"Erster Absatz"_qs);
+    QCOMPARE(main().letter().betreff, u"Angebot"_qs);
 }
 
 QTEST_MAIN(TestSaveLoad)

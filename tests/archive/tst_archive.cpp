@@ -183,6 +183,7 @@ private slots:
     void createFolder();
     void deleteFolder();
     void moveLetter();
+    void folderFailuresAreReported();
     void deleteLetter();
     void search_data() { searchCases(); }
     void search();
@@ -441,6 +442,69 @@ void TestArchive::moveLetter()
     QCOMPARE(w.folderTree()->selectedItems(), QList<QTreeWidgetItem *>{w.cabinetNode()});
     QCOMPARE(column(w.letterList(), 2), QStringList{QStringLiteral("Wandert")});
     QCOMPARE(w.selectedLetter(), -1);
+}
+
+void TestArchive::folderFailuresAreReported()
+{
+    const int id = insertLetter(*m_db, {QStringLiteral("Brief"), QStringLiteral("Otto"), QString(), QStringLiteral("x")});
+    const auto texts = [this] { return m_fake->messageTexts(); };
+    const auto onlyError = [&](const QString &start) {
+        QCOMPARE(texts().size(), 1);
+        QVERIFY2(texts().constFirst().startsWith(start), qPrintable(texts().constFirst()));
+        QCOMPARE(m_fake->messages().constFirst().message.icon, MsgIcon::Error);
+    };
+    const auto schuber = [this, id] {
+        return m_db->DB_SELECT(QStringLiteral("SELECT schuber FROM dokumente WHERE id=%1").arg(id))
+                   ? m_db->Recordset.GetValue(0, QStringLiteral("schuber"))
+                   : QStringLiteral("SELECT failed");
+    };
+
+    // The folder SELECT fails right after a SELECT of letters: those rows are no folders.
+    QVERIFY(m_db->DB_Command(QStringLiteral("ALTER TABLE schubkasten RENAME TO schubkasten_alt")));
+    QVERIFY(m_db->DB_SELECT(QStringLiteral("SELECT * FROM dokumente")));
+    openWindow(*m_db, archiveColumnList(DataMode::Local));
+    TForm5 &w = *m_form;
+    onlyError(QStringLiteral("Die Aktenordner konnten nicht gelesen werden!"));
+    QCOMPARE(w.cabinetNode()->childCount(), 0);
+    QCOMPARE(w.listMenu()->actions().size(), 2); // the heading and its separator
+
+    // The folders can be read but not written.
+    QVERIFY(m_db->DB_Command(QStringLiteral("CREATE VIEW schubkasten AS SELECT * FROM schubkasten_alt")));
+    m_fake->clear();
+    w.ReloadFolders();
+    QVERIFY(texts().isEmpty());
+    w.folderTree()->setCurrentItem(folderNode(w, QStringLiteral("Privates")));
+    w.treeMenu()->actions().at(1)->trigger();
+    onlyError(QStringLiteral("Der Aktenordner konnte nicht gelöscht werden!"));
+    QVERIFY(folderNode(w, QStringLiteral("Privates")));
+    m_fake->clear();
+    m_fake->enqueue(QStringLiteral("Neu"));
+    w.newFolderButton()->click();
+    onlyError(QStringLiteral("Der Aktenordner konnte nicht angelegt werden!"));
+    m_fake->clear();
+    QVERIFY(!folderNode(w, QStringLiteral("Neu")));
+
+    // Another workstation deleted the folder after the menu was filled: the letter stays.
+    QVERIFY(m_db->DB_Command(QStringLiteral("DROP VIEW schubkasten")));
+    QVERIFY(m_db->DB_Command(QStringLiteral("ALTER TABLE schubkasten_alt RENAME TO schubkasten")));
+    QVERIFY(m_db->DB_Delete(QStringLiteral("DELETE FROM schubkasten WHERE gruppe=\"Versicherung\"")));
+    w.folderTree()->setCurrentItem(w.cabinetNode());
+    w.letterList()->setCurrentItem(rowWithSubject(w.letterList(), QStringLiteral("Brief")));
+    menuItem(w.listMenu(), QStringLiteral("Versicherung"))->trigger();
+    onlyError(QStringLiteral("Den Aktenordner \"Versicherung\" gibt es nicht mehr. Das Schreiben wurde nicht "
+                             "verschoben."));
+    QCOMPARE(schuber(), QStringLiteral("Allgemein"));
+    QVERIFY(!menuItem(w.listMenu(), QStringLiteral("Versicherung")));
+
+    // The letters cannot be written.
+    QVERIFY(m_db->DB_Command(QStringLiteral("ALTER TABLE dokumente RENAME TO dokumente_alt")));
+    QVERIFY(m_db->DB_Command(QStringLiteral("CREATE VIEW dokumente AS SELECT * FROM dokumente_alt")));
+    m_fake->clear();
+    w.folderTree()->setCurrentItem(w.cabinetNode());
+    w.letterList()->setCurrentItem(rowWithSubject(w.letterList(), QStringLiteral("Brief")));
+    menuItem(w.listMenu(), QStringLiteral("Privates"))->trigger();
+    onlyError(QStringLiteral("Das Schreiben konnte nicht verschoben werden!"));
+    QCOMPARE(schuber(), QStringLiteral("Allgemein"));
 }
 
 void TestArchive::deleteLetter()

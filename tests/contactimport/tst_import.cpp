@@ -94,6 +94,8 @@ private slots:
     void csvImportOnServer();
     void siblingImport();
     void siblingImportWrongPasswordOrMissingTable();
+    void failedStatementsStopAndRollBack_data();
+    void failedStatementsStopAndRollBack();
 };
 
 void TestContactImport::init()
@@ -360,15 +362,16 @@ void TestContactImport::csvImportFiles()
 
 void TestContactImport::csvImportOddInput()
 {
-    // Twice the same contact and two empty lines: each added once; a long line keeps its first eight fields.
+    // Twice the same contact: added once; an empty line and one of separators and
+    // blanks only hold no recipient; a long line keeps its first eight fields.
     QVERIFY(writeFile(path(QStringLiteral("odd.csv")),
-                      "A;;Anna;Weg 1\r\n\r\nA;;Anna;Weg 1\r\n\r\nB;;Bea;Weg 2;;;;;Rest;mehr\r\nC;;Ce;Weg \\3\r\n"));
+                      "A;;Anna;Weg 1\r\n\r\nA;;Anna;Weg 1\r\n; ;;\t;\r\nB;;Bea;Weg 2;;;;;Rest;mehr\r\nC;;Ce;Weg \\3\r\n"));
     CsvImportResult r = importCsvFile(path(QStringLiteral("odd.csv")), *m_db);
     QCOMPARE(r.status, CsvImportResult::Status::Imported);
-    QCOMPARE(r.count, 4);
+    QCOMPARE(r.count, 3);
     QCOMPARE(r.longLines, QList<int>{5});
     QCOMPARE(importdb::recipients(*m_db),
-             (QStringList{"A||Anna||Weg 1|||", "|||||||", "B||Bea||Weg 2|||", "C||Ce||Weg \\3|||"}));
+             (QStringList{"A||Anna||Weg 1|||", "B||Bea||Weg 2|||", "C||Ce||Weg \\3|||"}));
 
     QVERIFY(writeFile(path(QStringLiteral("tabelle.csv")), QByteArray("PK\x03\x04\0\0binary", 12)));
     r = importCsvFile(path(QStringLiteral("tabelle.csv")), *m_db);
@@ -378,7 +381,7 @@ void TestContactImport::csvImportOddInput()
     r = importCsvFile(path(QStringLiteral("fehlt.csv")), *m_db);
     QCOMPARE(r.status, CsvImportResult::Status::Unreadable);
     QVERIFY(!r.error.isEmpty());
-    QCOMPARE(importdb::recipients(*m_db).size(), 4);
+    QCOMPARE(importdb::recipients(*m_db).size(), 3);
 }
 
 void TestContactImport::csvImportOnServer()
@@ -441,21 +444,76 @@ void TestContactImport::siblingImportWrongPasswordOrMissingTable()
     const QString file = path(QStringLiteral("other.zvk"));
     QVERIFY(importdb::makeSiblingFile(file, QStringLiteral("pelican"), {importdb::Customer{"F", "N", "S", "", "1", "O", "", ""}}));
     TTivra sibling;
+    const auto shown = [this](const char *name) { return QDir::toNativeSeparators(path(QString::fromLatin1(name))); };
     SiblingImportResult r = importSiblingFile(*m_db, sibling, file, QStringLiteral("falsch"), false);
     QVERIFY(!r.opened);
     QCOMPARE(r.count, 0);
+    QVERIFY2(r.error.startsWith(u"Die Datei \""_qs + shown("other.zvk") +
+                                u"\" kann nicht geöffnet werden: das Kennwort passt nicht oder die Datei ist "
+                                "beschädigt."_qs),
+             qPrintable(r.error));
     QVERIFY(!sibling.IsDBConnect());
 
     r = importSiblingFile(*m_db, sibling, path(QStringLiteral("fehlt.zvk")), QStringLiteral("pelican"), false);
     QVERIFY(!r.opened);
+    QCOMPARE(r.error, u"Die Datei \""_qs + shown("fehlt.zvk") + u"\" gibt es nicht."_qs);
     QVERIFY(!QFile::exists(path(QStringLiteral("fehlt.zvk")))); // never created
 
-    // A database of the right kind without the customer table adds nothing.
+    // A database of the right kind without the customer table is no empty import.
     r = importSiblingFile(*m_db, sibling, path(QStringLiteral("data.zvd")), importdb::OwnPassword, false);
     QVERIFY(r.opened);
     QCOMPARE(r.count, 0);
+    QVERIFY2(r.error.startsWith(u"Die Kundendaten in \""_qs + shown("data.zvd") +
+                                u"\" können nicht gelesen werden: die Datei enthält keine Kundentabelle oder ist "
+                                "beschädigt."_qs),
+             qPrintable(r.error));
+    QVERIFY(!sibling.IsDBConnect());
     QVERIFY(importdb::recipients(*m_db).isEmpty());
     QVERIFY(m_dialogs->messages().isEmpty());
+}
+
+void TestContactImport::failedStatementsStopAndRollBack_data()
+{
+    QTest::addColumn<QStringList>("setup");
+    QTest::addColumn<QString>("error");
+    // The recipients can be read but not written.
+    QTest::newRow("insert refused") << QStringList{u"ALTER TABLE empfaenger RENAME TO empfaenger_alt"_qs,
+                                                   u"CREATE VIEW empfaenger AS SELECT * FROM empfaenger_alt"_qs}
+                                    << u"Der Empfänger \"Anna\" konnte nicht gespeichert werden!"_qs;
+    // The duplicate query fails: its previous result must not decide.
+    QTest::newRow("duplicate query fails")
+        << QStringList{u"ALTER TABLE empfaenger RENAME TO empfaenger_alt"_qs, u"CREATE TABLE weg (x TEXT)"_qs,
+                       u"CREATE VIEW empfaenger AS SELECT * FROM weg"_qs, u"DROP TABLE weg"_qs}
+        << u"Die vorhandenen Empfänger konnten nicht gelesen werden!"_qs;
+    // Every insert is fine, the COMMIT is refused (a deferred constraint).
+    QTest::newRow("commit refused")
+        << QStringList{u"PRAGMA foreign_keys=ON"_qs, u"CREATE TABLE eltern (id INTEGER PRIMARY KEY)"_qs,
+                       u"CREATE TABLE kinder (ref INTEGER REFERENCES eltern(id) DEFERRABLE INITIALLY DEFERRED)"_qs,
+                       u"CREATE TRIGGER verweis AFTER INSERT ON empfaenger BEGIN INSERT INTO kinder (ref) VALUES "
+                       "(99); END"_qs}
+        << u"Die importierten Empfänger konnten nicht gespeichert werden!"_qs;
+}
+
+// A statement the database refuses stops the import with the reason; the
+// rows of the open batch are rolled back, so the connection is in no
+// transaction afterwards and the count is what is really stored.
+void TestContactImport::failedStatementsStopAndRollBack()
+{
+    QFETCH(QStringList, setup);
+    QFETCH(QString, error);
+    QVERIFY(writeFile(path(QStringLiteral("zwei.csv")), "A;;Anna;Weg 1\r\nB;;Bea;Weg 2\r\n"));
+    for (const QString &sql : setup)
+        QVERIFY2(m_db->DB_Command(sql), qPrintable(sql));
+
+    const CsvImportResult r = importCsvFile(path(QStringLiteral("zwei.csv")), *m_db);
+    QCOMPARE(r.status, CsvImportResult::Status::Imported);
+    QVERIFY2(r.databaseError.startsWith(error), qPrintable(r.databaseError));
+    QCOMPARE(r.count, 0);
+    // Not left inside a transaction: a new one can begin.
+    QVERIFY(m_db->DB_Command(QStringLiteral("BEGIN")));
+    QVERIFY(m_db->DB_Command(QStringLiteral("ROLLBACK")));
+    if (QTest::currentDataTag() == QLatin1String("commit refused"))
+        QCOMPARE(importdb::recipients(*m_db), QStringList());
 }
 
 QTEST_MAIN(TestContactImport)

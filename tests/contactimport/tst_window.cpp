@@ -62,8 +62,10 @@ private slots:
     void outlookFailureKeepsDialogOpen();
     void csvImportAndCancelledFileDialog();
     void csvUnreadableFileKeepsDialogOpen();
+    void csvRefusedInsertIsAnError();
     void faktunaStandardFileWithSecondFile();
     void faktunaAsksForFolder();
+    void faktunaUnreadableFileAndOtherFileName();
     void networkEntryOnF12();
     void longImportShowsProgressAndCancels();
 };
@@ -226,6 +228,23 @@ void TestImportWindow::csvUnreadableFileKeepsDialogOpen()
     QCOMPARE(closed.size(), 0);
 }
 
+void TestImportWindow::csvRefusedInsertIsAnError()
+{
+    // The recipients can be read but not written.
+    QVERIFY(m_own->DB_Command(QStringLiteral("ALTER TABLE empfaenger RENAME TO empfaenger_alt")));
+    QVERIFY(m_own->DB_Command(QStringLiteral("CREATE VIEW empfaenger AS SELECT * FROM empfaenger_alt")));
+    QSignalSpy closed(m_form.get(), &QDialog::finished);
+    m_dialogs->enqueue(fixture(QStringLiteral("kunden_utf8.csv")));
+    button(*m_form, "btnCsvImport")->click();
+    QCOMPARE(m_dialogs->messages().size(), 1);
+    const MessageRequest box = m_dialogs->messages().constFirst().message;
+    QCOMPARE(box.icon, MsgIcon::Error);
+    QVERIFY2(box.text.startsWith(QStringLiteral("Der Empfänger \"Name\" konnte nicht gespeichert werden!")),
+             qPrintable(box.text));
+    QVERIFY2(box.text.endsWith(QStringLiteral("\n\nEs wurden 0 Datensätze importiert.")), qPrintable(box.text));
+    QCOMPARE(closed.size(), 0);
+}
+
 void TestImportWindow::faktunaStandardFileWithSecondFile()
 {
     using importdb::Customer;
@@ -277,6 +296,34 @@ void TestImportWindow::faktunaAsksForFolder()
     QCOMPARE(m_dialogs->messageTexts(),
              (QStringList{TForm6::NoStandardFolderText, QStringLiteral("Es wurden 1 Datensätze importiert!")}));
     QCOMPARE(m_dialogs->messages().first().message.icon, MsgIcon::Error);
+}
+
+void TestImportWindow::faktunaUnreadableFileAndOtherFileName()
+{
+    using importdb::Customer;
+    QVERIFY(QDir().mkpath(path(QStringLiteral("Faktuna/data"))));
+    // A password that does not fit: an error naming the file, not a count of nothing.
+    QVERIFY(importdb::makeSiblingFile(m_siblingFile, QStringLiteral("anders"),
+                                      {Customer{"A GmbH", "Anton", "Weg 1", "", "1", "X", "", ""}}));
+    button(*m_form, "btnFaktunaImport")->click();
+    QCOMPARE(m_dialogs->messages().size(), 1);
+    const MessageRequest box = m_dialogs->messages().constFirst().message;
+    QCOMPARE(box.icon, MsgIcon::Error);
+    QVERIFY2(box.text.startsWith(u"Die Datei \""_qs + QDir::toNativeSeparators(m_siblingFile) +
+                                 u"\" kann nicht geöffnet werden"_qs),
+             qPrintable(box.text));
+    QVERIFY2(box.text.endsWith(u"\n\nEs wurden 0 Datensätze importiert."_qs), qPrintable(box.text));
+
+    // The setting names a file of another name: that file is read, and alone.
+    m_siblingFile = path(QStringLiteral("Faktuna/data/kunden2024.zvk"));
+    QVERIFY(importdb::makeSiblingFile(m_siblingFile, QStringLiteral("pelican"),
+                                      {Customer{"B AG", "Berta", "Weg 2", "", "2", "Y", "", ""}}));
+    QVERIFY(importdb::makeSiblingFile(path(QStringLiteral("Faktuna/data/data2.zvk")), QStringLiteral("pelican"),
+                                      {Customer{"C KG", "Cäsar", "Weg 3", "", "3", "Z", "", ""}}));
+    m_dialogs->clear();
+    button(*m_form, "btnFaktunaImport")->click();
+    QCOMPARE(m_dialogs->messageTexts(), QStringList{"Es wurden 1 Datensätze importiert!"});
+    QCOMPARE(importdb::recipients(*m_own), QStringList{"B AG||Berta||Weg 2|2 Y||"});
 }
 
 void TestImportWindow::networkEntryOnF12()

@@ -198,6 +198,7 @@ private slots:
     void noNewerVersion();
     void userStops_data();
     void userStops();
+    void programStaysOpen();
     void downloadRefused_data();
     void downloadRefused();
 
@@ -223,6 +224,7 @@ private:
     QList<QDate> m_reminders;
     QList<UpdateLaunch> m_launches;
     int m_closes = 0;
+    bool m_programEnds = true; // what closing the program answers
     int m_backups = 0;
 };
 
@@ -333,6 +335,7 @@ void TestUpdate::init()
     m_reminders.clear();
     m_launches.clear();
     m_closes = 0;
+    m_programEnds = true;
     m_backups = 0;
 }
 
@@ -353,7 +356,10 @@ void TestUpdate::wire(Tform_MainWindow_update &window, Tform_Message *message, c
         ++m_backups;
         return true;
     };
-    w.closeProgram = [this] { ++m_closes; };
+    w.closeProgram = [this] {
+        ++m_closes;
+        return m_programEnds;
+    };
     w.trust = TrustedCertificates::fromPem(readPki(u"ca.pem"_s));
     w.messageWindow = message;
     w.starter = [this](const UpdateLaunch &l) {
@@ -776,6 +782,30 @@ void TestUpdate::userStops()
         QVERIFY(old.open(QIODevice::ReadOnly));
         QCOMPARE(old.readAll(), QByteArray("keep me"));
     }
+}
+
+// The user keeps a letter the close sequence cannot store: the program stays
+// open, so the installer must not run beside it.
+void TestUpdate::programStaysOpen()
+{
+    serveGoodUpdate();
+    m_programEnds = false;
+    FakeDialogs dialogs;
+    Tform_Message message;
+    Tform_MainWindow_update window;
+    wire(window, &message, m_server->url(u"/updatefiles/quillo_6.html"_s));
+    window.show();
+    dialogs.enqueueButton(MsgButton::Yes);
+    InfoAnswer info(&window, true);
+    window.runUpdateCheck();
+
+    QCOMPARE(m_closes, 1);
+    QVERIFY(m_launches.isEmpty());
+    const QStringList texts = dialogs.messageTexts();
+    QVERIFY2(texts.size() >= 2, qPrintable(texts.join(u'|')));
+    QCOMPARE(texts[texts.size() - 2], u"Der Download des Updates ist abgeschlossen!"_s);
+    QCOMPARE(texts.constLast(), u"Das Update wurde nicht gestartet, weil Quillo Notella nicht beendet wurde. Bitte "
+                                "starten Sie das Update erneut, wenn Ihr Schreiben gespeichert ist."_s);
 }
 
 void TestUpdate::downloadRefused_data()
