@@ -5,7 +5,8 @@
 // With "compact" it ends the way the program closes: it deletes the letters it
 // stored, prints "compacting" and compacts the data file. Each status line of
 // start-up is printed as "status: TEXT"; the question asked while another
-// program holds the data file alone is answered "Ja" (wait on).
+// program holds the data file alone is answered "Ja" (wait on). Each letter
+// stored and read back is printed as "stored SUBJECT".
 
 #include "fakedialogs.h"
 #include "session.h"
@@ -50,6 +51,9 @@ int main(int argc, char **argv)
             std::fprintf(stderr, "select: %s\n", qPrintable(tivra.DBConnection()->LastError.msg));
             return 5;
         }
+        // What the program would confirm to its user as saved.
+        std::printf("stored %s Brief %d\n", qPrintable(name), i);
+        std::fflush(stdout);
     }
     if (compact) {
         if (!tivra.DB_Delete(QStringLiteral("DELETE FROM dokumente WHERE betreff LIKE %1")

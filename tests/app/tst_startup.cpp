@@ -187,7 +187,8 @@ private slots:
     void dataLockNotToBeHadEnds_data();
     void dataLockNotToBeHadEnds();
     void replacedFileIsOpenedAfresh();
-    void killedCompactionLeavesNoCopy();
+    void killedProgramLosesNothing_data();
+    void killedProgramLosesNothing();
 };
 
 void TestStartup::dataModes_data()
@@ -772,35 +773,51 @@ void TestStartup::replacedFileIsOpenedAfresh()
     QCOMPARE(countOf(file, pw, u"betreff = \"wieder\""_qs), u"1"_qs);
 }
 
-// A compaction killed half-way leaves its copy; the next start, holding the
-// file alone for a moment, removes it, and the data file is whole.
-void TestStartup::killedCompactionLeavesNoCopy()
+// A program killed while it saves or compacts loses nothing that it reported
+// stored, and leaves a whole data file. A compaction killed half-way leaves
+// its copy; the next start, holding the file alone for a moment, removes it.
+void TestStartup::killedProgramLosesNothing_data()
 {
+    QTest::addColumn<bool>("duringCompaction");
+    QTest::newRow("during saving") << false;
+    QTest::newRow("during compaction") << true;
+}
+
+void TestStartup::killedProgramLosesNothing()
+{
+    QFETCH(bool, duringCompaction);
     QTemporaryDir program, shared;
     const QString file = shared.filePath(QStringLiteral("data.zvd"));
     makeCurrentSchema(file, pw);
-    addLetters(file, pw, 4000, 4000);
+    addLetters(file, pw, duringCompaction ? 4000 : 100, 4000);
     Config(program.path() + u'/').setPfad(shared.path() + u'/');
     QProcess a;
     a.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    a.start(QStringLiteral(NOTELLA_NETWORKER), {program.path() + u'/', u"A"_qs, u"5"_qs, u"compact"_qs});
     QByteArray out;
-    QVERIFY(waitForOutput(a, out, "compacting"));
-    // The copy is being written once it has content (its name is reserved empty first).
-    const auto copyBeingWritten = [&] {
-        for (const QString &name : compactionCopies(shared.path()))
-            if (QFileInfo(shared.filePath(name)).size() > 0)
-                return true;
-        return false;
-    };
-    QDeadlineTimer deadline(120000);
-    while (!copyBeingWritten() && a.state() != QProcess::NotRunning && !deadline.hasExpired())
-        QThread::usleep(200);
-    QVERIFY2(!compactionCopies(shared.path()).isEmpty(), "the compaction ended before it could be killed");
+    if (duringCompaction) {
+        a.start(QStringLiteral(NOTELLA_NETWORKER), {program.path() + u'/', u"A"_qs, u"5"_qs, u"compact"_qs});
+        QVERIFY(waitForOutput(a, out, "compacting"));
+        // The copy is being written once it has content (its name is reserved empty first).
+        const auto copyBeingWritten = [&] {
+            for (const QString &name : compactionCopies(shared.path()))
+                if (QFileInfo(shared.filePath(name)).size() > 0)
+                    return true;
+            return false;
+        };
+        QDeadlineTimer deadline(120000);
+        while (!copyBeingWritten() && a.state() != QProcess::NotRunning && !deadline.hasExpired())
+            QThread::usleep(200);
+        QVERIFY2(copyBeingWritten(), "the compaction ended before it could be killed");
+    } else {
+        a.start(QStringLiteral(NOTELLA_NETWORKER), {program.path() + u'/', u"A"_qs, u"100000"_qs});
+        QVERIFY(waitForOutput(a, out, "stored A Brief 40\n"));
+    }
     ::kill(pid_t(a.processId()), SIGKILL);
     QVERIFY(a.waitForFinished(60000));
     QCOMPARE(a.exitStatus(), QProcess::CrashExit);
-    QVERIFY(!compactionCopies(shared.path()).isEmpty());
+    out += a.readAllStandardOutput();
+    if (duringCompaction)
+        QVERIFY(!compactionCopies(shared.path()).isEmpty());
 
     FakeDialogs fake;
     Session s(program.path() + u'/', {u"-netzwerk"_qs});
@@ -810,7 +827,19 @@ void TestStartup::killedCompactionLeavesNoCopy()
     QVERIFY(fake.records().isEmpty());
     t.FreeDBConnection();
     QCOMPARE(integrityOf(file, pw), u"ok"_qs);
-    QCOMPARE(countOf(file, pw, u"betreff LIKE \"Alt %\""_qs), u"4000"_qs);
+    QCOMPARE(countOf(file, pw, u"betreff LIKE \"Alt %\""_qs), duringCompaction ? u"4000"_qs : u"100"_qs);
+    if (duringCompaction)
+        return; // the compacting program removed its own letters before
+    // Every letter reported stored is there.
+    int stored = 0;
+    for (const QByteArray &line : out.split('\n')) {
+        if (!line.startsWith("stored "))
+            continue;
+        ++stored;
+        const QString subject = QString::fromUtf8(line.mid(7));
+        QVERIFY2(countOf(file, pw, u"betreff = \""_qs + subject + u'"') == u"1"_qs, qPrintable(subject));
+    }
+    QVERIFY(stored > 40);
 }
 
 QTEST_MAIN(TestStartup)
