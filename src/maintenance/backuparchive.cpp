@@ -426,7 +426,8 @@ QString BackupResult::leftOutText() const
     if (leftOut.isEmpty())
         return {};
     constexpr qsizetype shown = 15;
-    QString text = QStringLiteral("\n\nNicht gesichert wurden (auch in %1 verzeichnet):").arg(BackupArchive::logFileName());
+    QString text =
+        QStringLiteral("\n\nNicht gesichert wurden (auch in %1 verzeichnet):").arg(BackupArchive::logFileName());
     for (qsizetype i = 0; i < leftOut.size() && i < shown; ++i)
         text += QStringLiteral("\n- ") + leftOut.at(i);
     if (leftOut.size() > shown)

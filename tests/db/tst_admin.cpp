@@ -7,7 +7,9 @@
 #include "sqlcipherprovider.h"
 #include "tivra.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <QtTest>
 #include <sqlite3.h>
@@ -157,6 +159,10 @@ void TestAdmin::passwordChanges()
 
     const QString file = makeDatabase(initial);
     QFile::setPermissions(file, QFile::ReadOwner | QFile::WriteOwner);
+    // Left by a password change or compaction that was killed: holding the file alone, it goes.
+    QFile stale(m_dir.filePath(QStringLiteral("~SM") + QFileInfo(file).fileName() + QStringLiteral(".x1Y2z3")));
+    QVERIFY(stale.open(QIODevice::WriteOnly));
+    stale.close();
     TTivra *t = accessComponent(this);
     QVERIFY(SetAccessDB_Password(*t, file, newPassword, oldPassword));
     QCOMPARE(readBack(file, opensWith), QStringLiteral("Einladung"));
@@ -232,7 +238,8 @@ void TestAdmin::copyCheck()
     db.openFile(file, pw);
     db.execute(QStringLiteral("BEGIN"));
     for (int i = 0; i < 300; ++i)
-        db.execute(QStringLiteral("INSERT INTO brief (betreff) VALUES(\"%1\")").arg(QString(1000, QChar(u'a' + i % 26))));
+        db.execute(QStringLiteral("INSERT INTO brief (betreff) VALUES(\"%1\")")
+                       .arg(QString(1000, QChar(u'a' + i % 26))));
     db.execute(QStringLiteral("COMMIT"));
     if (change == u"analyze")
         db.execute(QStringLiteral("ANALYZE"));
@@ -264,7 +271,8 @@ void TestAdmin::copyCheck()
     }
     QVERIFY2(passed == passes, qPrintable(why));
     if (!passes)
-        QVERIFY2(why.startsWith(QStringLiteral("Die Datenbank konnte nicht fehlerfrei kopiert werden")), qPrintable(why));
+        QVERIFY2(why.startsWith(QStringLiteral("Die Datenbank konnte nicht fehlerfrei kopiert werden")),
+                 qPrintable(why));
 }
 
 void TestAdmin::compactsIntoNewFile()
