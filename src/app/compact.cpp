@@ -5,7 +5,6 @@
 
 #include <QFile>
 #include <QFileInfo>
-#include <QTemporaryFile>
 
 #include <filesystem>
 
@@ -22,32 +21,19 @@ bool CompactDataFile(const QString &path, const QString &password)
     if (!alone.tryLock(FileLock::lockFileFor(path), FileLock::Mode::Exclusive))
         return false;
 
-    // A unique name beside the file: the rename below is only atomic within one file system.
-    QString temp;
-    {
-        QTemporaryFile t(info.absolutePath() + QStringLiteral("/~SMXXXXXX"));
-        if (!t.open())
-            return false;
-        temp = t.fileName();
-    } // removed here; only the name is used
-    QFile::remove(temp);
+    // Holding the file alone, no copy beside it is being written: whatever a
+    // compaction killed half-way left there holds letters and only takes room.
+    SqlCipherProvider::removeStaleCopies(path);
 
+    QString temp;
     try {
-        {
-            SqlCipherProvider source;
-            source.openFile(path, password);
-            source.exportTo(temp, password);
-        }
-        // Check the copy before it replaces anything.
-        SqlCipherProvider copy;
-        copy.openFile(temp, password);
-        auto rs = copy.query(QStringLiteral("PRAGMA quick_check"));
-        rs->moveFirst();
-        if (rs->eof() || rs->value(0).toString() != u"ok")
-            throw ProviderException(ProviderResult::Fail, QStringLiteral("quick_check"), QString());
-        copy.close();
+        temp = SqlCipherProvider::reserveCopyName(path);
+        SqlCipherProvider source;
+        source.openFile(path, password);
+        source.exportCheckedTo(temp, password);
     } catch (const ProviderException &) {
-        QFile::remove(temp);
+        if (!temp.isEmpty())
+            QFile::remove(temp);
         return false;
     }
     QFile::setPermissions(temp, QFile::permissions(path));

@@ -1,7 +1,10 @@
 #include "inifile.h"
 
 #include "cp1252.h"
+#include "dialogs.h"
 
+#include <QCoreApplication>
+#include <QDir>
 #include <QFile>
 #include <QSaveFile>
 #include <QStringDecoder>
@@ -36,9 +39,16 @@ IniFile::Content IniFile::load() const
 {
     Content c;
     QFile f(m_path);
-    if (!f.open(QIODevice::ReadOnly))
+    if (!f.open(QIODevice::ReadOnly)) {
+        if (f.exists())
+            c.readError = f.errorString();
         return c;
+    }
     QByteArray bytes = f.readAll();
+    if (f.error() != QFileDevice::NoError) {
+        c.readError = f.errorString();
+        return c;
+    }
     if (bytes.startsWith("\xEF\xBB\xBF")) {
         c.bom = true;
         bytes.remove(0, 3);
@@ -82,6 +92,17 @@ QString IniFile::readString(const QString &section, const QString &key) const
 bool IniFile::writeString(const QString &section, const QString &key, const QString &value)
 {
     Content c = load();
+    if (!c.readError.isEmpty()) {
+        if (!m_toldUnreadable) {
+            m_toldUnreadable = true;
+            dialogs().error(QCoreApplication::applicationName(),
+                            QStringLiteral("Die Einstellungsdatei \"%1\" kann nicht gelesen werden (%2).\n\n"
+                                           "Sie bleibt unverändert; Einstellungen, die Sie jetzt ändern, werden "
+                                           "nicht gespeichert. Bitte prüfen Sie die Rechte der Datei.")
+                                .arg(QDir::toNativeSeparators(m_path), c.readError));
+        }
+        return false;
+    }
     const QString entry = key + u'=' + value;
     QString current;
     qsizetype lastLineOfSection = -1;

@@ -20,7 +20,9 @@ public:
     // is taken as it stands after the '=' (backslashes stay as typed).
     QString readString(const QString &section, const QString &key) const;
     // Writes the key, creating the file and the section when needed. The file
-    // is replaced atomically. False when it could not be written.
+    // is replaced atomically. False when it could not be written. A file that
+    // is there but cannot be read is never written over (its other keys would
+    // be lost): the user is told once, and the file stays as it is.
     bool writeString(const QString &section, const QString &key, const QString &value);
 
     // Owner-only rights for the file, for settings that hold secrets.
@@ -32,10 +34,12 @@ private:
         QString newline = QStringLiteral("\r\n");
         bool bom = false;
         bool legacy = false; // Windows-1252 rather than UTF-8
+        QString readError;   // set when the file exists but could not be read
     };
     Content load() const;
 
     QString m_path;
+    bool m_toldUnreadable = false;
 };
 
 } // namespace notella

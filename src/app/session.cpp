@@ -4,9 +4,12 @@
 #include "compact.h"
 #include "dialogs.h"
 #include "printers.h"
+#include "sqlcipherprovider.h"
+#include "startupstatus.h"
 #include "tivra.h"
 
 #include <QCoreApplication>
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -60,8 +63,14 @@ bool Session::selectDataModeAndConnect(TTivra &tivra)
             QStringLiteral("Datenbankverbindung abgebrochen - keine Datenbank vorhanden!\n\nProgramm wird geschlossen!"));
         return false;
     }
+    // The lock first: a compaction at another workstation's close replaces the
+    // file only while no program holds the lock, so the file opened below stays
+    // the one at the path for the whole run.
+    if (!lockDataFile(file))
+        return false;
     if (!tivra.CreateDBConnection(db_MSAccess, file, QString(), QString(), QString(), false, false,
                                   m_config.databasePassword(), false)) {
+        m_dataLock.unlock();
         // A file that is no database of ours, or has another password: end
         // before anything could touch it.
         dialogs().error(QCoreApplication::applicationName(),
@@ -70,12 +79,55 @@ bool Session::selectDataModeAndConnect(TTivra &tivra)
                             .arg(QDir::toNativeSeparators(file), tivra.DBConnection()->LastError.msg));
         return false;
     }
-    // Tell compaction at another workstation's close that this program uses the file.
-    for (int i = 0; i < 50 && !m_dataLock.tryLock(FileLock::lockFileFor(file),
-                                                  FileLock::Mode::Shared);
-         ++i)
-        QThread::msleep(100);
     return true;
+}
+
+bool Session::lockDataFile(const QString &file)
+{
+    const QString lockFile = FileLock::lockFileFor(file);
+    {
+        // Nobody else at the file: copies beside it are leftovers of a
+        // compaction that was killed.
+        FileLock alone;
+        if (alone.tryLock(lockFile, FileLock::Mode::Exclusive))
+            SqlCipherProvider::removeStaleCopies(file);
+    }
+    for (;;) {
+        QDeadlineTimer deadline(DataLockWaitMs);
+        bool waiting = false;
+        while (!m_dataLock.tryLock(lockFile, FileLock::Mode::Shared) && m_dataLock.openError().isEmpty() &&
+               !deadline.hasExpired()) {
+            if (!waiting) {
+                setStartupStatus(QStringLiteral("Bitte warten - die Datenbank wird gerade von einem anderen "
+                                                "Arbeitsplatz bearbeitet ..."));
+                waiting = true;
+            }
+            QThread::msleep(100);
+        }
+        if (m_dataLock.isLocked()) {
+            if (waiting)
+                setStartupStatus(QStringLiteral("Lade Hauptprogramm und Wörterbücher ..."));
+            return true;
+        }
+        const QString where = QDir::toNativeSeparators(file);
+        const QString text =
+            m_dataLock.openError().isEmpty()
+                ? QStringLiteral("Die Datenbank \"%1\" wird gerade von einem anderen Arbeitsplatz bearbeitet "
+                                 "(zum Beispiel beim Komprimieren nach dem Beenden oder beim Einspielen einer "
+                                 "Sicherung).\n\nBitte warten Sie einen Moment. Möchten Sie es erneut versuchen?\n"
+                                 "Mit \"Nein\" wird Quillo Notella beendet.")
+                      .arg(where)
+                : QStringLiteral("Die Sperrdatei \"%1\" neben der Datenbank kann nicht angelegt oder geöffnet "
+                                 "werden (%2). Ohne sie könnte ein anderer Arbeitsplatz die Datenbank ersetzen, "
+                                 "während Sie damit arbeiten.\n\nBitte prüfen Sie Ihre Rechte im Ordner der "
+                                 "Datenbank. Möchten Sie es erneut versuchen?\nMit \"Nein\" wird Quillo Notella "
+                                 "beendet.")
+                      .arg(QDir::toNativeSeparators(lockFile), m_dataLock.openError());
+        // "Nein" is the default: a box answered without a user must not wait forever.
+        if (dialogs().question(QCoreApplication::applicationName(), text, MsgButton::Yes | MsgButton::No,
+                               MsgButton::No) != MsgButton::Yes)
+            return false;
+    }
 }
 
 bool Session::CheckDefaultPrinter()

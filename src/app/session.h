@@ -40,7 +40,15 @@ public:
     // showUpdateDialog on Yes. True when it asked.
     bool RemindOfUpdate(const std::function<void()> &showUpdateDialog);
 
+    // How long start-up waits for the data lock (held alone while another
+    // program compacts or restores the file) before it asks.
+    static constexpr int DataLockWaitMs = 5000;
+
 private:
+    // Takes the shared data lock, waiting and asking while another program
+    // holds the file alone. False when the user chose to end.
+    bool lockDataFile(const QString &file);
+
     QString m_programFolder;
     DataMode m_mode;
     QString m_dataFolder;

@@ -8,7 +8,6 @@
 #include <filesystem>
 #include <QFile>
 #include <QFileInfo>
-#include <QTemporaryFile>
 
 namespace
 {
@@ -33,25 +32,13 @@ void lockAlone(notella::FileLock &lock, const QString &fileName)
             source);
 }
 
-// A free name beside the file, so that the final rename stays on one file system.
-QString tempNameBeside(const QString &fileName)
-{
-    QTemporaryFile reserve(fileName + QStringLiteral(".XXXXXX.tmp"));
-    if (!reserve.open())
-        throw ProviderException(
-            ProviderResult::Fail,
-            QStringLiteral("Neben der Datei \"%1\" kann keine temporäre Datei angelegt werden: %2")
-                .arg(fileName, reserve.errorString()),
-            source);
-    return reserve.fileName(); // removed again when reserve goes; the export wants a new file
-}
-
 // Rewrites the open database into a new file with the new key (or none) and
 // puts it in place of the old one in one step.
 void rewriteWithKey(SqlCipherProvider &db, const QString &fileName, const QString &newKey)
 {
-    const QString temp = tempNameBeside(fileName);
-    db.exportTo(temp, newKey);
+    const QString temp = SqlCipherProvider::reserveCopyName(fileName);
+    // The same checks as a compaction's copy passes before it replaces anything.
+    db.exportCheckedTo(temp, newKey);
     db.close();
     QFile::setPermissions(temp, QFile::permissions(fileName));
     std::error_code ec;
@@ -102,6 +89,7 @@ bool SetAccessDB_Password(TTivraConnect &connection, const QString &FileName, co
                                     source);
         notella::FileLock alone;
         lockAlone(alone, file);
+        SqlCipherProvider::removeStaleCopies(file);
         SqlCipherProvider db;
         // A wrong old password shows here, at the first read.
         db.openFile(file, noOld ? QString() : OldDBPassword);

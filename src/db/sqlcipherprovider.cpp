@@ -5,7 +5,9 @@
 
 #include <QDate>
 #include <QDateTime>
+#include <QDir>
 #include <QFile>
+#include <QTemporaryFile>
 #include <QFileInfo>
 #include <QRegularExpression>
 
@@ -96,6 +98,9 @@ SqlCipherProvider::~SqlCipherProvider()
 void SqlCipherProvider::fail(int rc, const QString &context) const
 {
     const int primary = rc & 0xff;
+    // SQLite calls a file that was replaced under the connection read-only;
+    // that would send the user looking for a write protection that is not there.
+    m_failedOnMovedFile = m_db && sqlite3_extended_errcode(m_db) == SQLITE_READONLY_DBMOVED;
     QString detail = m_db ? utf8(sqlite3_errmsg(m_db)) : utf8(sqlite3_errstr(rc));
     qint32 code = ProviderResult::Fail;
     QString text;
@@ -124,7 +129,12 @@ void SqlCipherProvider::fail(int rc, const QString &context) const
         break;
     case SQLITE_READONLY:
     case SQLITE_PERM:
-        text = QStringLiteral("Die Datenbankdatei ist schreibgeschützt; die Änderung wurde nicht gespeichert.");
+        if (m_failedOnMovedFile)
+            text = QStringLiteral("Die Datenbankdatei wurde inzwischen von einem anderen Programm ersetzt "
+                                  "(Komprimieren oder Einspielen einer Sicherung); die Änderung wurde nicht "
+                                  "gespeichert. Bitte wiederholen Sie den Vorgang.");
+        else
+            text = QStringLiteral("Die Datenbankdatei ist schreibgeschützt; die Änderung wurde nicht gespeichert.");
         break;
     case SQLITE_ERROR:
         code = ProviderResult::ErrorsInCommand;
@@ -151,6 +161,8 @@ int SqlCipherProvider::applyKey(sqlite3 *db, const QByteArray &key, int pageSize
 void SqlCipherProvider::openFile(const QString &path, const QString &key)
 {
     close();
+    m_path = path;
+    m_key = key;
     if (!QFileInfo(path).isFile())
         throw ProviderException(ProviderResult::Fail,
                                 QStringLiteral("Die Datei \"%1\" wurde nicht gefunden.").arg(path), source);
@@ -204,7 +216,33 @@ void SqlCipherProvider::close()
     }
 }
 
+bool SqlCipherProvider::fileHasMoved() const
+{
+    int moved = 0;
+    return m_db && sqlite3_file_control(m_db, "main", SQLITE_FCNTL_HAS_MOVED, &moved) == SQLITE_OK && moved != 0;
+}
+
 std::shared_ptr<ClientRecordset> SqlCipherProvider::run(const QString &jetSql, bool wantRows, qint64 *changes)
+{
+    // A file replaced under this connection (by a program that did not wait for
+    // the data lock) is open under no name any more: what is written there is
+    // lost, what is read is old. Outside a transaction nothing is lost by
+    // opening the file at the path afresh and running the statement there.
+    const bool outsideTransaction = m_db && sqlite3_get_autocommit(m_db) != 0;
+    if (outsideTransaction && fileHasMoved())
+        openFile(QString(m_path), QString(m_key));
+    m_failedOnMovedFile = false;
+    try {
+        return runOnce(jetSql, wantRows, changes);
+    } catch (const ProviderException &) {
+        if (!outsideTransaction || !m_failedOnMovedFile)
+            throw;
+    }
+    openFile(QString(m_path), QString(m_key));
+    return runOnce(jetSql, wantRows, changes);
+}
+
+std::shared_ptr<ClientRecordset> SqlCipherProvider::runOnce(const QString &jetSql, bool wantRows, qint64 *changes)
 {
     if (!m_db)
         throw ProviderException(ProviderResult::ObjectClosed,
@@ -459,6 +497,108 @@ void SqlCipherProvider::exportTo(const QString &targetPath, const QString &targe
         throw ProviderException(ProviderResult::Fail,
                                 QStringLiteral("Die Datenbank konnte nicht kopiert werden: %1").arg(detail), source);
     }
+}
+
+namespace {
+// The tables of a database and their row counts, read without the Jet translation.
+QList<QPair<QString, qint64>> rowCounts(sqlite3 *db)
+{
+    QList<QPair<QString, qint64>> result;
+    QStringList names;
+    sqlite3_stmt *list = nullptr;
+    // The engine's statistics tables are no data and not copied; the numbering of keys is.
+    if (sqlite3_prepare_v2(db,
+                           "SELECT name FROM sqlite_master WHERE type = 'table' AND (name NOT LIKE 'sqlite!_%' "
+                           "ESCAPE '!' OR name = 'sqlite_sequence') ORDER BY name",
+                           -1, &list, nullptr) != SQLITE_OK)
+        return result;
+    StatementGuard guard(list);
+    while (sqlite3_step(list) == SQLITE_ROW)
+        names.append(utf8(reinterpret_cast<const char *>(sqlite3_column_text(list, 0))));
+    for (const QString &name : std::as_const(names)) {
+        QString quoted = name;
+        quoted.replace(u'"', QStringLiteral("\"\""));
+        const QByteArray sql = "SELECT count(*) FROM \"" + quoted.toUtf8() + '"';
+        sqlite3_stmt *count = nullptr;
+        qint64 n = -1;
+        if (sqlite3_prepare_v2(db, sql.constData(), int(sql.size()), &count, nullptr) == SQLITE_OK) {
+            StatementGuard countGuard(count);
+            if (sqlite3_step(count) == SQLITE_ROW)
+                n = sqlite3_column_int64(count, 0);
+        }
+        result.append({name, n});
+    }
+    return result;
+}
+} // namespace
+
+void SqlCipherProvider::exportCheckedTo(const QString &targetPath, const QString &targetPassword)
+{
+    exportTo(targetPath, targetPassword);
+    try {
+        checkCopy(targetPath, targetPassword);
+    } catch (const ProviderException &) {
+        QFile::remove(targetPath);
+        throw;
+    }
+}
+
+void SqlCipherProvider::checkCopy(const QString &targetPath, const QString &targetPassword)
+{
+    QString problem;
+    try {
+        SqlCipherProvider copy;
+        copy.openFile(targetPath, targetPassword);
+        auto rs = copy.run(QStringLiteral("PRAGMA quick_check"), true, nullptr);
+        rs->moveFirst();
+        if (rs->eof() || rs->value(0).toString() != u"ok")
+            problem = QStringLiteral("Prüfung der Kopie: %1").arg(rs->eof() ? QString() : rs->value(0).toString());
+        else if (rowCounts(copy.m_db) != rowCounts(m_db))
+            problem = QStringLiteral("die Kopie enthält nicht dieselben Datensätze");
+    } catch (const ProviderException &e) {
+        problem = e.error().description;
+    }
+    if (problem.isEmpty())
+        return;
+    throw ProviderException(ProviderResult::Fail,
+                            QStringLiteral("Die Datenbank konnte nicht fehlerfrei kopiert werden (%1); die Datei "
+                                           "bleibt unverändert.")
+                                .arg(problem),
+                            source);
+}
+
+QString SqlCipherProvider::reserveCopyName(const QString &dataFile)
+{
+    const QFileInfo info(dataFile);
+    QTemporaryFile reserve(info.absolutePath() + QStringLiteral("/~SM") + info.fileName() +
+                           QStringLiteral(".XXXXXX"));
+    if (!reserve.open())
+        throw ProviderException(
+            ProviderResult::Fail,
+            QStringLiteral("Neben der Datei \"%1\" kann keine temporäre Datei angelegt werden: %2")
+                .arg(dataFile, reserve.errorString()),
+            source);
+    return reserve.fileName(); // removed again when reserve goes; the export wants a new file
+}
+
+int SqlCipherProvider::removeStaleCopies(const QString &dataFile)
+{
+    const QFileInfo info(dataFile);
+    QDir folder(info.absolutePath());
+    // Names of this program ("~SMdata.zvd.XXXXXX") and of earlier versions
+    // ("~SMXXXXXX"), each with the journals SQLite may have left beside it.
+    const QString ours = QStringLiteral("~SM") + info.fileName() + QStringLiteral(".??????");
+    const QString earlier = QStringLiteral("~SM??????");
+    QStringList patterns;
+    for (const QString &base : {ours, earlier})
+        for (const QString &suffix : {QString(), QStringLiteral("-journal"), QStringLiteral("-wal"),
+                                      QStringLiteral("-shm")})
+            patterns.append(base + suffix);
+    int removed = 0;
+    for (const QString &name : folder.entryList(patterns, QDir::Files | QDir::Hidden | QDir::System))
+        if (folder.remove(name))
+            ++removed;
+    return removed;
 }
 
 void SqlCipherProvider::rekey(const QString &newPassword)

@@ -33,6 +33,22 @@ public:
     // Copies the whole open database into a new file keyed with targetPassword
     // (empty: an unkeyed file). The target must not exist; on failure it is removed.
     void exportTo(const QString &targetPath, const QString &targetPassword);
+    // exportTo, then the checks a copy passes before it may replace the file:
+    // it opens with targetPassword, PRAGMA quick_check says "ok", and every
+    // table holds as many rows as here. A copy that fails is removed.
+    void exportCheckedTo(const QString &targetPath, const QString &targetPassword);
+    // The checks alone: throws when the file at targetPath is no faithful copy of this database.
+    void checkCopy(const QString &targetPath, const QString &targetPassword);
+
+    // A free name for a copy of dataFile beside it ("~SM<name>.XXXXXX"), so
+    // that the rename that puts it in place stays on one file system.
+    static QString reserveCopyName(const QString &dataFile);
+    // Removes the copies (and their journals) that an interrupted compaction or
+    // password change left beside dataFile. Only call it while holding the data
+    // file alone (exclusive data lock): a copy being written is not stale.
+    // Returns how many files were removed.
+    static int removeStaleCopies(const QString &dataFile);
+
     // Changes the key of the open, keyed database in place.
     void rekey(const QString &newPassword);
 
@@ -50,8 +66,15 @@ public:
 private:
     [[noreturn]] void fail(int rc, const QString &context = QString()) const;
     std::shared_ptr<ClientRecordset> run(const QString &sql, bool wantRows, qint64 *changes);
+    std::shared_ptr<ClientRecordset> runOnce(const QString &sql, bool wantRows, qint64 *changes);
+    // Whether the file at the path is no longer the one this connection has open
+    // (another program replaced or removed it).
+    bool fileHasMoved() const;
 
     sqlite3 *m_db = nullptr;
+    QString m_path;
+    QString m_key;
+    mutable bool m_failedOnMovedFile = false;
 };
 
 // Maps a declared column type of the embedded database to a provider type code and size.

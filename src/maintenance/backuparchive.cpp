@@ -66,33 +66,51 @@ QString BackupArchive::executableRelativePath() const
     return backupfiles::isInside(m_root, exe) ? exe.mid(m_root.size() + 1) : QString();
 }
 
-bool BackupArchive::isExcluded(const QString &relativePath, const QString &absolutePath) const
+bool BackupArchive::isProgramFile(const QString &relativePath, const QString &absolutePath) const
 {
-    if (relativePath == logFileName() || backupfiles::isStagingPath(relativePath))
+    if (backupfiles::isProgramFileName(relativePath))
         return true;
-    const QString exe = executableRelativePath();
-    if (!exe.isEmpty() && relativePath == exe)
-        return true;
-    return backupfiles::isExecutable(QFileInfo(absolutePath));
+    if (m_executable.isEmpty())
+        return false;
+    // The running program, by identity: under its own name or another (a hard link).
+    std::error_code ec;
+    return relativePath == executableRelativePath() ||
+           std::filesystem::equivalent(backupfiles::fsPath(absolutePath), backupfiles::fsPath(m_executable), ec);
 }
 
-QStringList BackupArchive::filesToBackUp() const
+QStringList BackupArchive::filesToBackUp(QStringList *leftOut) const
 {
     QStringList files;
-    // Links are not followed: what they point to lies outside the program
-    // folder or is reached through its real path anyway.
-    QDirIterator it(m_root, QDir::Files | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
+    QStringList skipped;
+    // Links are not followed: what they point to lies outside the program folder
+    // or is reached through its real path anyway. They are named in the log and
+    // the message, so that nobody takes the backup for complete.
+    QDirIterator it(m_root, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
                     QDirIterator::Subdirectories);
     while (it.hasNext()) {
         it.next();
         const QFileInfo info = it.fileInfo();
-        if (info.isSymLink() || !info.isFile())
-            continue;
         const QString rel = info.absoluteFilePath().mid(m_root.size() + 1);
-        if (!isExcluded(rel, info.absoluteFilePath()))
+        if (info.isSymLink()) {
+            skipped.append(QStringLiteral("%1 (Verknüpfung auf \"%2\")")
+                               .arg(QDir::toNativeSeparators(rel), QDir::toNativeSeparators(info.symLinkTarget())));
+            continue;
+        }
+        if (info.isDir())
+            continue;
+        if (rel == logFileName() || backupfiles::isStagingPath(rel) || backupfiles::isLockFile(rel))
+            continue;
+        if (!info.isFile())
+            skipped.append(QStringLiteral("%1 (keine gewöhnliche Datei)").arg(QDir::toNativeSeparators(rel)));
+        else if (isProgramFile(rel, info.absoluteFilePath()))
+            skipped.append(QStringLiteral("%1 (Programmdatei)").arg(QDir::toNativeSeparators(rel)));
+        else
             files.append(rel);
     }
     files.sort();
+    skipped.sort();
+    if (leftOut)
+        *leftOut = skipped;
     return files;
 }
 
@@ -253,7 +271,10 @@ BackupResult BackupWriter::run()
     log(QStringLiteral("Sicherung von %1 nach %2 begonnen")
             .arg(QDir::toNativeSeparators(root), QDir::toNativeSeparators(m_archivePath)));
 
-    const QStringList files = m_archive.filesToBackUp();
+    QStringList leftOut;
+    const QStringList files = m_archive.filesToBackUp(&leftOut);
+    for (const QString &entry : std::as_const(leftOut))
+        log(QStringLiteral("Nicht gesichert: %1").arg(entry));
     int err = 0;
     // ZIP_EXCL: a file that appeared since the check is not overwritten either.
     zip_t *za = zip_open(QFile::encodeName(m_archivePath).constData(), ZIP_CREATE | ZIP_EXCL, &err);
@@ -331,6 +352,7 @@ BackupResult BackupWriter::run()
     BackupResult r;
     r.files = int(files.size());
     r.path = m_archivePath;
+    r.leftOut = leftOut;
     return r;
 }
 
@@ -383,6 +405,12 @@ QString BackupResult::message() const
         return QStringLiteral("Die Sicherung kann nicht eingespielt werden: Auf dem Datenträger des "
                               "Programmordners ist nicht genügend Platz frei.") +
                unchanged;
+    case Status::InUse:
+        return QStringLiteral("Die Sicherung kann nicht eingespielt werden: Die Datenbank \"%1\" wird gerade von "
+                              "einem anderen Programm verwendet (zum Beispiel an einem anderen Arbeitsplatz im "
+                              "Netzwerk).\nBitte beenden Sie Quillo Notella dort und versuchen Sie es erneut.")
+                   .arg(p) +
+               unchanged;
     case Status::RollbackIncomplete:
         return QStringLiteral(
                    "Die Sicherung konnte nicht vollständig eingespielt werden, und die Datei \"%1\" "
@@ -391,6 +419,20 @@ QString BackupResult::message() const
             .arg(p);
     }
     return {};
+}
+
+QString BackupResult::leftOutText() const
+{
+    if (leftOut.isEmpty())
+        return {};
+    constexpr qsizetype shown = 15;
+    QString text =
+        QStringLiteral("\n\nNicht gesichert wurden (auch in %1 verzeichnet):").arg(BackupArchive::logFileName());
+    for (qsizetype i = 0; i < leftOut.size() && i < shown; ++i)
+        text += QStringLiteral("\n- ") + leftOut.at(i);
+    if (leftOut.size() > shown)
+        text += QStringLiteral("\n... und %1 weitere").arg(leftOut.size() - shown);
+    return text;
 }
 
 } // namespace notella

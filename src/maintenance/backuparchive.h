@@ -33,16 +33,22 @@ struct BackupResult {
         FolderUnwritable,   // a file of the program folder cannot be written or replaced
         NoSpace,            // not room enough beside the program folder for the restored files
         RollbackIncomplete, // a failed restore could not put every file back
+        InUse,              // another program has a data file of the folder open
     };
 
     Status status = Status::Ok;
     QString path;   // the file or entry concerned
     QString detail; // the system's or the library's own words, for the log
     int files = 0;  // files archived or checked/restored
+    // What a backup left out, each as "path (why)": program files, links.
+    QStringList leftOut;
 
     bool ok() const { return status == Status::Ok; }
     // The German text that tells the user what happened.
     QString message() const;
+    // The German list of what was left out, to go below the success message;
+    // empty when nothing was.
+    QString leftOutText() const;
 };
 
 class BackupArchive
@@ -67,8 +73,10 @@ public:
     static QString safeEntryPath(const QString &name);
 
     // The files a backup takes, relative and sorted: every file of the program folder
-    // and its subfolders except executables, links, the log and leftovers of a restore.
-    QStringList filesToBackUp() const;
+    // and its subfolders except the program's own files, links, the log, lock files
+    // and leftovers of a restore. leftOut receives the program files and links
+    // ("path (why)"); the log, lock files and leftovers are no data and not listed.
+    QStringList filesToBackUp(QStringList *leftOut = nullptr) const;
 
     // Writes a new archive; an existing file is left alone (TargetExists).
     BackupResult create(const QString &archivePath);
@@ -76,13 +84,16 @@ public:
     BackupResult verify(const QString &archivePath);
     // Checks the whole archive first, then replaces the files of the program folder, each
     // one atomically; files not in the archive stay. On any failure the folder is as before.
+    // A data file of the folder that another program has open (its data lock) is not
+    // replaced under it: the restore is refused (InUse). Locks this process holds are
+    // given up for it.
     BackupResult restore(const QString &archivePath);
 
 private:
     friend class BackupReader;
     friend class BackupWriter;
 
-    bool isExcluded(const QString &relativePath, const QString &absolutePath) const;
+    bool isProgramFile(const QString &relativePath, const QString &absolutePath) const;
     QString executableRelativePath() const;
     void report(const BackupProgress &progress) const
     {

@@ -32,17 +32,22 @@ inline bool isInside(const QString &folder, const QString &path)
     return path.size() > folder.size() && path.startsWith(folder, cs) && path.at(folder.size()) == u'/';
 }
 
-// "*.exe" everywhere; on systems with an executable bit, every file that carries it.
-inline bool isExecutable(const QFileInfo &info)
+// Programs of a Windows installation ("*.exe", anywhere in the folder) and the
+// tools that come with the program, by name: they belong to the installation,
+// not to the user's data. Execute bits say nothing here: data files copied
+// from a FAT or NTFS stick carry them too.
+inline bool isProgramFileName(const QString &relativePath)
 {
-    if (info.fileName().endsWith(QStringLiteral(".exe"), Qt::CaseInsensitive))
+    if (relativePath.endsWith(QStringLiteral(".exe"), Qt::CaseInsensitive))
         return true;
-#ifdef Q_OS_WIN
-    return false;
-#else
-    return (info.permissions() & (QFileDevice::ExeOwner | QFileDevice::ExeGroup | QFileDevice::ExeOther)) !=
-           0;
-#endif
+    return relativePath == QStringLiteral("notella-newdb") || relativePath == QStringLiteral("notella-passwd");
+}
+
+// The lock file that running programs hold beside a data file ("data.zvd.lck"):
+// it describes this moment, not the data, and is neither saved nor restored.
+inline bool isLockFile(const QString &relativePath)
+{
+    return relativePath.endsWith(QStringLiteral(".lck"));
 }
 
 inline std::filesystem::path fsPath(const QString &path)

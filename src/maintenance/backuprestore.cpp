@@ -4,6 +4,7 @@
 
 #include "backuparchive.h"
 #include "backupfiles.h"
+#include "filelock.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -13,6 +14,7 @@
 #include <QStorageInfo>
 #include <QTemporaryDir>
 
+#include <memory>
 #include <optional>
 #include <system_error>
 #include <vector>
@@ -110,6 +112,7 @@ private:
 
     BackupResult plan(zip_t *za);
     BackupResult checkTarget(const Entry &e) const;
+    BackupResult lockDataFiles(bool makeLockFiles);
     BackupResult extract(zip_t *za, Entry &e);
     BackupResult commit();
     QString rollback();
@@ -137,7 +140,38 @@ private:
     QTemporaryDir *m_staging = nullptr;
     std::vector<Replaced> m_replaced;
     std::vector<QString> m_createdDirs;
+    std::vector<std::unique_ptr<FileLock>> m_dataLocks;
+    QSet<QString> m_lockedFiles;
 };
+
+// A data file is replaced only while no program has it open: every program
+// holds its lock shared, so taking it alone proves nobody does, and keeps a
+// program that starts meanwhile waiting until the files are in place.
+// Once early, for the lock files that are there (refusing before the work is
+// done), and once right before the files are replaced, making the lock files
+// of data files that have none yet.
+BackupResult BackupReader::lockDataFiles(bool makeLockFiles)
+{
+    for (const Entry &e : m_entries) {
+        if (e.directory)
+            continue;
+        const QString target = m_canonicalRoot + u'/' + e.rel;
+        const QString lockFile = FileLock::lockFileFor(target);
+        const bool dataFile = e.rel.endsWith(QStringLiteral(".zvd"), Qt::CaseInsensitive);
+        if (m_lockedFiles.contains(lockFile) || !QFileInfo(target).isFile() ||
+            !(QFileInfo::exists(lockFile) || (makeLockFiles && dataFile)))
+            continue;
+        // This program's own connections are closed by now; its lock goes too.
+        FileLock::releaseOwnLocks(lockFile);
+        auto lock = std::make_unique<FileLock>();
+        if (!lock->tryLock(lockFile, FileLock::Mode::Exclusive))
+            return lock->openError().isEmpty() ? error(Status::InUse, target)
+                                               : error(Status::FolderUnwritable, lockFile, lock->openError());
+        m_dataLocks.push_back(std::move(lock));
+        m_lockedFiles.insert(lockFile);
+    }
+    return {};
+}
 
 BackupResult BackupReader::plan(zip_t *za)
 {
@@ -204,9 +238,11 @@ BackupResult BackupReader::plan(zip_t *za)
             for (qsizetype k = 1; k < parts.size(); ++k)
                 dirs.insert(parts.mid(0, k).join(u'/'));
         }
-        // What a backup never takes, a restore never puts in place: the running program and other
-        // executables.
-        if (!e.directory && (e.rel == exe || e.rel.endsWith(QStringLiteral(".exe"), Qt::CaseInsensitive)))
+        // What a backup never takes, a restore never puts in place: the running program, the
+        // program's other files, and lock files (replacing one would take it away from the
+        // programs that hold it).
+        if (!e.directory &&
+            (e.rel == exe || backupfiles::isProgramFileName(e.rel) || backupfiles::isLockFile(e.rel)))
             continue;
         m_entries.push_back(e);
         if (!e.directory)
@@ -410,6 +446,8 @@ BackupResult BackupReader::run()
     zip_set_default_password(za, password.constData());
 
     BackupResult result = plan(za);
+    if (result.ok() && m_replace)
+        result = lockDataFiles(false);
     if (result.ok() && m_replace) {
         const QStorageInfo storage(m_canonicalRoot);
         // Room for every file once more: the old ones stay until the new ones are complete.
@@ -436,6 +474,8 @@ BackupResult BackupReader::run()
     }
     zip_discard(za);
 
+    if (result.ok() && m_replace)
+        result = lockDataFiles(true);
     if (result.ok() && m_replace) {
         result = commit();
         if (!result.ok()) {

@@ -13,12 +13,11 @@ namespace notella
 
 ProgramStart restartCommand()
 {
-    return {QCoreApplication::applicationFilePath(), {}};
+    return {QCoreApplication::applicationFilePath(), QCoreApplication::arguments().mid(1)};
 }
 
-void restartProgram()
+void restartProgram(const ProgramStart &start)
 {
-    const ProgramStart start = restartCommand();
     if (!QProcess::startDetached(start.program, start.arguments))
         dialogs().error(
             QCoreApplication::applicationName(),

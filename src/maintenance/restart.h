@@ -12,13 +12,13 @@ struct ProgramStart {
     QStringList arguments;
 };
 
-// The program's own executable without any arguments: a program started with
-// "-IP" or "-netzwerk" comes back in local mode, as a fresh start would.
+// The program's own executable with the arguments it was started with: a
+// program started with "-IP" or "-netzwerk" comes back on the same database.
 ProgramStart restartCommand();
 
-// Starts restartCommand() detached and ends this instance at once, without the
+// Starts the command detached and ends this instance at once, without the
 // main window's closing steps: the connections are closed already, and the
 // letter must not be saved into a database that was just replaced.
-[[noreturn]] void restartProgram();
+[[noreturn]] void restartProgram(const ProgramStart &start = restartCommand());
 
 } // namespace notella

@@ -257,7 +257,7 @@ bool Tbackupform::runArchiveWork(const QString &file, const QString &password, b
             m_env.reopenConnections();
         return false;
     }
-    dialogs().information(caption(), doneText);
+    dialogs().information(caption(), doneText + result.leftOutText());
     return true;
 }
 
@@ -278,8 +278,9 @@ void Tbackupform::showProgress(const BackupProgress &progress, bool restoring)
 
 void Tbackupform::restart()
 {
+    const ProgramStart start = restartCommand();
     if (m_env.restart)
-        m_env.restart();
+        m_env.restart(start);
     else
-        restartProgram();
+        restartProgram(start);
 }

@@ -17,6 +17,7 @@ namespace notella
 {
 
 struct BackupProgress;
+struct ProgramStart;
 
 // What the window needs of the rest of the program; the main window fills it in,
 // because this library cannot know the main window or the configuration.
@@ -27,7 +28,7 @@ struct BackupEnvironment {
     std::function<void(const QDate &)> writeBackupDate; // [User] Backup in config.ini
     std::function<void()> closeConnections;             // Tivra1 and Tivra2, so that no file is held open
     std::function<void()> reopenConnections;            // after a failure: the program goes on working
-    std::function<void()> restart;                      // empty: notella::restartProgram()
+    std::function<void(const ProgramStart &)> restart;  // empty: notella::restartProgram()
 };
 
 } // namespace notella

@@ -1,11 +1,34 @@
 // config.ini: read and written one key at a time, everything else kept.
 
 #include "config.h"
+#include "fakedialogs.h"
 #include "inifile.h"
 
 #include <QFile>
 #include <QTemporaryDir>
 #include <QtTest>
+
+#include <sys/fsuid.h>
+#include <unistd.h>
+
+namespace {
+// File access as an ordinary user for as long as it lives: root reads every
+// file whatever its rights, an ordinary user (as on a share) does not.
+class AsOrdinaryUser
+{
+public:
+    AsOrdinaryUser()
+    {
+        if (::geteuid() == 0)
+            ::setfsuid(65534);
+    }
+    ~AsOrdinaryUser()
+    {
+        if (::geteuid() == 0)
+            ::setfsuid(0);
+    }
+};
+} // namespace
 
 using notella::Config;
 using notella::IniFile;
@@ -37,6 +60,8 @@ private slots:
     void writingKeepsEncodingAndLineEnds();
     void missingFileAndKeys();
     void datesAndSettings();
+    void unreadableFileIsNeverWrittenOver_data();
+    void unreadableFileIsNeverWrittenOver();
 };
 
 void TestConfig::readsOddFiles_data()
@@ -119,6 +144,55 @@ void TestConfig::datesAndSettings()
     QCOMPARE(c.updateDate(), QStringLiteral("2027.01.14"));
     QVERIFY(c.write(QStringLiteral("Einstellungen"), QStringLiteral("DatenbankKennwort"), QStringLiteral("neu")));
     QCOMPARE(c.databasePassword(), QStringLiteral("neu"));
+}
+
+// config.ini that is there but cannot be read is not taken as empty: the next
+// write would replace every setting by a single key. It stays as it is, the
+// writes fail, and the user is told once.
+void TestConfig::unreadableFileIsNeverWrittenOver_data()
+{
+    QTest::addColumn<bool>("folder");
+    QTest::newRow("no right to read") << false;
+    QTest::newRow("a folder by that name") << true;
+}
+
+void TestConfig::unreadableFileIsNeverWrittenOver()
+{
+    QFETCH(bool, folder);
+    QTemporaryDir dir;
+    // The folder itself may be written by anybody, so only the file's own rights stand in the way.
+    QVERIFY(QFile::setPermissions(dir.path(), QFileDevice::Permissions(0x7777)));
+    const QString path = dir.filePath(QStringLiteral("config.ini"));
+    const QByteArray content = "[Client]\nPfad=/daten/\n[Einstellungen]\nDatenbankKennwort=geheim\n";
+    if (folder) {
+        QVERIFY(QDir().mkdir(path));
+    } else {
+        QFile f(path);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write(content);
+        f.close();
+        QVERIFY(QFile::setPermissions(path, QFileDevice::Permissions()));
+    }
+    notella::FakeDialogs fake;
+    {
+        AsOrdinaryUser user;
+        Config c(dir.path() + u'/');
+        QVERIFY(!c.setUpdateDate(QDate(2027, 1, 14)));
+        QVERIFY(!c.setPfad(QStringLiteral("/anders/")));
+    }
+    QCOMPARE(fake.messages().size(), 1);
+    const notella::MessageRequest told = fake.messages().first().message;
+    QCOMPARE(told.icon, notella::MsgIcon::Error);
+    QVERIFY2(told.text.startsWith(u"Die Einstellungsdatei \""_qs + QDir::toNativeSeparators(path) + u"\" kann nicht "
+                                                                                                   "gelesen werden"_qs),
+             qPrintable(told.text));
+    QCOMPARE(QFileInfo(path).isDir(), folder);
+    if (!folder) {
+        const auto userBits = QFileDevice::ReadUser | QFileDevice::WriteUser | QFileDevice::ExeUser;
+        QCOMPARE(QFile::permissions(path) & ~userBits, QFileDevice::Permissions());
+        QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+        QCOMPARE(readAll(path), content);
+    }
 }
 
 QTEST_GUILESS_MAIN(TestConfig)

@@ -17,12 +17,15 @@
 #include "tivra.h"
 
 #include <QCryptographicHash>
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <csignal>
+#include <cstdio>
 #include <unistd.h>
 
 using namespace notella;
@@ -79,6 +82,66 @@ void makeCurrentSchema(const QString &file, const QString &pw)
         QVERIFY2(t.DB_Command(sql), qPrintable(sql + t.DBConnection()->LastError.msg));
 }
 
+// Letters of some size, so that copying the file takes a moment.
+void addLetters(const QString &file, const QString &pw, int count, int size)
+{
+    TTivra t;
+    QVERIFY(t.CreateDBConnection(db_MSAccess, file, {}, {}, {}, false, false, pw, false));
+    QVERIFY(t.DB_Command(QStringLiteral("BEGIN")));
+    for (int i = 0; i < count; ++i)
+        QVERIFY(t.DB_INSERT(QStringLiteral("INSERT INTO dokumente (betreff, nachricht) VALUES(\"Alt %1\", \"%2\")")
+                                .arg(i)
+                                .arg(QString(size, QChar(u'a' + i % 26)))));
+    QVERIFY(t.DB_Command(QStringLiteral("COMMIT")));
+}
+
+QString countOf(const QString &file, const QString &pw, const QString &where)
+{
+    TTivra t;
+    if (!t.CreateDBConnection(db_MSAccess, file, {}, {}, {}, false, false, pw, false) ||
+        !t.DB_SELECT(QStringLiteral("SELECT count(*) AS n FROM dokumente WHERE %1").arg(where)))
+        return QStringLiteral("?");
+    return t.Recordset.GetValue(0, u"n"_qs);
+}
+
+QString integrityOf(const QString &file, const QString &pw)
+{
+    SqlCipherProvider p;
+    p.openFile(file, pw);
+    auto rs = p.query(QStringLiteral("PRAGMA integrity_check"));
+    rs->moveFirst();
+    return rs->eof() ? QString() : rs->value(0).toString();
+}
+
+// Replaces the file the way compaction does: a copy beside it renamed over it.
+void replaceByCopy(const QString &file, const QString &pw)
+{
+    const QString copy = file + QStringLiteral(".kopie");
+    {
+        SqlCipherProvider p;
+        p.openFile(file, pw);
+        p.exportTo(copy, pw);
+    }
+    QVERIFY(::rename(QFile::encodeName(copy).constData(), QFile::encodeName(file).constData()) == 0);
+}
+
+// Reads the process's output until it holds the text or the process ended.
+bool waitForOutput(QProcess &p, QByteArray &seen, const QByteArray &text, int ms = 120000)
+{
+    QDeadlineTimer deadline(ms);
+    while (!seen.contains(text) && !deadline.hasExpired() && p.state() != QProcess::NotRunning) {
+        p.waitForReadyRead(100);
+        seen += p.readAllStandardOutput();
+    }
+    seen += p.readAllStandardOutput();
+    return seen.contains(text);
+}
+
+QStringList compactionCopies(const QString &folder)
+{
+    return QDir(folder).entryList({u"~SM*"_qs}, QDir::Files | QDir::Hidden);
+}
+
 QStringList columnsOf(TTivra &t, const QString &table)
 {
     t.DB_SELECT(QStringLiteral("SELECT * FROM %1 WHERE 1=0").arg(table));
@@ -119,6 +182,13 @@ private slots:
     void compactionFailuresLeaveFileAlone();
     void reminder();
     void twoWorkstationsShareOneFile();
+    void startDuringReplacementSavesIntoCurrentFile_data();
+    void startDuringReplacementSavesIntoCurrentFile();
+    void dataLockNotToBeHadEnds_data();
+    void dataLockNotToBeHadEnds();
+    void replacedFileIsOpenedAfresh();
+    void killedProgramLosesNothing_data();
+    void killedProgramLosesNothing();
 };
 
 void TestStartup::dataModes_data()
@@ -475,6 +545,12 @@ void TestStartup::compactionShrinksAndKeepsData()
     makeCurrentSchema(fresh, pw);
     const qint64 empty = QFileInfo(fresh).size();
     QFile::setPermissions(file, QFile::ReadOwner | QFile::WriteOwner);
+    // Left by compactions killed half-way, by this version and an earlier one.
+    for (const char *stale : {"~SMdata.zvd.Ab12Cd", "~SMdata.zvd.Ab12Cd-journal", "~SMx1Y2z3"}) {
+        QFile f(dir.filePath(QString::fromLatin1(stale)));
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write("Briefe");
+    }
     QVERIFY(CompactDataFile(file, pw));
     // The freed pages are gone: what is left is about a new file with ten short letters.
     const qint64 after = QFileInfo(file).size();
@@ -576,6 +652,194 @@ void TestStartup::twoWorkstationsShareOneFile()
                                  pw, false));
     QVERIFY(t.DB_SELECT(QStringLiteral("SELECT count(*) AS n FROM dokumente")));
     QCOMPARE(t.Recordset.GetValue(0, u"n"_qs), QString::number(2 * count));
+}
+
+// A program that starts in network mode while another one replaces the data
+// file (compaction at its close) waits, then stores every letter in the file
+// that is at the path afterwards.
+void TestStartup::startDuringReplacementSavesIntoCurrentFile_data()
+{
+    QTest::addColumn<bool>("byCompactingProgram");
+    // Another program compacts at its close while this one starts.
+    QTest::newRow("compaction at another program's close") << true;
+    // The file is replaced while its lock is held alone, for as long as it takes this program to start.
+    QTest::newRow("lock held alone during start") << false;
+}
+
+void TestStartup::startDuringReplacementSavesIntoCurrentFile()
+{
+    QFETCH(bool, byCompactingProgram);
+    QTemporaryDir programA, programB, shared;
+    const QString file = shared.filePath(QStringLiteral("data.zvd"));
+    makeCurrentSchema(file, pw);
+    addLetters(file, pw, 2500, 4000);
+    for (QTemporaryDir *p : {&programA, &programB})
+        Config(p->path() + u'/').setPfad(shared.path() + u'/');
+    const int count = 30;
+    QProcess a, b;
+    a.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    b.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    const QStringList argsB{programB.path() + u'/', u"B"_qs, QString::number(count)};
+    QByteArray outA, outB;
+    if (byCompactingProgram) {
+        a.start(QStringLiteral(NOTELLA_NETWORKER), {programA.path() + u'/', u"A"_qs, u"20"_qs, u"compact"_qs});
+        QVERIFY(waitForOutput(a, outA, "compacting"));
+        b.start(QStringLiteral(NOTELLA_NETWORKER), argsB);
+        QVERIFY(a.waitForFinished(120000));
+        QCOMPARE(a.exitCode(), 0);
+    } else {
+        FileLock alone;
+        QVERIFY(alone.tryLock(FileLock::lockFileFor(file), FileLock::Mode::Exclusive));
+        b.start(QStringLiteral(NOTELLA_NETWORKER), argsB);
+        QVERIFY2(waitForOutput(b, outB, "status: Bitte warten"), outB.constData());
+        replaceByCopy(file, pw);
+    }
+    QVERIFY(b.waitForFinished(120000));
+    outB += b.readAllStandardOutput();
+    QVERIFY2(b.exitStatus() == QProcess::NormalExit && b.exitCode() == 0, outB.constData());
+    QCOMPARE(countOf(file, pw, u"betreff LIKE \"B Brief %\""_qs), QString::number(count));
+    QCOMPARE(countOf(file, pw, u"betreff LIKE \"Alt %\""_qs), u"2500"_qs);
+    QCOMPARE(integrityOf(file, pw), u"ok"_qs);
+}
+
+// When the data file stays in another program's hands, the start asks; "Nein" ends
+// with nothing opened. A lock file that cannot be made is said as such.
+void TestStartup::dataLockNotToBeHadEnds_data()
+{
+    QTest::addColumn<bool>("lockFileUnusable");
+    QTest::addColumn<QString>("textStart");
+    QTest::newRow("held alone elsewhere") << false << u"Die Datenbank \""_qs;
+    QTest::newRow("lock file cannot be made") << true << u"Die Sperrdatei \""_qs;
+}
+
+void TestStartup::dataLockNotToBeHadEnds()
+{
+    QFETCH(bool, lockFileUnusable);
+    QFETCH(QString, textStart);
+    QTemporaryDir program, shared;
+    const QString file = shared.filePath(QStringLiteral("data.zvd"));
+    makeCurrentSchema(file, pw);
+    Config(program.path() + u'/').setPfad(shared.path() + u'/');
+    FileLock other;
+    if (lockFileUnusable)
+        QVERIFY(QDir(shared.path()).mkdir(QStringLiteral("data.zvd.lck")));
+    else
+        QVERIFY(other.tryLock(FileLock::lockFileFor(file), FileLock::Mode::Exclusive));
+    const QByteArray before = hashOf(file);
+    QStringList statuses;
+    setStartupStatusHandler([&](const QString &t) { statuses << t; });
+    FakeDialogs fake;
+    fake.enqueueButton(MsgButton::No);
+    Session s(program.path() + u'/', {u"-netzwerk"_qs});
+    TTivra t;
+    QVERIFY(!s.selectDataModeAndConnect(t));
+    setStartupStatusHandler({});
+    QVERIFY(!t.IsDBConnect());
+    QCOMPARE(fake.messages().size(), 1);
+    const MessageRequest asked = fake.messages().first().message;
+    QVERIFY2(asked.text.startsWith(textStart), qPrintable(asked.text));
+    QVERIFY(asked.text.contains(u"erneut versuchen"_qs));
+    QCOMPARE(asked.buttons, MsgButton::Yes | MsgButton::No);
+    QCOMPARE(statuses.isEmpty(), lockFileUnusable); // waiting is shown only when there is something to wait for
+    QCOMPARE(hashOf(file), before);
+}
+
+// A file replaced under a running connection (by a program that did not ask for
+// the lock) is opened afresh outside a transaction; inside one the statement
+// fails and says what happened, never that the file were write-protected.
+void TestStartup::replacedFileIsOpenedAfresh()
+{
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("data.zvd"));
+    makeCurrentSchema(file, pw);
+    TTivra t;
+    QVERIFY(t.CreateDBConnection(db_MSAccess, file, {}, {}, {}, false, false, pw, false));
+    QVERIFY(t.DB_INSERT(QStringLiteral("INSERT INTO dokumente (betreff) VALUES(\"vorher\")")));
+
+    replaceByCopy(file, pw);
+    QVERIFY2(t.DB_INSERT(QStringLiteral("INSERT INTO dokumente (betreff) VALUES(\"danach\")")),
+             qPrintable(t.DBConnection()->LastError.msg));
+    QCOMPARE(countOf(file, pw, u"betreff IN (\"vorher\", \"danach\")"_qs), u"2"_qs);
+
+    QVERIFY(t.DB_Command(QStringLiteral("BEGIN")));
+    QVERIFY(t.DB_SELECT(QStringLiteral("SELECT count(*) AS n FROM dokumente")));
+    replaceByCopy(file, pw);
+    QVERIFY(!t.DB_INSERT(QStringLiteral("INSERT INTO dokumente (betreff) VALUES(\"verloren\")")));
+    const QString said = t.DBConnection()->LastError.msg;
+    QVERIFY2(said.contains(u"ersetzt"_qs) && !said.contains(u"schreibgeschützt"_qs), qPrintable(said));
+    t.DB_Command(QStringLiteral("ROLLBACK"));
+    // Once the transaction is over the connection finds the current file again.
+    QVERIFY(t.DB_INSERT(QStringLiteral("INSERT INTO dokumente (betreff) VALUES(\"wieder\")")));
+    QCOMPARE(countOf(file, pw, u"betreff = \"wieder\""_qs), u"1"_qs);
+}
+
+// A program killed while it saves or compacts loses nothing that it reported
+// stored, and leaves a whole data file. A compaction killed half-way leaves
+// its copy; the next start, holding the file alone for a moment, removes it.
+void TestStartup::killedProgramLosesNothing_data()
+{
+    QTest::addColumn<bool>("duringCompaction");
+    QTest::newRow("during saving") << false;
+    QTest::newRow("during compaction") << true;
+}
+
+void TestStartup::killedProgramLosesNothing()
+{
+    QFETCH(bool, duringCompaction);
+    QTemporaryDir program, shared;
+    const QString file = shared.filePath(QStringLiteral("data.zvd"));
+    makeCurrentSchema(file, pw);
+    addLetters(file, pw, duringCompaction ? 4000 : 100, 4000);
+    Config(program.path() + u'/').setPfad(shared.path() + u'/');
+    QProcess a;
+    a.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    QByteArray out;
+    if (duringCompaction) {
+        a.start(QStringLiteral(NOTELLA_NETWORKER), {program.path() + u'/', u"A"_qs, u"5"_qs, u"compact"_qs});
+        QVERIFY(waitForOutput(a, out, "compacting"));
+        // The copy is being written once it has content (its name is reserved empty first).
+        const auto copyBeingWritten = [&] {
+            for (const QString &name : compactionCopies(shared.path()))
+                if (QFileInfo(shared.filePath(name)).size() > 0)
+                    return true;
+            return false;
+        };
+        QDeadlineTimer deadline(120000);
+        while (!copyBeingWritten() && a.state() != QProcess::NotRunning && !deadline.hasExpired())
+            QThread::usleep(200);
+        QVERIFY2(copyBeingWritten(), "the compaction ended before it could be killed");
+    } else {
+        a.start(QStringLiteral(NOTELLA_NETWORKER), {program.path() + u'/', u"A"_qs, u"100000"_qs});
+        QVERIFY(waitForOutput(a, out, "stored A Brief 40\n"));
+    }
+    ::kill(pid_t(a.processId()), SIGKILL);
+    QVERIFY(a.waitForFinished(60000));
+    QCOMPARE(a.exitStatus(), QProcess::CrashExit);
+    out += a.readAllStandardOutput();
+    if (duringCompaction)
+        QVERIFY(!compactionCopies(shared.path()).isEmpty());
+
+    FakeDialogs fake;
+    Session s(program.path() + u'/', {u"-netzwerk"_qs});
+    TTivra t;
+    QVERIFY(s.selectDataModeAndConnect(t));
+    QCOMPARE(compactionCopies(shared.path()), QStringList());
+    QVERIFY(fake.records().isEmpty());
+    t.FreeDBConnection();
+    QCOMPARE(integrityOf(file, pw), u"ok"_qs);
+    QCOMPARE(countOf(file, pw, u"betreff LIKE \"Alt %\""_qs), duringCompaction ? u"4000"_qs : u"100"_qs);
+    if (duringCompaction)
+        return; // the compacting program removed its own letters before
+    // Every letter reported stored is there.
+    int stored = 0;
+    for (const QByteArray &line : out.split('\n')) {
+        if (!line.startsWith("stored "))
+            continue;
+        ++stored;
+        const QString subject = QString::fromUtf8(line.mid(7));
+        QVERIFY2(countOf(file, pw, u"betreff = \""_qs + subject + u'"') == u"1"_qs, qPrintable(subject));
+    }
+    QVERIFY(stored > 40);
 }
 
 QTEST_MAIN(TestStartup)

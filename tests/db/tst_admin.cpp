@@ -7,7 +7,9 @@
 #include "sqlcipherprovider.h"
 #include "tivra.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <QtTest>
 #include <sqlite3.h>
@@ -63,6 +65,8 @@ private slots:
     void passwordChanges();
     void passwordErrors();
     void compactsIntoNewFile();
+    void copyCheck_data();
+    void copyCheck();
     void legacyPageSizeFilesStayReadable();
     void serverListReportsMissingEnumeration();
 };
@@ -155,6 +159,10 @@ void TestAdmin::passwordChanges()
 
     const QString file = makeDatabase(initial);
     QFile::setPermissions(file, QFile::ReadOwner | QFile::WriteOwner);
+    // Left by a password change or compaction that was killed: holding the file alone, it goes.
+    QFile stale(m_dir.filePath(QStringLiteral("~SM") + QFileInfo(file).fileName() + QStringLiteral(".x1Y2z3")));
+    QVERIFY(stale.open(QIODevice::WriteOnly));
+    stale.close();
     TTivra *t = accessComponent(this);
     QVERIFY(SetAccessDB_Password(*t, file, newPassword, oldPassword));
     QCOMPARE(readBack(file, opensWith), QStringLiteral("Einladung"));
@@ -164,7 +172,8 @@ void TestAdmin::passwordChanges()
     QVERIFY(perms.testFlag(QFile::ReadOwner) && perms.testFlag(QFile::WriteOwner));
     QVERIFY(!(perms & (QFile::ReadGroup | QFile::WriteGroup | QFile::ReadOther | QFile::WriteOther)));
     // Nothing is left beside the file.
-    QCOMPARE(QDir(m_dir.path()).entryList({QStringLiteral("*.tmp")}, QDir::Files), QStringList());
+    QCOMPARE(QDir(m_dir.path()).entryList({QStringLiteral("*.tmp"), QStringLiteral("~SM*")}, QDir::Files),
+             QStringList());
 }
 
 void TestAdmin::passwordErrors()
@@ -203,6 +212,67 @@ void TestAdmin::passwordErrors()
     t->SetDBType(db_MYSQL);
     QVERIFY(!SetAccessDB_Password(*t, file, QStringLiteral("neu"), QStringLiteral("kiwo")));
     QCOMPARE(readBack(file, QStringLiteral("kiwo")), QStringLiteral("Einladung"));
+}
+
+// The check a copy passes before it replaces the data file (compaction, password change).
+void TestAdmin::copyCheck_data()
+{
+    QTest::addColumn<QString>("change");
+    QTest::addColumn<bool>("passes");
+    QTest::newRow("faithful copy") << "" << true;
+    // ANALYZE's statistics are not copied and are no data.
+    QTest::newRow("statistics only here") << "analyze" << true;
+    QTest::newRow("a row missing") << "delete" << false;
+    QTest::newRow("a damaged page") << "damage" << false;
+    QTest::newRow("another key") << "rekey" << false;
+    QTest::newRow("no copy") << "remove" << false;
+}
+
+void TestAdmin::copyCheck()
+{
+    QFETCH(QString, change);
+    QFETCH(bool, passes);
+    const QString pw = QStringLiteral("kiwo");
+    const QString file = makeDatabase(pw);
+    SqlCipherProvider db;
+    db.openFile(file, pw);
+    db.execute(QStringLiteral("BEGIN"));
+    for (int i = 0; i < 300; ++i)
+        db.execute(QStringLiteral("INSERT INTO brief (betreff) VALUES(\"%1\")")
+                       .arg(QString(1000, QChar(u'a' + i % 26))));
+    db.execute(QStringLiteral("COMMIT"));
+    if (change == u"analyze")
+        db.execute(QStringLiteral("ANALYZE"));
+    const QString copy = newPath();
+    db.exportTo(copy, pw);
+    if (change == u"delete" || change == u"rekey") {
+        SqlCipherProvider c;
+        c.openFile(copy, pw);
+        if (change == u"delete")
+            c.execute(QStringLiteral("DELETE FROM brief WHERE id = 7"));
+        else
+            c.rekey(QStringLiteral("anders"));
+    } else if (change == u"damage") {
+        QFile f(copy);
+        QVERIFY(f.open(QIODevice::ReadWrite));
+        QVERIFY(f.size() > 3 * 65536);
+        f.seek(2 * 65536 + 5000);
+        f.write("\xff\x00\xff\x00");
+    } else if (change == u"remove") {
+        QVERIFY(QFile::remove(copy));
+    }
+    bool passed = true;
+    QString why;
+    try {
+        db.checkCopy(copy, pw);
+    } catch (const ProviderException &e) {
+        passed = false;
+        why = e.error().description;
+    }
+    QVERIFY2(passed == passes, qPrintable(why));
+    if (!passes)
+        QVERIFY2(why.startsWith(QStringLiteral("Die Datenbank konnte nicht fehlerfrei kopiert werden")),
+                 qPrintable(why));
 }
 
 void TestAdmin::compactsIntoNewFile()

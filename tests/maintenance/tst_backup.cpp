@@ -5,10 +5,12 @@
 #include "backuparchive.h"
 #include "clock.h"
 #include "fakedialogs.h"
+#include "filelock.h"
 #include "restart.h"
 #include "tbackupform.h"
 
 #include <QApplication>
+#include <QDeadlineTimer>
 #include <QDirIterator>
 #include <QGroupBox>
 #include <QJsonArray>
@@ -24,6 +26,8 @@
 #include <QtTest>
 
 #include <zip.h>
+
+#include <cstdio>
 
 using namespace notella;
 using namespace Qt::Literals::StringLiterals;
@@ -105,13 +109,16 @@ constexpr QFileDevice::Permissions kOwnerOnly =
 constexpr QFileDevice::Permissions kExec =
     kRw | QFileDevice::ExeOwner | QFileDevice::ExeUser | QFileDevice::ExeGroup | QFileDevice::ExeOther;
 
-// A program folder as the program keeps it, with executables that a backup must leave out.
-// The own executable "notella" has no execute bit here, so only its name can exclude it.
+// A program folder as the program keeps it, with the program's own files that a backup must
+// leave out. The own executable "notella" has no execute bit here, so only what it is can
+// exclude it; the data file and the logo came from a FAT stick and carry execute bits.
 void makeProgramFolder(const QString &root)
 {
-    writeFile(root + u"/data.zvd"_s, letterText(300000, 1) + noise(40000, 2));
+    writeFile(root + u"/data.zvd"_s, letterText(300000, 1) + noise(40000, 2), kExec);
     writeFile(root + u"/config.ini"_s, "[User]\nBackup=2020.01.01\n", kOwnerOnly);
-    writeFile(root + u"/logo.jpg"_s, noise(30000, 3));
+    writeFile(root + u"/logo.jpg"_s, noise(30000, 3), kExec);
+    writeFile(root + u"/notella-newdb"_s, "ELF\x7f...", kExec);
+    writeFile(root + u"/data.zvd.lck"_s, {});
     writeFile(root + u"/unterschriften/unterschrift1.jpg"_s, noise(5000, 4));
     writeFile(root + u"/Woerterbuecher/Quillo.adu"_s, "Quillo\nNotella\n");
     writeFile(root + u"/Wörterbücher/äöü ß.txt"_s, "Umlaute im Namen\n");
@@ -129,7 +136,21 @@ const QStringList kBackedUp = {u".versteckt"_s,
                                u"config.ini"_s,
                                u"data.zvd"_s,
                                u"logo.jpg"_s,
+                               u"sub/deeper/start.sh"_s,
                                u"unterschriften/unterschrift1.jpg"_s};
+
+// What the backup of makeProgramFolder leaves out, as the message and the log name it.
+const QStringList kLeftOut = {u"notella (Programmdatei)"_s, u"notella-newdb (Programmdatei)"_s,
+                              u"setup.exe (Programmdatei)"_s, u"sub/TOOL.EXE (Programmdatei)"_s,
+                              u"sub/deeper/tool.exe (Programmdatei)"_s};
+
+QString leftOutMessage(const QStringList &leftOut)
+{
+    QString text = u"\n\nNicht gesichert wurden (auch in Backup.log verzeichnet):"_s;
+    for (const QString &entry : leftOut)
+        text += u"\n- "_s + entry;
+    return text;
+}
 
 // Every file, folder and link below root with its content and rights: two equal
 // snapshots mean that nothing in the folder changed.
@@ -221,6 +242,7 @@ QString wrongPasswordPassingCheck(const QString &archive)
 // The events of one run of the window, in order.
 struct Recorder {
     QStringList events;
+    ProgramStart restartedWith;
     QList<bool> buttonsEnabledWhileClosing;
     BackupEnvironment environment(const QString &root, Tbackupform *form)
     {
@@ -237,7 +259,10 @@ struct Recorder {
             form->reject();
         };
         env.reopenConnections = [this] { events << u"reopen"_s; };
-        env.restart = [this] { events << u"restart"_s; };
+        env.restart = [this](const ProgramStart &start) {
+            events << u"restart"_s;
+            restartedWith = start;
+        };
         return env;
     }
 };
@@ -282,9 +307,11 @@ private slots:
     void cancelChangesNothing_data();
     void cancelChangesNothing();
     void restoreThroughWindow();
+    void restoreRefusedWhileDataFileInUse();
     void failuresReopenConnections();
     void progressBarsSwapRoles();
-    void restartDropsArguments();
+    void restartKeepsArguments_data();
+    void restartKeepsArguments();
 };
 
 void TstBackup::initTestCase()
@@ -308,9 +335,16 @@ void TstBackup::archiveTakesProgramFolder()
     QVERIFY(QFile::link(tmp.filePath(u"draussen"_s), root + u"/draussen"_s));
     const QString archive = tmp.filePath(u"sicherung.zip"_s);
 
+    // A link to a file inside is not followed either, but named like the one out.
+    QVERIFY(QFile::link(root + u"/logo.jpg"_s, root + u"/logo-verweis.jpg"_s));
     const BackupResult r = createArchive(root, archive);
     QVERIFY2(r.ok(), qPrintable(r.message() + r.detail));
     QCOMPARE(r.files, kBackedUp.size());
+    QStringList leftOut = kLeftOut;
+    leftOut << u"draussen (Verknüpfung auf \""_s + QDir::toNativeSeparators(tmp.filePath(u"draussen"_s)) + u"\")"_s
+            << u"logo-verweis.jpg (Verknüpfung auf \""_s + QDir::toNativeSeparators(root + u"/logo.jpg"_s) + u"\")"_s;
+    leftOut.sort();
+    QCOMPARE(r.leftOut, leftOut);
 
     // It holds config.ini with its secrets: for the owner alone.
     QCOMPARE(QFile::permissions(archive) & 0x0077, QFileDevice::Permissions());
@@ -350,6 +384,8 @@ void TstBackup::archiveTakesProgramFolder()
     // The log tells what was done, without the password.
     const QByteArray log = readFile(root + u"/Backup.log"_s);
     QVERIFY2(log.contains("data.zvd") && log.contains("abgeschlossen"), log.constData());
+    for (const QString &entry : leftOut)
+        QVERIFY2(log.contains("Nicht gesichert: " + entry.toUtf8()), qPrintable(entry));
     QVERIFY(!log.contains(kPassword.toLatin1()));
 
     // The next backup does not take the log.
@@ -394,6 +430,8 @@ void TstBackup::restoreFromZipTools()
     const QString then = tmp.filePath(u"damals"_s);
     makeProgramFolder(then);
     writeFile(then + u"/unterschriften/nur-damals.jpg"_s, noise(3000, 9));
+    // Zip tools take the lock file too; a restore must not put it in place.
+    writeFile(then + u"/data.zvd.lck"_s, "damals");
     const QString archive = tmp.filePath(u"sicherung.zip"_s);
     if (tool == u"own"_s) {
         QVERIFY(createArchive(then, archive).ok());
@@ -433,6 +471,7 @@ void TstBackup::restoreFromZipTools()
         QCOMPARE(readFile(root + u'/' + name), readFile(then + u'/' + name));
         QVERIFY2(!(QFile::permissions(root + u'/' + name) & QFileDevice::ExeOwner), qPrintable(name));
     }
+    QCOMPARE(readFile(root + u"/data.zvd.lck"_s), QByteArray());
     // Files added since the backup stay; the rights of replaced files stay as they were.
     QCOMPARE(readFile(root + u"/neu.txt"_s), QByteArray("seit der Sicherung dazugekommen"));
     QCOMPARE(readFile(root + u"/unterschriften/neu.jpg"_s), QByteArray("neu"));
@@ -642,7 +681,8 @@ void TstBackup::backupThroughWindow()
     QVERIFY(request.confirmOverwrite);
 
     QCOMPARE(dialogs.messageTexts(),
-             QStringList{u"Backup erfolgreich erstellt!\nBitte das Backup gut aufbewahren!"_s});
+             QStringList{u"Backup erfolgreich erstellt!\nBitte das Backup gut aufbewahren!"_s +
+                         leftOutMessage(kLeftOut)});
     QCOMPARE(dialogs.messages().at(0).message.icon, MsgIcon::Information);
     QCOMPARE(rec.events,
              (QStringList{u"date "_s + backupDate.toString(Qt::ISODate), u"close"_s, u"restart"_s}));
@@ -764,6 +804,63 @@ void TstBackup::restoreThroughWindow()
     QCOMPARE(readFile(root + u"/data.zvd"_s), saved);
 }
 
+// Another program (here a second process) holds the data lock: the restore is refused with a
+// message that says so, nothing changes, and the program goes on. The window's own program's
+// lock is no obstacle.
+void TstBackup::restoreRefusedWhileDataFileInUse()
+{
+    QTemporaryDir tmp;
+    const QString root = tmp.filePath(u"programm"_s);
+    makeProgramFolder(root);
+    const QString archive = tmp.filePath(u"sicherung.zip"_s);
+    QVERIFY(createArchive(root, archive).ok());
+    writeFile(root + u"/data.zvd"_s, "nach der Sicherung");
+    const QString lockFile = root + u"/data.zvd.lck"_s;
+    FileLock own; // the running program's own lock on its data file
+    QVERIFY(own.tryLock(lockFile, FileLock::Mode::Shared));
+
+    QProcess other;
+    other.start(QCoreApplication::applicationFilePath(), {u"--hold-lock"_s, lockFile});
+    QVERIFY(other.waitForStarted());
+    QByteArray said;
+    QDeadlineTimer deadline(60000);
+    while (!said.contains("locked") && !deadline.hasExpired() && other.state() == QProcess::Running) {
+        other.waitForReadyRead(100);
+        said += other.readAllStandardOutput();
+    }
+    QVERIFY(said.contains("locked"));
+    const auto before = snapshot(root);
+
+    {
+        FakeDialogs dialogs;
+        Tbackupform form;
+        Recorder rec;
+        form.setEnvironment(rec.environment(root, &form));
+        dialogs.enqueue(archive);
+        dialogs.enqueueButton(MsgButton::Yes);
+        form.restoreBackup();
+        QCOMPARE(dialogs.messages().size(), 2);
+        const QString text = dialogs.messageTexts().at(1);
+        QVERIFY2(text.contains(u"wird gerade von einem anderen Programm verwendet"_s) &&
+                     text.contains(QDir::toNativeSeparators(root + u"/data.zvd"_s)) &&
+                     text.endsWith(u"Es wurden keine Daten verändert."_s),
+                 qPrintable(text));
+        QCOMPARE(dialogs.messages().at(1).message.icon, MsgIcon::Error);
+        QCOMPARE(rec.events, (QStringList{u"close"_s, u"reopen"_s}));
+    }
+    QCOMPARE(snapshot(root), before);
+
+    // Once the other program has ended, the same restore goes through.
+    other.closeWriteChannel();
+    QVERIFY(other.waitForFinished(60000));
+    QVERIFY(own.tryLock(lockFile, FileLock::Mode::Shared));
+    BackupArchive a(root, kPassword);
+    a.setExecutable(root + u"/notella"_s);
+    const BackupResult r = a.restore(archive);
+    QVERIFY2(r.ok(), qPrintable(r.message()));
+    QVERIFY(readFile(root + u"/data.zvd"_s) != QByteArray("nach der Sicherung"));
+}
+
 // A backup or restore that fails leaves the program working: message, connections reopened, no restart.
 void TstBackup::failuresReopenConnections()
 {
@@ -786,7 +883,7 @@ void TstBackup::failuresReopenConnections()
         QCOMPARE(dialogs.messages().size(), 2);
         const MessageRequest m = dialogs.messages().at(1).message;
         QCOMPARE(m.icon, MsgIcon::Error);
-        QCOMPARE(m.text, (BackupResult{BackupResult::Status::Damaged, archive, {}}.message()));
+        QCOMPARE(m.text, (BackupResult{BackupResult::Status::Damaged, archive, {}, 0, {}}.message()));
         QVERIFY(m.text.contains(u"beschädigt oder mit einem anderen Kennwort verschlüsselt"_s));
         QCOMPARE(snapshot(root), before);
         QVERIFY(allButtonsEnabled(form));
@@ -847,28 +944,62 @@ void TstBackup::progressBarsSwapRoles()
     }
 }
 
-// The test program started with arguments reports the command a restart would run.
-void TstBackup::restartDropsArguments()
+// The test program started with arguments makes a backup through the window and
+// reports what the window handed to the restart: the same program with the
+// same arguments, so that "-netzwerk" and "-IP" come back on the same database.
+void TstBackup::restartKeepsArguments_data()
 {
+    QTest::addColumn<QStringList>("arguments");
+    QTest::newRow("-netzwerk") << QStringList{u"-netzwerk"_s};
+    QTest::newRow("-IP") << QStringList{u"-IP"_s};
+    QTest::newRow("none") << QStringList{};
+    QTest::newRow("several, with a blank") << QStringList{u"-netzwerk"_s, u"zweites Argument"_s};
+}
+
+void TstBackup::restartKeepsArguments()
+{
+    QFETCH(QStringList, arguments);
     const QString self = QCoreApplication::applicationFilePath();
-    const Run r = run(self, {u"--restart-command"_s, u"-IP"_s, u"-netzwerk"_s});
-    QCOMPARE(r.code, 0);
-    const QJsonObject o = QJsonDocument::fromJson(r.out).object();
+    const Run r = run(self, QStringList{u"--restart-command"_s} + arguments);
+    QVERIFY2(r.code == 0, r.out.constData());
+    // Qt's own warnings may come before the report on the merged channels.
+    const QJsonObject o = QJsonDocument::fromJson(r.out.mid(r.out.indexOf('{'))).object();
     QCOMPARE(QFileInfo(o.value(u"program"_s).toString()).canonicalFilePath(),
              QFileInfo(self).canonicalFilePath());
-    QCOMPARE(o.value(u"arguments"_s).toArray(), QJsonArray());
-    QCOMPARE(o.value(u"startedWith"_s).toArray().size(), 3);
+    QCOMPARE(o.value(u"arguments"_s).toArray(),
+             QJsonArray::fromStringList(QStringList{u"--restart-command"_s} + arguments));
 }
 
 int main(int argc, char **argv)
 {
     if (argc > 1 && qstrcmp(argv[1], "--restart-command") == 0) {
-        QCoreApplication app(argc, argv);
-        const ProgramStart start = restartCommand();
-        QJsonObject o{{u"program"_s, start.program},
-                      {u"arguments"_s, QJsonArray::fromStringList(start.arguments)},
-                      {u"startedWith"_s, QJsonArray::fromStringList(app.arguments().mid(1))}};
+        QApplication app(argc, argv);
+        QTemporaryDir tmp;
+        const QString root = tmp.filePath(u"programm"_s);
+        writeFile(root + u"/data.zvd"_s, "Briefe");
+        FakeDialogs dialogs;
+        dialogs.enqueue(tmp.filePath(u"sicherung.zip"_s));
+        Tbackupform form;
+        Recorder rec;
+        form.setEnvironment(rec.environment(root, &form));
+        form.createBackup();
+        if (rec.events.isEmpty() || rec.events.last() != u"restart"_s)
+            return 1;
+        const QJsonObject o{{u"program"_s, rec.restartedWith.program},
+                            {u"arguments"_s, QJsonArray::fromStringList(rec.restartedWith.arguments)}};
         std::fputs(QJsonDocument(o).toJson().constData(), stdout);
+        return 0;
+    }
+    // A second program on the folder's data file: holds its lock until its input ends.
+    if (argc > 2 && qstrcmp(argv[1], "--hold-lock") == 0) {
+        QCoreApplication app(argc, argv);
+        FileLock lock;
+        if (!lock.tryLock(QString::fromLocal8Bit(argv[2]), FileLock::Mode::Shared))
+            return 1;
+        std::fputs("locked\n", stdout);
+        std::fflush(stdout);
+        while (std::fgetc(stdin) != EOF) {
+        }
         return 0;
     }
     QApplication app(argc, argv);
