@@ -4,6 +4,7 @@
 #include "archivesql.h"
 #include "clock.h"
 #include "dialogs.h"
+#include "germanorder.h"
 #include "sqlstrings.h"
 #include "startupstatus.h"
 #include "tivra.h"
@@ -48,11 +49,13 @@ const QStringList ListCaptions = {QStringLiteral("Empfänger"), QStringLiteral("
 // The widths of the first fill after the window is shown.
 const QList<int> ShowWidths = {130, 80, 210};
 
-QLabel *statusPanel(QStatusBar *bar, const QString &objectName, const QString &accessibleName, bool permanent)
+QLabel *statusPanel(QStatusBar *bar, const QString &objectName, const QString &description, bool permanent)
 {
     auto *panel = new QLabel(bar);
     panel->setObjectName(objectName);
-    panel->setAccessibleName(accessibleName);
+    // No fixed name: a screen reader then reads the panel's text, and hears of
+    // each change; what the panel shows is its description.
+    panel->setAccessibleDescription(description);
     if (permanent) {
         panel->setMinimumWidth(60);
         panel->setAlignment(Qt::AlignCenter);
@@ -316,7 +319,8 @@ void TForm5::ReloadFolders()
         TTivraSQLStrings statement;
         statement.SetTivra(m_env.tivra);
         statement.SetSQLTyp(st_SELECT);
-        statement.SetSQLString({QStringLiteral("SELECT distinct * FROM schubkasten ORDER by gruppe ASC")});
+        statement.SetSQLString({QStringLiteral("SELECT distinct * FROM schubkasten") +
+                                GermanOrder::orderBy({QStringLiteral("gruppe")}, m_env.tivra->DBType())});
         statement.LoadSQLEx({}, folders);
     }
 

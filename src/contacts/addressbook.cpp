@@ -1,6 +1,7 @@
 #include "addressbook.h"
 
 #include "clock.h"
+#include "germanorder.h"
 #include "sqlquote.h"
 #include "sqlstrings.h"
 #include "tivra.h"
@@ -53,11 +54,13 @@ protected:
     }
 };
 
-QLabel *statusPanel(QStatusBar *bar, const QString &objectName, const QString &accessibleName)
+QLabel *statusPanel(QStatusBar *bar, const QString &objectName, const QString &description)
 {
     auto *panel = new QLabel(bar);
     panel->setObjectName(objectName);
-    panel->setAccessibleName(accessibleName);
+    // No fixed name: a screen reader then reads the panel's text, and hears of
+    // each change; what the panel shows is its description.
+    panel->setAccessibleDescription(description);
     panel->setMinimumWidth(60);
     panel->setAlignment(Qt::AlignCenter);
     bar->addPermanentWidget(panel);
@@ -145,8 +148,8 @@ QString saveFailedText(const TTivra *tivra)
 }
 
 AddressBookWindow::AddressBookWindow(const QString &objectName, const QString &caption, const QString &headerText,
-                                     const QString &listSelect, QWidget *parent)
-    : QDialog(parent), m_select(listSelect)
+                                     const QString &listSelect, const QStringList &sortColumns, QWidget *parent)
+    : QDialog(parent), m_select(listSelect), m_sortColumns(sortColumns)
 {
     setObjectName(objectName);
     setWindowTitle(caption);
@@ -256,7 +259,8 @@ void AddressBookWindow::addMenuSeparator()
 
 void AddressBookWindow::refill()
 {
-    m_list->LoadSQL(m_select, ListWidths, ListColumns, ListCaptions, QStringLiteral("id"));
+    const QString order = GermanOrder::orderBy(m_sortColumns, m_env.tivra ? m_env.tivra->DBType() : db_MSAccess);
+    m_list->LoadSQL(m_select + order, ListWidths, ListColumns, ListCaptions, QStringLiteral("id"));
 }
 
 int AddressBookWindow::selectedKey() const

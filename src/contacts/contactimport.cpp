@@ -2,6 +2,7 @@
 
 #include "contactsfolder.h"
 #include "csvimport.h"
+#include "germanorder.h"
 #include "sqlquote.h"
 #include "tivra.h"
 
@@ -30,12 +31,16 @@ bool RecipientWriter::exists(const QString &where)
 
 bool RecipientWriter::existsWithNameAndStreet(const QString &name, const QString &strasse)
 {
-    return exists(QStringLiteral("name = %1 AND strasse = %2").arg(value(name), value(strasse)));
+    const TTivraTyp kind = m_db.DBType();
+    return exists(GermanOrder::sameText(QStringLiteral("name"), replaceQuotes(name), kind) + QStringLiteral(" AND ") +
+                  GermanOrder::sameText(QStringLiteral("strasse"), replaceQuotes(strasse), kind));
 }
 
 bool RecipientWriter::existsWithCompanyAndName(const QString &firma, const QString &name)
 {
-    return exists(QStringLiteral("firma = %1 AND name = %2").arg(value(firma), value(name)));
+    const TTivraTyp kind = m_db.DBType();
+    return exists(GermanOrder::sameText(QStringLiteral("firma"), replaceQuotes(firma), kind) + QStringLiteral(" AND ") +
+                  GermanOrder::sameText(QStringLiteral("name"), replaceQuotes(name), kind));
 }
 
 bool RecipientWriter::insert(const RecipientRow &r, Columns order)
