@@ -2,6 +2,7 @@
 
 #include "clock.h"
 #include "germanorder.h"
+#include "qtstatuspanel.h"
 #include "sqlquote.h"
 #include "sqlstrings.h"
 #include "tivra.h"
@@ -330,11 +331,11 @@ bool AddressBookWindow::eventFilter(QObject *watched, QEvent *event)
 
 void AddressBookWindow::updateStatusBar()
 {
-    m_sbDate->setText(Clock::now().toString(QStringLiteral("dd.MM.yyyy")));
+    setPanelText(m_sbDate, Clock::now().toString(QStringLiteral("dd.MM.yyyy")));
     // Panels stay empty where the platform does not tell the lock states.
     const std::optional<AddressBookLockKeys> locks = m_env.lockKeys ? m_env.lockKeys() : std::nullopt;
     const auto show = [&](QLabel *panel, const QString &name, bool on) {
-        panel->setText(locks ? name : QString());
+        setPanelText(panel, locks ? name : QString());
         panel->setEnabled(on);
     };
     show(m_sbNum, QStringLiteral("NUM"), locks && locks->numLock);

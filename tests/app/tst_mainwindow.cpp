@@ -952,7 +952,8 @@ void TestMainWindow::everyControlIsNamed()
                              qobject_cast<QComboBox *>(w) || qobject_cast<QTextEdit *>(w) ||
                              qobject_cast<QPlainTextEdit *>(w) || qobject_cast<QAbstractSpinBox *>(w) ||
                              qobject_cast<QGroupBox *>(w) || qobject_cast<QLabel *>(w);
-        if (!control || isPartOfCompound(w))
+        // A status panel's name is the text it shows (the accessibility test reads them).
+        if (!control || isPartOfCompound(w) || qobject_cast<QStatusBar *>(w->parentWidget()))
             continue;
         QVERIFY2(!w->objectName().isEmpty(), w->metaObject()->className());
         QVERIFY2(!w->accessibleName().isEmpty(), qPrintable(w->objectName()));
