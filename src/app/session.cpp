@@ -5,6 +5,7 @@
 #include "dialogs.h"
 #include "printers.h"
 #include "tivra.h"
+#include "updatepage.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -105,6 +106,9 @@ void Session::closeConnectionAndCompact(TTivra &tivra)
 
 bool Session::RemindOfUpdate(const std::function<void()> &showUpdateDialog)
 {
+    // Without an update page a check can only fail: no reminder then.
+    if (updatePageAddress(m_config.read(QStringLiteral("Einstellungen"), QStringLiteral("UpdateSeite"))).isEmpty())
+        return false;
     if (!(m_config.updateDate() < Config::yearFirst(Clock::today())))
         return false;
     const MsgButton answer = dialogs().question(

@@ -875,7 +875,9 @@ void TestMainWindow::ribbon()
 void TestMainWindow::beendenRunsCloseSequence()
 {
     main().show();
-    m_dialogs->enqueueButton(MsgButton::No); // the update reminder of the close sequence
+    // With an update page set, the close sequence ends in the update reminder.
+    m_session->config().write(u"Einstellungen"_qs, u"UpdateSeite"_qs, u"https://updates.firma.test/n.html"_qs);
+    m_dialogs->enqueueButton(MsgButton::No);
     main().ribbon().beenden->click();
     QVERIFY(!main().isVisible());
     QCOMPARE(m_dialogs->messageTexts().size(), 1);
