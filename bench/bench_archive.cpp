@@ -108,8 +108,8 @@ void ARCHIVE_search_reference(benchmark::State &state)
         return;
     }
     // sqlite3 knows no German collation; its case-blind one sorts the few hits at a like cost.
-    const QString sql = JetSql::toSqlite(
-        archive::searchSelect(archiveColumnList(DataMode::Local), benchdata::rareWord(), db_MSAccess))
+    const QString sql = JetSql::toSqlite(archive::searchSelect(archiveColumnList(DataMode::Local),
+                                                               benchdata::rareWord(), db_MSAccess))
                             .replace(QStringLiteral("COLLATE deutsch"), QStringLiteral("COLLATE NOCASE"));
     for (auto _ : state) {
         QProcess p;

@@ -107,7 +107,8 @@ void Session::closeConnectionAndCompact(TTivra &tivra)
 bool Session::RemindOfUpdate(const std::function<void()> &showUpdateDialog)
 {
     // Without an update page a check can only fail: no reminder then.
-    if (updatePageAddress(m_config.read(QStringLiteral("Einstellungen"), QStringLiteral("UpdateSeite"))).isEmpty())
+    if (updatePageAddress(m_config.read(QStringLiteral("Einstellungen"), QStringLiteral("UpdateSeite")))
+            .isEmpty())
         return false;
     if (!(m_config.updateDate() < Config::yearFirst(Clock::today())))
         return false;

@@ -384,8 +384,8 @@ void TForm5::BuildArchivePreview(int id)
     if (!db.DB_SELECT(QStringLiteral("SELECT * FROM dokumente WHERE id=") + QString::number(id)))
         return;
     const TDBRecordsets &row = db.Recordset;
-    notella::setPanelText(m_sbText, QStringLiteral("Empfänger: ") + row.GetValue(0, QStringLiteral("e0")) + u' ' +
-                                        row.GetValue(0, QStringLiteral("e1")));
+    notella::setPanelText(m_sbText, QStringLiteral("Empfänger: ") + row.GetValue(0, QStringLiteral("e0")) +
+                                        u' ' + row.GetValue(0, QStringLiteral("e1")));
     QApplication::setOverrideCursor(Qt::WaitCursor);
     QTextDocument &doc = *m_preview->document();
     archive::buildPreviewDocument(doc, archive::previewLines(row));

@@ -148,8 +148,9 @@ QString saveFailedText(const TTivra *tivra)
     return text;
 }
 
-AddressBookWindow::AddressBookWindow(const QString &objectName, const QString &caption, const QString &headerText,
-                                     const QString &listSelect, const QStringList &sortColumns, QWidget *parent)
+AddressBookWindow::AddressBookWindow(const QString &objectName, const QString &caption,
+                                     const QString &headerText, const QString &listSelect,
+                                     const QStringList &sortColumns, QWidget *parent)
     : QDialog(parent), m_select(listSelect), m_sortColumns(sortColumns)
 {
     setObjectName(objectName);
@@ -260,7 +261,8 @@ void AddressBookWindow::addMenuSeparator()
 
 void AddressBookWindow::refill()
 {
-    const QString order = GermanOrder::orderBy(m_sortColumns, m_env.tivra ? m_env.tivra->DBType() : db_MSAccess);
+    const QString order =
+        GermanOrder::orderBy(m_sortColumns, m_env.tivra ? m_env.tivra->DBType() : db_MSAccess);
     m_list->LoadSQL(m_select + order, ListWidths, ListColumns, ListCaptions, QStringLiteral("id"));
 }
 

@@ -32,14 +32,16 @@ bool RecipientWriter::exists(const QString &where)
 bool RecipientWriter::existsWithNameAndStreet(const QString &name, const QString &strasse)
 {
     const TTivraTyp kind = m_db.DBType();
-    return exists(GermanOrder::sameText(QStringLiteral("name"), replaceQuotes(name), kind) + QStringLiteral(" AND ") +
+    return exists(GermanOrder::sameText(QStringLiteral("name"), replaceQuotes(name), kind) +
+                  QStringLiteral(" AND ") +
                   GermanOrder::sameText(QStringLiteral("strasse"), replaceQuotes(strasse), kind));
 }
 
 bool RecipientWriter::existsWithCompanyAndName(const QString &firma, const QString &name)
 {
     const TTivraTyp kind = m_db.DBType();
-    return exists(GermanOrder::sameText(QStringLiteral("firma"), replaceQuotes(firma), kind) + QStringLiteral(" AND ") +
+    return exists(GermanOrder::sameText(QStringLiteral("firma"), replaceQuotes(firma), kind) +
+                  QStringLiteral(" AND ") +
                   GermanOrder::sameText(QStringLiteral("name"), replaceQuotes(name), kind));
 }
 

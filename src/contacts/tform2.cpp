@@ -28,8 +28,8 @@ const QString TForm2::SignatureDoneText = QStringLiteral("Die Unterschrift wurde
 
 TForm2::TForm2(QWidget *parent)
     : notella::AddressBookWindow(QStringLiteral("TForm2"), QStringLiteral("Kontaktverwaltung - Absender"),
-                                 QStringLiteral("Absenderverwaltung"), Select,
-                                 {QStringLiteral("name")}, parent)
+                                 QStringLiteral("Absenderverwaltung"), Select, {QStringLiteral("name")},
+                                 parent)
 {
     notella::setStartupStatus(QStringLiteral("Lade Absenderadressen ..."));
 

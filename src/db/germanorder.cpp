@@ -7,9 +7,11 @@
 #include <sqlite3.h>
 #include <unicode/ucol.h>
 
-namespace GermanOrder {
+namespace GermanOrder
+{
 
-namespace {
+namespace
+{
 
 // Ties between texts that differ in bytes (ICU calls some of them equal) are
 // broken byte-wise, so the order is total and equal means identical.
@@ -25,8 +27,9 @@ int compareGerman(void *collator, int n1, const void *s1, int n2, const void *s2
 {
     if (collator) {
         UErrorCode status = U_ZERO_ERROR;
-        const UCollationResult r = ucol_strcollUTF8(static_cast<UCollator *>(collator), static_cast<const char *>(s1),
-                                                    n1, static_cast<const char *>(s2), n2, &status);
+        const UCollationResult r =
+            ucol_strcollUTF8(static_cast<UCollator *>(collator), static_cast<const char *>(s1), n1,
+                             static_cast<const char *>(s2), n2, &status);
         if (U_SUCCESS(status) && r != UCOL_EQUAL)
             return r == UCOL_LESS ? -1 : 1;
     }
@@ -82,7 +85,8 @@ void registerCollation(sqlite3 *db)
         ucol_setAttribute(collator, UCOL_NUMERIC_COLLATION, UCOL_ON, &status);
     }
     if (sqlite3_create_collation_v2(db, "deutsch", SQLITE_UTF8, collator, compareGerman,
-                                    collator ? closeCollator : nullptr) != SQLITE_OK && collator)
+                                    collator ? closeCollator : nullptr) != SQLITE_OK &&
+        collator)
         ucol_close(collator); // not taken over on failure
 }
 

@@ -14,7 +14,8 @@
 
 struct sqlite3;
 
-namespace GermanOrder {
+namespace GermanOrder
+{
 
 // " ORDER BY a, b" (ascending) for the given columns in German order.
 QString orderBy(const QStringList &columns, TTivraTyp kind);

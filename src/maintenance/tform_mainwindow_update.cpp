@@ -67,9 +67,10 @@ Tform_MainWindow_update::Tform_MainWindow_update(QWidget *parent)
     m_progress->setAlignment(Qt::AlignCenter);
     m_progress->setFormat(QStringLiteral("%p%"));
 
-    m_notConfigured = new QLabel(QStringLiteral("Programm-Updates sind nicht eingerichtet: Diese Ausgabe kennt "
-                                                "keine Update-Seite."),
-                                 this);
+    m_notConfigured =
+        new QLabel(QStringLiteral("Programm-Updates sind nicht eingerichtet: Diese Ausgabe kennt "
+                                  "keine Update-Seite."),
+                   this);
     m_notConfigured->setObjectName(QStringLiteral("lblNichtEingerichtet"));
     m_notConfigured->setWordWrap(true);
 

@@ -16,10 +16,14 @@ Printers *current = nullptr;
 QString printerStateText(PrinterQueue::State state)
 {
     switch (state) {
-    case PrinterQueue::State::Idle: return QStringLiteral("Bereit");
-    case PrinterQueue::State::Printing: return QStringLiteral("Druckt");
-    case PrinterQueue::State::Stopped: return QStringLiteral("Angehalten");
-    case PrinterQueue::State::Error: return QStringLiteral("Fehler");
+    case PrinterQueue::State::Idle:
+        return QStringLiteral("Bereit");
+    case PrinterQueue::State::Printing:
+        return QStringLiteral("Druckt");
+    case PrinterQueue::State::Stopped:
+        return QStringLiteral("Angehalten");
+    case PrinterQueue::State::Error:
+        return QStringLiteral("Fehler");
     }
     return {};
 }

@@ -22,10 +22,18 @@ QList<PrinterQueue> QtPrinters::queues()
         q.description = info.description();
         q.isDefault = info.isDefault();
         switch (info.state()) {
-        case QPrinter::Idle: q.state = PrinterQueue::State::Idle; break;
-        case QPrinter::Active: q.state = PrinterQueue::State::Printing; break;
-        case QPrinter::Aborted: q.state = PrinterQueue::State::Stopped; break;
-        case QPrinter::Error: q.state = PrinterQueue::State::Error; break;
+        case QPrinter::Idle:
+            q.state = PrinterQueue::State::Idle;
+            break;
+        case QPrinter::Active:
+            q.state = PrinterQueue::State::Printing;
+            break;
+        case QPrinter::Aborted:
+            q.state = PrinterQueue::State::Stopped;
+            break;
+        case QPrinter::Error:
+            q.state = PrinterQueue::State::Error;
+            break;
         }
         out.append(q);
     }

@@ -3,7 +3,8 @@
 #include <QAccessible>
 #include <QLabel>
 
-namespace notella {
+namespace notella
+{
 
 void setPanelText(QLabel *panel, const QString &text)
 {

@@ -5,7 +5,8 @@
 class QLabel;
 class QString;
 
-namespace notella {
+namespace notella
+{
 
 // Shows the text in the panel and announces the new name (Qt's label does not
 // announce a new text by itself).

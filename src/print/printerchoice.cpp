@@ -10,14 +10,17 @@
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
-namespace notella {
+namespace notella
+{
 
-namespace {
+namespace
+{
 constexpr int QueueRole = Qt::UserRole;
 const QString DefaultMark = QStringLiteral(" (Standarddrucker)");
 } // namespace
 
-PrinterChoiceDialog::PrinterChoiceDialog(QPrinter &printer, const QList<PrinterQueue> &queues, QWidget *parent)
+PrinterChoiceDialog::PrinterChoiceDialog(QPrinter &printer, const QList<PrinterQueue> &queues,
+                                         QWidget *parent)
     : QDialog(parent), m_printer(printer), m_oldName(printer.printerName()),
       m_oldFile(printer.outputFormat() == QPrinter::PdfFormat ? printer.outputFileName() : QString()),
       m_oldLayout(printer.pageLayout())
@@ -32,7 +35,8 @@ PrinterChoiceDialog::PrinterChoiceDialog(QPrinter &printer, const QList<PrinterQ
     m_list->setAccessibleName(QStringLiteral("Drucker wählen"));
     m_list->setRootIsDecorated(false);
     m_list->setAllColumnsShowFocus(true);
-    m_list->setHeaderLabels({QStringLiteral("Drucker"), QStringLiteral("Beschreibung"), QStringLiteral("Status")});
+    m_list->setHeaderLabels(
+        {QStringLiteral("Drucker"), QStringLiteral("Beschreibung"), QStringLiteral("Status")});
     heading->setBuddy(m_list);
 
     QTreeWidgetItem *preselect = nullptr;

@@ -13,7 +13,8 @@ class QPrinter;
 class QPushButton;
 class QTreeWidget;
 
-namespace notella {
+namespace notella
+{
 
 class PrinterChoiceDialog : public QDialog
 {

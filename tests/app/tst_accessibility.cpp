@@ -53,9 +53,10 @@ QString accessibleName(QWidget *w)
 
 bool isControl(QWidget *w)
 {
-    return qobject_cast<QAbstractButton *>(w) || qobject_cast<QLineEdit *>(w) || qobject_cast<QComboBox *>(w) ||
-           qobject_cast<QAbstractItemView *>(w) || qobject_cast<QTextEdit *>(w) ||
-           qobject_cast<QPlainTextEdit *>(w) || qobject_cast<QAbstractSpinBox *>(w);
+    return qobject_cast<QAbstractButton *>(w) || qobject_cast<QLineEdit *>(w) ||
+           qobject_cast<QComboBox *>(w) || qobject_cast<QAbstractItemView *>(w) ||
+           qobject_cast<QTextEdit *>(w) || qobject_cast<QPlainTextEdit *>(w) ||
+           qobject_cast<QAbstractSpinBox *>(w);
 }
 
 // Parts of compound widgets (a combo box's edit and popup, a spin box's edit,
@@ -63,8 +64,8 @@ bool isControl(QWidget *w)
 bool isPartOfCompound(QWidget *w)
 {
     for (QWidget *p = w->parentWidget(); p; p = p->parentWidget())
-        if (qobject_cast<QComboBox *>(p) || qobject_cast<QAbstractSpinBox *>(p) || qobject_cast<QTabBar *>(p) ||
-            qobject_cast<QAbstractItemView *>(p))
+        if (qobject_cast<QComboBox *>(p) || qobject_cast<QAbstractSpinBox *>(p) ||
+            qobject_cast<QTabBar *>(p) || qobject_cast<QAbstractItemView *>(p))
             return true;
     return false;
 }
@@ -93,7 +94,8 @@ QStringList mutePanels(QWidget *window)
         for (QLabel *panel : bar->findChildren<QLabel *>())
             if (accessibleName(panel) != panel->text())
                 bad << QStringLiteral("%1: %2 reads \"%3\", shows \"%4\"")
-                           .arg(window->objectName(), panel->objectName(), accessibleName(panel), panel->text());
+                           .arg(window->objectName(), panel->objectName(), accessibleName(panel),
+                                panel->text());
     return bad;
 }
 
@@ -176,8 +178,8 @@ private slots:
                 names << accessibleName(b);
             box->button(QMessageBox::No)->click();
         });
-        const MsgButton answer =
-            dialogs().question(u"Notella"_qs, u"Wirklich?"_qs, MsgButton::Yes | MsgButton::No | MsgButton::Cancel);
+        const MsgButton answer = dialogs().question(u"Notella"_qs, u"Wirklich?"_qs,
+                                                    MsgButton::Yes | MsgButton::No | MsgButton::Cancel);
         setDialogs(nullptr);
         QCoreApplication::removeTranslator(&german);
         QCOMPARE(answer, MsgButton::No);

@@ -876,7 +876,8 @@ void TestMainWindow::beendenRunsCloseSequence()
 {
     main().show();
     // With an update page set, the close sequence ends in the update reminder.
-    m_session->config().write(u"Einstellungen"_qs, u"UpdateSeite"_qs, u"https://updates.firma.test/n.html"_qs);
+    m_session->config().write(u"Einstellungen"_qs, u"UpdateSeite"_qs,
+                              u"https://updates.firma.test/n.html"_qs);
     m_dialogs->enqueueButton(MsgButton::No);
     main().ribbon().beenden->click();
     QVERIFY(!main().isVisible());

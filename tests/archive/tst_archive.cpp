@@ -504,7 +504,8 @@ void TestArchive::search()
     QCOMPARE(w.statusText()->text(), QStringLiteral("Suchtext: ") + shownTerm + QStringLiteral(" Treffer: ") +
                                          QString::number(found.size()));
     // What a screen reader reads of the panel.
-    QCOMPARE(QAccessible::queryAccessibleInterface(w.statusText())->text(QAccessible::Name), w.statusText()->text());
+    QCOMPARE(QAccessible::queryAccessibleInterface(w.statusText())->text(QAccessible::Name),
+             w.statusText()->text());
 }
 
 void TestArchive::cancelledSearchListsAll()

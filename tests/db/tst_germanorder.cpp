@@ -16,8 +16,8 @@ namespace
 {
 
 // In the order a German reader expects; inserted shuffled.
-const QStringList GermanNames = {u"Abel"_qs,   u"Ärztehaus Nord"_qs, u"becker"_qs,  u"Muller"_qs, u"Müller"_qs,
-                                 u"Özkan"_qs,  u"Strasse"_qs,        u"Straße"_qs,  u"Zander"_qs};
+const QStringList GermanNames = {u"Abel"_qs,  u"Ärztehaus Nord"_qs, u"becker"_qs, u"Muller"_qs, u"Müller"_qs,
+                                 u"Özkan"_qs, u"Strasse"_qs,        u"Straße"_qs, u"Zander"_qs};
 
 QString table()
 {
@@ -36,7 +36,8 @@ void insertNames(TTivra &db, const QStringList &names)
 
 QStringList sortedNames(TTivra &db, const QStringList &columns)
 {
-    if (!db.DB_SELECT(QStringLiteral("SELECT name FROM ") + table() + GermanOrder::orderBy(columns, db.DBType())))
+    if (!db.DB_SELECT(QStringLiteral("SELECT name FROM ") + table() +
+                      GermanOrder::orderBy(columns, db.DBType())))
         return {u"<Fehler>"_qs};
     QStringList out;
     for (int row = 0; row < db.Recordset.Rows(); ++row)
@@ -95,10 +96,11 @@ private slots:
         // Numbers in numeric order, and the second column decides only among equal first ones.
         QVERIFY(db.DB_Delete(QStringLiteral("DELETE FROM ") + table()));
         insertNames(db, {u"Anlage 10"_qs, u"Anlage 9"_qs, u"anlage 2"_qs});
-        QCOMPARE(sortedNames(db, {u"name"_qs}), (QStringList{u"anlage 2"_qs, u"Anlage 9"_qs, u"Anlage 10"_qs}));
+        QCOMPARE(sortedNames(db, {u"name"_qs}),
+                 (QStringList{u"anlage 2"_qs, u"Anlage 9"_qs, u"Anlage 10"_qs}));
         QVERIFY(db.DB_Command(QStringLiteral("UPDATE %1 SET ort = \"Ort\"").arg(table())));
-        QVERIFY(db.DB_Command(QStringLiteral("UPDATE %1 SET ort = \"Öhringen\" WHERE name = \"Anlage 10\"")
-                                  .arg(table())));
+        QVERIFY(db.DB_Command(
+            QStringLiteral("UPDATE %1 SET ort = \"Öhringen\" WHERE name = \"Anlage 10\"").arg(table())));
         QCOMPARE(sortedNames(db, {u"ort"_qs, u"name"_qs}),
                  (QStringList{u"Anlage 10"_qs, u"anlage 2"_qs, u"Anlage 9"_qs}));
 

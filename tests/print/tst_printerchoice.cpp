@@ -88,9 +88,10 @@ private slots:
     {
         ScriptedPrinters scripted;
         // QPrinter takes only names the print server knows: the real queue stands among made-up ones.
-        scripted.list = {{u"Notella_PDF"_s, u"Laser im Büro, 2. Stock"_s, PrinterQueue::State::Stopped, false},
-                         {u"Etiketten"_s, {}, PrinterQueue::State::Printing, true},
-                         {u"Alt"_s, u"kaputt"_s, PrinterQueue::State::Error, false}};
+        scripted.list = {
+            {u"Notella_PDF"_s, u"Laser im Büro, 2. Stock"_s, PrinterQueue::State::Stopped, false},
+            {u"Etiketten"_s, {}, PrinterQueue::State::Printing, true},
+            {u"Alt"_s, u"kaputt"_s, PrinterQueue::State::Error, false}};
         setPrinters(&scripted);
         FakeDialogs fake;
         QPrinter printer(QPrinter::HighResolution);
@@ -104,8 +105,7 @@ private slots:
             rows << list->topLevelItem(i)->text(0) + u'|' + list->topLevelItem(i)->text(1) + u'|' +
                         list->topLevelItem(i)->text(2);
         QCOMPARE(rows, (QStringList{u"Notella_PDF|Laser im Büro, 2. Stock|Angehalten"_s,
-                                    u"Etiketten (Standarddrucker)||Druckt"_s,
-                                    u"Alt|kaputt|Fehler"_s}));
+                                    u"Etiketten (Standarddrucker)||Druckt"_s, u"Alt|kaputt|Fehler"_s}));
         // The printer writes a file, no queue: the default is offered.
         QCOMPARE(dialog.selectedQueue(), u"Etiketten"_s);
 
