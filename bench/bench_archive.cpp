@@ -107,8 +107,10 @@ void ARCHIVE_search_reference(benchmark::State &state)
         state.SkipWithError("no plain copy");
         return;
     }
-    const QString sql = JetSql::toSqlite(
-        archive::searchSelect(archiveColumnList(DataMode::Local), benchdata::rareWord(), db_MSAccess));
+    // sqlite3 knows no German collation; its case-blind one sorts the few hits at a like cost.
+    const QString sql = JetSql::toSqlite(archive::searchSelect(archiveColumnList(DataMode::Local),
+                                                               benchdata::rareWord(), db_MSAccess))
+                            .replace(QStringLiteral("COLLATE deutsch"), QStringLiteral("COLLATE NOCASE"));
     for (auto _ : state) {
         QProcess p;
         p.setStandardOutputFile(QProcess::nullDevice());

@@ -110,9 +110,9 @@ QStringList currentSchemaStatements()
         createMarker("Update_v03"),
         // The archive lists a folder's (or all) letters ordered by recipient:
         // these two indexes hold every listed column, so a list is read from
-        // the index alone and stops after its first rows instead of reading
-        // every letter with its message. The duplicate checks look letters up
-        // by subject; the address books and imports look people up by name.
+        // the index alone instead of reading every letter with its message.
+        // The duplicate checks look letters up by subject; the address books
+        // and imports look people up by name.
         QStringLiteral("CREATE INDEX dokumente_schuber ON dokumente (schuber, e0, e1, datum, betreff)"),
         QStringLiteral("CREATE INDEX dokumente_empfaenger ON dokumente (e0, e1, datum, betreff)"),
         QStringLiteral("CREATE INDEX dokumente_betreff ON dokumente (betreff)"),

@@ -7,6 +7,7 @@
 #include "sqlcipherprovider.h"
 #include "startupstatus.h"
 #include "tivra.h"
+#include "updatepage.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
@@ -157,6 +158,10 @@ void Session::closeConnectionAndCompact(TTivra &tivra)
 
 bool Session::RemindOfUpdate(const std::function<void()> &showUpdateDialog)
 {
+    // Without an update page a check can only fail: no reminder then.
+    if (updatePageAddress(m_config.read(QStringLiteral("Einstellungen"), QStringLiteral("UpdateSeite")))
+            .isEmpty())
+        return false;
     if (!(m_config.updateDate() < Config::yearFirst(Clock::today())))
         return false;
     const MsgButton answer = dialogs().question(

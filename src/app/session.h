@@ -36,8 +36,8 @@ public:
     // The end of the run after the letter is saved: connection closed, data
     // file compacted, update reminder.
     void closeConnectionAndCompact(TTivra &tivra);
-    // Asks about an update check when the reminder date has passed; calls
-    // showUpdateDialog on Yes. True when it asked.
+    // Asks about an update check when the reminder date has passed and an
+    // update page is set; calls showUpdateDialog on Yes. True when it asked.
     bool RemindOfUpdate(const std::function<void()> &showUpdateDialog);
 
     // How long start-up waits for the data lock (held alone while another

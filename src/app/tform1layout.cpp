@@ -3,6 +3,7 @@
 
 #include "clock.h"
 #include "lockkeys.h"
+#include "qtstatuspanel.h"
 #include "tform1.h"
 
 #include <QCheckBox>
@@ -79,11 +80,13 @@ QComboBox *newCombo(QWidget *parent, const QString &objectName, const QString &a
     return combo;
 }
 
-QLabel *newPanel(QStatusBar *bar, const QString &objectName, const QString &accessibleName, bool permanent)
+QLabel *newPanel(QStatusBar *bar, const QString &objectName, const QString &description, bool permanent)
 {
     auto *panel = new QLabel(bar);
     panel->setObjectName(objectName);
-    panel->setAccessibleName(accessibleName);
+    // No fixed name: a screen reader then reads the panel's text, and hears of
+    // each change; what the panel shows is its description.
+    panel->setAccessibleDescription(description);
     panel->setContentsMargins(4, 0, 4, 0);
     if (permanent)
         bar->addPermanentWidget(panel);
@@ -119,12 +122,12 @@ void TForm1::buildRibbonAndStatusBar()
 void TForm1::updateStatusBar()
 {
     const QDateTime now = notella::Clock::now();
-    m_sbTime->setText(now.toString(QStringLiteral("HH:mm:ss")));
-    m_sbDate->setText(now.toString(QStringLiteral("dd.MM.yyyy")));
+    notella::setPanelText(m_sbTime, now.toString(QStringLiteral("HH:mm:ss")));
+    notella::setPanelText(m_sbDate, now.toString(QStringLiteral("dd.MM.yyyy")));
     // Panels stay empty where the platform does not tell the lock states.
     const std::optional<notella::LockKeyStates> locks = notella::lockKeyStates();
     const auto show = [&](QLabel *panel, const QString &name, bool on) {
-        panel->setText(locks ? name : QString());
+        notella::setPanelText(panel, locks ? name : QString());
         panel->setEnabled(on);
     };
     show(m_sbNum, QStringLiteral("NUM"), locks && locks->numLock);

@@ -195,8 +195,12 @@ void TForm7::buildToolBars()
     format->setObjectName(QStringLiteral("toolBarFormat"));
     auto *edit = new QToolBar(this);
     edit->setObjectName(QStringLiteral("toolBarEdit"));
-    for (QToolBar *bar : {format, edit})
+    for (QToolBar *bar : {format, edit}) {
         bar->setToolButtonStyle(Qt::ToolButtonTextOnly);
+        // The button that shows the commands a narrow window has no room for.
+        if (auto *more = bar->findChild<QToolButton *>(QStringLiteral("qt_toolbar_ext_button")))
+            more->setAccessibleName(QStringLiteral("Weitere Befehle"));
+    }
 
     // Lists. Printing goes through fontconfig, so every scalable font of the
     // font database prints as shown; bitmap fonts would not.

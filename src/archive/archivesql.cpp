@@ -1,5 +1,6 @@
 #include "archivesql.h"
 
+#include "germanorder.h"
 #include "sqlquote.h"
 
 #include <QStringList>
@@ -10,7 +11,10 @@ namespace notella::archive
 namespace
 {
 
-const QString OrderByRecipient = QStringLiteral(" ORDER BY e0 ASC, e1 ASC");
+QString orderByRecipient(TTivraTyp kind)
+{
+    return GermanOrder::orderBy({QStringLiteral("e0"), QStringLiteral("e1")}, kind);
+}
 
 // Searched over the stored form: the message is matched as RTF, as stored.
 const QStringList SearchColumns = {QStringLiteral("warum"),     QStringLiteral("betreff"),
@@ -29,7 +33,7 @@ QString folderSelect(const QString &columns, const std::optional<QString> &folde
     QString sql = QStringLiteral("SELECT ") + columns + QStringLiteral(" FROM dokumente");
     if (folder)
         sql += QStringLiteral(" WHERE schuber=") + SqlQuote::literal(*folder, kind);
-    return sql + OrderByRecipient;
+    return sql + orderByRecipient(kind);
 }
 
 QString containsPattern(const QString &term)
@@ -62,13 +66,11 @@ QString searchSelect(const QString &columns, const QString &term, TTivraTyp kind
             conditions << column + QStringLiteral(" LIKE ") + pattern + QStringLiteral(" ESCAPE \"!\"");
         }
     }
-    // The embedded database would otherwise walk the recipient index and
-    // fetch every letter out of order to test it: reading the table in its own
-    // order and sorting the hits is several times quicker for a rare term.
-    // The unary plus only hides the column from the index.
-    const QString orderBy = kind == db_MSAccess ? QStringLiteral(" ORDER BY +e0 ASC, +e1 ASC") : OrderByRecipient;
+    // The German order is no index's order, so the embedded database reads the
+    // table in its own order and sorts the hits, which for a rare term is
+    // several times quicker than walking an index and fetching every letter.
     return QStringLiteral("SELECT ") + columns + QStringLiteral(" FROM dokumente WHERE ") +
-           conditions.join(QStringLiteral(" OR ")) + orderBy;
+           conditions.join(QStringLiteral(" OR ")) + orderByRecipient(kind);
 }
 
 QString insertFolderStatement(const QString &name, TTivraTyp kind)

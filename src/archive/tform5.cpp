@@ -4,6 +4,8 @@
 #include "archivesql.h"
 #include "clock.h"
 #include "dialogs.h"
+#include "germanorder.h"
+#include "qtstatuspanel.h"
 #include "sqlstrings.h"
 #include "startupstatus.h"
 #include "tivra.h"
@@ -56,11 +58,13 @@ void reportFailure(TTivra *db, const QString &text)
                     reason.isEmpty() ? text : text + QStringLiteral("\n\n") + reason);
 }
 
-QLabel *statusPanel(QStatusBar *bar, const QString &objectName, const QString &accessibleName, bool permanent)
+QLabel *statusPanel(QStatusBar *bar, const QString &objectName, const QString &description, bool permanent)
 {
     auto *panel = new QLabel(bar);
     panel->setObjectName(objectName);
-    panel->setAccessibleName(accessibleName);
+    // No fixed name: a screen reader then reads the panel's text, and hears of
+    // each change; what the panel shows is its description.
+    panel->setAccessibleDescription(description);
     if (permanent) {
         panel->setMinimumWidth(60);
         panel->setAlignment(Qt::AlignCenter);
@@ -324,7 +328,8 @@ void TForm5::ReloadFolders()
         TTivraSQLStrings statement;
         statement.SetTivra(m_env.tivra);
         statement.SetSQLTyp(st_SELECT);
-        statement.SetSQLString({QStringLiteral("SELECT distinct * FROM schubkasten ORDER by gruppe ASC")});
+        statement.SetSQLString({QStringLiteral("SELECT distinct * FROM schubkasten") +
+                                GermanOrder::orderBy({QStringLiteral("gruppe")}, m_env.tivra->DBType())});
         // A failed SELECT hands back the previous statement's rows: they are no folders.
         if (!statement.LoadSQLEx({}, folders)) {
             folders.ClearRecordset();
@@ -391,8 +396,8 @@ void TForm5::BuildArchivePreview(int id)
     if (!db.DB_SELECT(QStringLiteral("SELECT * FROM dokumente WHERE id=") + QString::number(id)))
         return;
     const TDBRecordsets &row = db.Recordset;
-    m_sbText->setText(QStringLiteral("Empfänger: ") + row.GetValue(0, QStringLiteral("e0")) + u' ' +
-                      row.GetValue(0, QStringLiteral("e1")));
+    notella::setPanelText(m_sbText, QStringLiteral("Empfänger: ") + row.GetValue(0, QStringLiteral("e0")) +
+                                        u' ' + row.GetValue(0, QStringLiteral("e1")));
     QApplication::setOverrideCursor(Qt::WaitCursor);
     QTextDocument &doc = *m_preview->document();
     archive::buildPreviewDocument(doc, archive::previewLines(row));
@@ -500,17 +505,17 @@ void TForm5::searchLetters()
     const TTivraTyp kind = m_env.tivra ? m_env.tivra->DBType() : db_MSAccess;
     fillList(archive::searchSelect(m_env.archiveColumns, term, kind),
              archive::proportionalWidths(m_list->width()));
-    m_sbText->setText(QStringLiteral("Suchtext: ") + term + QStringLiteral(" Treffer: ") +
-                      QString::number(m_list->topLevelItemCount()));
+    notella::setPanelText(m_sbText, QStringLiteral("Suchtext: ") + term + QStringLiteral(" Treffer: ") +
+                                        QString::number(m_list->topLevelItemCount()));
 }
 
 void TForm5::updateStatusBar()
 {
-    m_sbDate->setText(notella::Clock::now().toString(QStringLiteral("dd.MM.yyyy")));
+    notella::setPanelText(m_sbDate, notella::Clock::now().toString(QStringLiteral("dd.MM.yyyy")));
     // Panels stay empty where the platform does not tell the lock states.
     const std::optional<notella::ArchiveLockKeys> locks = m_env.lockKeys ? m_env.lockKeys() : std::nullopt;
     const auto show = [&](QLabel *panel, const QString &name, bool on) {
-        panel->setText(locks ? name : QString());
+        notella::setPanelText(panel, locks ? name : QString());
         panel->setEnabled(on);
     };
     show(m_sbCaps, QStringLiteral("CAPS"), locks && locks->capsLock);

@@ -1,6 +1,8 @@
 #include "addressbook.h"
 
 #include "clock.h"
+#include "germanorder.h"
+#include "qtstatuspanel.h"
 #include "sqlquote.h"
 #include "sqlstrings.h"
 #include "tivra.h"
@@ -53,11 +55,13 @@ protected:
     }
 };
 
-QLabel *statusPanel(QStatusBar *bar, const QString &objectName, const QString &accessibleName)
+QLabel *statusPanel(QStatusBar *bar, const QString &objectName, const QString &description)
 {
     auto *panel = new QLabel(bar);
     panel->setObjectName(objectName);
-    panel->setAccessibleName(accessibleName);
+    // No fixed name: a screen reader then reads the panel's text, and hears of
+    // each change; what the panel shows is its description.
+    panel->setAccessibleDescription(description);
     panel->setMinimumWidth(60);
     panel->setAlignment(Qt::AlignCenter);
     bar->addPermanentWidget(panel);
@@ -144,9 +148,10 @@ QString saveFailedText(const TTivra *tivra)
     return text;
 }
 
-AddressBookWindow::AddressBookWindow(const QString &objectName, const QString &caption, const QString &headerText,
-                                     const QString &listSelect, QWidget *parent)
-    : QDialog(parent), m_select(listSelect)
+AddressBookWindow::AddressBookWindow(const QString &objectName, const QString &caption,
+                                     const QString &headerText, const QString &listSelect,
+                                     const QStringList &sortColumns, QWidget *parent)
+    : QDialog(parent), m_select(listSelect), m_sortColumns(sortColumns)
 {
     setObjectName(objectName);
     setWindowTitle(caption);
@@ -256,7 +261,9 @@ void AddressBookWindow::addMenuSeparator()
 
 void AddressBookWindow::refill()
 {
-    m_list->LoadSQL(m_select, ListWidths, ListColumns, ListCaptions, QStringLiteral("id"));
+    const QString order =
+        GermanOrder::orderBy(m_sortColumns, m_env.tivra ? m_env.tivra->DBType() : db_MSAccess);
+    m_list->LoadSQL(m_select + order, ListWidths, ListColumns, ListCaptions, QStringLiteral("id"));
 }
 
 int AddressBookWindow::selectedKey() const
@@ -326,11 +333,11 @@ bool AddressBookWindow::eventFilter(QObject *watched, QEvent *event)
 
 void AddressBookWindow::updateStatusBar()
 {
-    m_sbDate->setText(Clock::now().toString(QStringLiteral("dd.MM.yyyy")));
+    setPanelText(m_sbDate, Clock::now().toString(QStringLiteral("dd.MM.yyyy")));
     // Panels stay empty where the platform does not tell the lock states.
     const std::optional<AddressBookLockKeys> locks = m_env.lockKeys ? m_env.lockKeys() : std::nullopt;
     const auto show = [&](QLabel *panel, const QString &name, bool on) {
-        panel->setText(locks ? name : QString());
+        setPanelText(panel, locks ? name : QString());
         panel->setEnabled(on);
     };
     show(m_sbNum, QStringLiteral("NUM"), locks && locks->numLock);

@@ -85,7 +85,7 @@ public:
 
 protected:
     AddressBookWindow(const QString &objectName, const QString &caption, const QString &headerText,
-                      const QString &listSelect, QWidget *parent);
+                      const QString &listSelect, const QStringList &sortColumns, QWidget *parent);
 
     QToolButton *addButton(const QString &objectName, const QString &caption, const QString &hint);
     QAction *addMenuItem(const QString &objectName, const QString &text);
@@ -109,6 +109,7 @@ private:
 
     AddressBookEnvironment m_env;
     QString m_select;
+    QStringList m_sortColumns; // listed in German order
     QLabel *m_header;
     QTabWidget *m_bar;
     QWidget *m_page;

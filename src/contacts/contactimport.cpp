@@ -2,6 +2,7 @@
 
 #include "contactsfolder.h"
 #include "csvimport.h"
+#include "germanorder.h"
 #include "sqlquote.h"
 #include "tivra.h"
 
@@ -46,12 +47,18 @@ std::optional<bool> RecipientWriter::exists(const QString &where)
 
 std::optional<bool> RecipientWriter::existsWithNameAndStreet(const QString &name, const QString &strasse)
 {
-    return exists(QStringLiteral("name = %1 AND strasse = %2").arg(value(name), value(strasse)));
+    const TTivraTyp kind = m_db.DBType();
+    return exists(GermanOrder::sameText(QStringLiteral("name"), replaceQuotes(name), kind) +
+                  QStringLiteral(" AND ") +
+                  GermanOrder::sameText(QStringLiteral("strasse"), replaceQuotes(strasse), kind));
 }
 
 std::optional<bool> RecipientWriter::existsWithCompanyAndName(const QString &firma, const QString &name)
 {
-    return exists(QStringLiteral("firma = %1 AND name = %2").arg(value(firma), value(name)));
+    const TTivraTyp kind = m_db.DBType();
+    return exists(GermanOrder::sameText(QStringLiteral("firma"), replaceQuotes(firma), kind) +
+                  QStringLiteral(" AND ") +
+                  GermanOrder::sameText(QStringLiteral("name"), replaceQuotes(name), kind));
 }
 
 bool RecipientWriter::insert(const RecipientRow &r, Columns order)

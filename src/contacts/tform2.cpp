@@ -12,7 +12,7 @@
 
 namespace
 {
-const QString Select = QStringLiteral("SELECT id, firma,name,zusatz,strasse,ort,fon,fax FROM absender ORDER by name ASC");
+const QString Select = QStringLiteral("SELECT id, firma,name,zusatz,strasse,ort,fon,fax FROM absender");
 const QString Delete = QStringLiteral("DELETE FROM absender WHERE ID=%d");
 } // namespace
 
@@ -28,7 +28,8 @@ const QString TForm2::SignatureDoneText = QStringLiteral("Die Unterschrift wurde
 
 TForm2::TForm2(QWidget *parent)
     : notella::AddressBookWindow(QStringLiteral("TForm2"), QStringLiteral("Kontaktverwaltung - Absender"),
-                                 QStringLiteral("Absenderverwaltung"), Select, parent)
+                                 QStringLiteral("Absenderverwaltung"), Select, {QStringLiteral("name")},
+                                 parent)
 {
     notella::setStartupStatus(QStringLiteral("Lade Absenderadressen ..."));
 

@@ -9,14 +9,14 @@
 
 namespace
 {
-const QString Select = QStringLiteral(
-    "SELECT id, firma,name,zusatz,strasse,ort,fon,fax FROM empfaenger ORDER by firma ASC, name ASC");
+const QString Select = QStringLiteral("SELECT id, firma,name,zusatz,strasse,ort,fon,fax FROM empfaenger");
 const QString Delete = QStringLiteral("DELETE FROM empfaenger WHERE ID=%d");
 } // namespace
 
 TForm3::TForm3(QWidget *parent)
     : notella::AddressBookWindow(QStringLiteral("TForm3"), QStringLiteral("Kontaktverwaltung - Empfänger"),
-                                 QStringLiteral("Empfängerverwaltung"), Select, parent)
+                                 QStringLiteral("Empfängerverwaltung"), Select,
+                                 {QStringLiteral("firma"), QStringLiteral("name")}, parent)
 {
     notella::setStartupStatus(QStringLiteral("Lade Empfängeradressen ..."));
 

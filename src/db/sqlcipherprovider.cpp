@@ -1,6 +1,7 @@
 #include "sqlcipherprovider.h"
 
 #include "connectionstring.h"
+#include "germanorder.h"
 #include "jetsql.h"
 
 #include <QDate>
@@ -193,6 +194,7 @@ void SqlCipherProvider::openFile(const QString &path, const QString &key)
             if (rc != SQLITE_OK)
                 fail(firstFailure != SQLITE_OK ? firstFailure : rc);
             JetSql::registerFunctions(m_db);
+            GermanOrder::registerCollation(m_db);
             return;
         } catch (...) {
             sqlite3_close_v2(m_db);

@@ -67,6 +67,13 @@ Tform_MainWindow_update::Tform_MainWindow_update(QWidget *parent)
     m_progress->setAlignment(Qt::AlignCenter);
     m_progress->setFormat(QStringLiteral("%p%"));
 
+    m_notConfigured =
+        new QLabel(QStringLiteral("Programm-Updates sind nicht eingerichtet: Diese Ausgabe kennt "
+                                  "keine Update-Seite."),
+                   this);
+    m_notConfigured->setObjectName(QStringLiteral("lblNichtEingerichtet"));
+    m_notConfigured->setWordWrap(true);
+
     m_start = new QPushButton(QStringLiteral("&Update starten"), this);
     m_start->setObjectName(QStringLiteral("btnUpdateStarten"));
     m_start->setAccessibleName(QStringLiteral("Update starten"));
@@ -84,6 +91,7 @@ Tform_MainWindow_update::Tform_MainWindow_update(QWidget *parent)
     auto *layout = new QVBoxLayout(this);
     layout->addWidget(group);
     layout->addWidget(m_progress);
+    layout->addWidget(m_notConfigured);
     layout->addLayout(buttons);
     resize(420, layout->sizeHint().height());
 
@@ -97,6 +105,9 @@ void Tform_MainWindow_update::setWiring(notella::UpdateWiring wiring)
     m_wiring = std::move(wiring);
     m_update.setOwnVersion(notella::programVersion());
     m_update.setPageAddress(m_wiring.pageAddress);
+    const bool configured = !m_wiring.pageAddress.isEmpty();
+    m_notConfigured->setVisible(!configured);
+    m_start->setEnabled(configured);
     m_update.setTrustedCertificates(m_wiring.trust);
     m_update.setStarter(m_wiring.starter ? m_wiring.starter
                                          : notella::WebUpdate::Starter(&notella::WebUpdate::startDetached));
@@ -133,7 +144,7 @@ void Tform_MainWindow_update::startUpdate()
 
 void Tform_MainWindow_update::runUpdateCheck()
 {
-    if (m_update.isRunning())
+    if (m_update.isRunning() || m_wiring.pageAddress.isEmpty())
         return;
     // The network waits in a local event loop: no second start, no closing meanwhile.
     m_start->setEnabled(false);

@@ -22,7 +22,8 @@ namespace notella
 // What the update window needs from the rest of the program; the main window
 // fills it once after creating the windows.
 struct UpdateWiring {
-    // The update page: updatePageAddress() of the setting "UpdateSeite" in section "Einstellungen".
+    // The update page: updatePageAddress() of the setting "UpdateSeite" in section "Einstellungen";
+    // empty when updates are not configured.
     QUrl pageAddress = updatePageAddress({});
     // Stores the day from which the update reminder asks again (key "Update", section "User").
     std::function<void(const QDate &)> writeReminderDate;
@@ -84,6 +85,7 @@ private:
     QLabel *m_available;
     QLabel *m_own;
     QProgressBar *m_progress;
+    QLabel *m_notConfigured; // shown while no update page is set
     QPushButton *m_start;
     QPushButton *m_close;
     Tform_UpdateInfo *m_info = nullptr;

@@ -1,5 +1,7 @@
 #include "updatepage.h"
 
+#include "updateaddress.h"
+
 #include <QProcess>
 #include <QStringDecoder>
 
@@ -99,9 +101,7 @@ QString programVersion()
 
 QString shippedUpdatePageAddress()
 {
-    // The ".example" domain is reserved and never resolves: a build that has
-    // not been given the real server's address cannot reach anybody else's.
-    return QStringLiteral("http://update.notella.example/updatefiles/quillo_6.html");
+    return QString::fromUtf16(NOTELLA_UPDATE_URL).trimmed();
 }
 
 QUrl updatePageAddress(const QString &configured)

@@ -29,10 +29,12 @@ struct UpdatePage {
 // The version of this program, compared with the page's.
 QString programVersion();
 
-// The update page address as shipped; the setting "UpdateSeite" in section
-// "Einstellungen" of config.ini replaces it.
+// The update page address the build was given (CMake's NOTELLA_UPDATE_URL),
+// empty when none was; the setting "UpdateSeite" in section "Einstellungen" of
+// config.ini replaces it.
 QString shippedUpdatePageAddress();
-// The address to read: the configured one, or the shipped one while the setting is empty.
+// The address to read: the configured one, or the shipped one while the setting
+// is empty. Empty when neither names one: updates are not configured.
 QUrl updatePageAddress(const QString &configured);
 
 // Decodes the page's bytes: the charset its META tag names when Qt knows it,

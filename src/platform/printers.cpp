@@ -13,6 +13,21 @@ Printers *platformInstance = &none;
 Printers *current = nullptr;
 } // namespace
 
+QString printerStateText(PrinterQueue::State state)
+{
+    switch (state) {
+    case PrinterQueue::State::Idle:
+        return QStringLiteral("Bereit");
+    case PrinterQueue::State::Printing:
+        return QStringLiteral("Druckt");
+    case PrinterQueue::State::Stopped:
+        return QStringLiteral("Angehalten");
+    case PrinterQueue::State::Error:
+        return QStringLiteral("Fehler");
+    }
+    return {};
+}
+
 Printers &printers()
 {
     return current ? *current : *platformInstance;

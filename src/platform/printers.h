@@ -1,9 +1,25 @@
 #pragma once
 // The platform's printers as the program asks about them at start.
 
+#include <QList>
 #include <QString>
 
 namespace notella {
+
+// One print queue as the print server lists it.
+struct PrinterQueue {
+    enum class State { Idle, Printing, Stopped, Error };
+
+    QString name;        // the queue's name, which a print job names
+    QString description; // the administrator's description, may be empty
+    State state = State::Idle;
+    bool isDefault = false;
+
+    bool operator==(const PrinterQueue &) const = default;
+};
+
+// "Bereit", "Druckt", "Angehalten", "Fehler".
+QString printerStateText(PrinterQueue::State state);
 
 class Printers
 {
@@ -13,6 +29,8 @@ public:
     virtual QString defaultPrinterName() = 0;
     // Starts the platform's tool for installing a printer; false when none could be started.
     virtual bool startPrinterSetupTool() = 0;
+    // Every queue the user may print to, in the print server's order.
+    virtual QList<PrinterQueue> queues() { return {}; }
 };
 
 Printers &printers();

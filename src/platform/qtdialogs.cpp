@@ -24,6 +24,19 @@ QMessageBox::Icon toQt(MsgIcon icon)
     return QMessageBox::NoIcon;
 }
 
+// "&Ja" is read as "Ja": the mnemonic marker is no part of a button's name.
+QString withoutMnemonic(const QString &text)
+{
+    QString out;
+    out.reserve(text.size());
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        if (text[i] == u'&' && ++i == text.size()) // the marker is skipped; "&&" leaves one "&"
+            break;
+        out += text[i];
+    }
+    return out;
+}
+
 QWidget *owner()
 {
     return QApplication::activeWindow();
@@ -49,7 +62,7 @@ MsgButton QtDialogs::message(const MessageRequest &request)
         if (!request.buttons.testFlag(c.ours))
             continue;
         QAbstractButton *b = box.addButton(c.qt);
-        b->setAccessibleName(b->text());
+        b->setAccessibleName(withoutMnemonic(b->text()));
         if (first == MsgButton::NoButton)
             first = c.ours;
         if (request.defaultButton == c.ours)

@@ -13,6 +13,33 @@ QString QtPrinters::defaultPrinterName()
     return QPrinterInfo::defaultPrinterName();
 }
 
+QList<PrinterQueue> QtPrinters::queues()
+{
+    QList<PrinterQueue> out;
+    for (const QPrinterInfo &info : QPrinterInfo::availablePrinters()) {
+        PrinterQueue q;
+        q.name = info.printerName();
+        q.description = info.description();
+        q.isDefault = info.isDefault();
+        switch (info.state()) {
+        case QPrinter::Idle:
+            q.state = PrinterQueue::State::Idle;
+            break;
+        case QPrinter::Active:
+            q.state = PrinterQueue::State::Printing;
+            break;
+        case QPrinter::Aborted:
+            q.state = PrinterQueue::State::Stopped;
+            break;
+        case QPrinter::Error:
+            q.state = PrinterQueue::State::Error;
+            break;
+        }
+        out.append(q);
+    }
+    return out;
+}
+
 bool QtPrinters::startPrinterSetupTool()
 {
 #ifdef Q_OS_WIN

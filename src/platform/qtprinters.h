@@ -10,6 +10,7 @@ class QtPrinters : public Printers
 public:
     QString defaultPrinterName() override;
     bool startPrinterSetupTool() override;
+    QList<PrinterQueue> queues() override;
 };
 
 } // namespace notella

@@ -1,7 +1,9 @@
 #include "programprinter.h"
 
-#include "dialogs.h"
+#include "printerchoice.h"
+#include "printers.h"
 
+#include <QApplication>
 #include <QPrinter>
 
 namespace notella {
@@ -14,7 +16,8 @@ QPrinter &programPrinter()
 
 bool runPrinterSetup()
 {
-    return dialogs().printerSetupDialog(&programPrinter());
+    PrinterChoiceDialog dialog(programPrinter(), printers().queues(), QApplication::activeWindow());
+    return dialog.exec() == QDialog::Accepted;
 }
 
 } // namespace notella

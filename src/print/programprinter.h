@@ -9,7 +9,7 @@ namespace notella {
 // Created on first use with the system's default printer; lives until the program ends.
 QPrinter &programPrinter();
 
-// The printer set-up dialog on the program's printer; false when cancelled.
+// "Drucker einstellen": the queue and its page set-up for the program's printer; false when cancelled.
 bool runPrinterSetup();
 
 } // namespace notella

@@ -34,6 +34,7 @@ TForm44::TForm44(QWidget *parent) : QDialog(parent)
     designBox->setToolTip(QStringLiteral("Wählen Sie hier den gewünschten Vorlagen-Stil aus."));
     m_designs = new QListWidget(designBox);
     m_designs->setObjectName(QStringLiteral("designList"));
+    m_designs->setAccessibleName(designBox->title());
     m_designs->setToolTip(designBox->toolTip());
     for (int i = 0; i < kEnvelopeFormatCount; ++i)
         m_designs->addItem(envelopeFormat(i).listEntry);

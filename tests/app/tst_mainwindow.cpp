@@ -893,7 +893,10 @@ void TestMainWindow::ribbon()
 void TestMainWindow::beendenRunsCloseSequence()
 {
     main().show();
-    m_dialogs->enqueueButton(MsgButton::No); // the update reminder of the close sequence
+    // With an update page set, the close sequence ends in the update reminder.
+    m_session->config().write(u"Einstellungen"_qs, u"UpdateSeite"_qs,
+                              u"https://updates.firma.test/n.html"_qs);
+    m_dialogs->enqueueButton(MsgButton::No);
     main().ribbon().beenden->click();
     QVERIFY(!main().isVisible());
     QCOMPARE(m_dialogs->messageTexts().size(), 1);
@@ -970,7 +973,8 @@ void TestMainWindow::everyControlIsNamed()
                              qobject_cast<QComboBox *>(w) || qobject_cast<QTextEdit *>(w) ||
                              qobject_cast<QPlainTextEdit *>(w) || qobject_cast<QAbstractSpinBox *>(w) ||
                              qobject_cast<QGroupBox *>(w) || qobject_cast<QLabel *>(w);
-        if (!control || isPartOfCompound(w))
+        // A status panel's name is the text it shows (the accessibility test reads them).
+        if (!control || isPartOfCompound(w) || qobject_cast<QStatusBar *>(w->parentWidget()))
             continue;
         QVERIFY2(!w->objectName().isEmpty(), w->metaObject()->className());
         QVERIFY2(!w->accessibleName().isEmpty(), qPrintable(w->objectName()));

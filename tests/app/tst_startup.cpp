@@ -608,6 +608,12 @@ void TestStartup::reminder()
                                         "Sie jetzt auf vorliegende Aktualisierungen überprüfen? (empfohlen)");
     int shown = 0;
     {
+        FakeDialogs fake; // no update page in this build nor in config.ini: never asks
+        QVERIFY(!s.RemindOfUpdate([&] { ++shown; }));
+        QVERIFY(fake.records().isEmpty());
+    }
+    s.config().write(u"Einstellungen"_qs, u"UpdateSeite"_qs, u"https://updates.firma.test/notella.html"_qs);
+    {
         FakeDialogs fake; // Update missing: asks at the first close
         fake.enqueueButton(MsgButton::Yes);
         QVERIFY(s.RemindOfUpdate([&] { ++shown; }));

@@ -16,6 +16,7 @@
 #include "tivralistview.h"
 
 #include <memory>
+#include <QAccessible>
 #include <QLabel>
 #include <QMenu>
 #include <QProcess>
@@ -566,6 +567,9 @@ void TestArchive::search()
     shownTerm.replace(u'"', QStringLiteral("''"));
     QCOMPARE(w.statusText()->text(), QStringLiteral("Suchtext: ") + shownTerm + QStringLiteral(" Treffer: ") +
                                          QString::number(found.size()));
+    // What a screen reader reads of the panel.
+    QCOMPARE(QAccessible::queryAccessibleInterface(w.statusText())->text(QAccessible::Name),
+             w.statusText()->text());
 }
 
 void TestArchive::cancelledSearchListsAll()

@@ -13,6 +13,7 @@
 #include "tform1.h"
 #include "tform_edit_emp.h"
 
+#include <QApplication>
 #include <QClipboard>
 #include <QDialog>
 #include <QDir>
@@ -21,6 +22,7 @@
 #include <QGuiApplication>
 #include <QLineEdit>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <QToolButton>
 #include <QtTest>
 
@@ -357,9 +359,17 @@ void TestMainCommands::mainWindowWiring()
     const MainRibbon &r = main.ribbon();
     for (QToolButton *b : {r.druckerEinstellen, r.logoAendern, r.wartung, r.onlinehilfe})
         QVERIFY(b->isEnabled());
+    // "Drucker einstellen" opens the printer choice (its own test covers the choosing).
+    QString opened;
+    QTimer::singleShot(0, [&] {
+        if (auto *dialog = qobject_cast<QDialog *>(QApplication::activeModalWidget())) {
+            opened = QString::fromLatin1(dialog->metaObject()->className()) + u' ' + dialog->windowTitle();
+            dialog->reject();
+        }
+    });
     r.druckerEinstellen->click();
-    QCOMPARE(m_dialogs->records().size(), 1);
-    QCOMPARE(m_dialogs->records()[0].kind, FakeDialogs::Kind::PrinterSetup);
+    QCOMPARE(opened, u"notella::PrinterChoiceDialog Drucker einstellen"_qs);
+    QVERIFY(m_dialogs->records().isEmpty());
 
     // The console asks for the password first; a wrong one ends it.
     m_dialogs->clear();

@@ -407,6 +407,12 @@ void TestContactImport::csvImportOnServer()
     QCOMPARE(importdb::recipients(db),
              QStringList{"Firma \\|Herr|Max ''Mäx'' Muster\\||Weg 1\\|1 Ort||"});
     QVERIFY(m_dialogs->messages().isEmpty());
+
+    // The server's collation would call these one person; the embedded file never did.
+    QVERIFY(writeFile(path(QStringLiteral("umlaute.csv")),
+                      ";Herr;Jörg Müller;Weg 2\r\n;Herr;Jörg Muller;Weg 2\r\n;Herr;jörg müller;Weg 2\r\n"
+                      ";Herr;Jörg Müller;Weg 2 \r\n;Herr;Jörg Müller;Weg 2\r\n"));
+    QCOMPARE(importCsvFile(path(QStringLiteral("umlaute.csv")), db).count, 4);
     db.DB_Command(QStringLiteral("DROP TABLE empfaenger"));
 }
 

@@ -201,6 +201,7 @@ private slots:
     void programStaysOpen();
     void downloadRefused_data();
     void downloadRefused();
+    void notConfigured();
 
 private:
     bool openssl(const QStringList &args);
@@ -728,6 +729,34 @@ void TestUpdate::noNewerVersion()
     QCOMPARE(dialogs.messages().at(0).message.icon, MsgIcon::Error);
     QCOMPARE(window.findChild<QLabel *>(u"lblVerfuegbareVersion"_s)->text(), u"6.7.1"_s);
     QCOMPARE(m_server->paths, QList<QByteArray>{"/updatefiles/quillo_6.html"});
+}
+
+void TestUpdate::notConfigured()
+{
+    // The test build names no update page: only config.ini can give one.
+    QVERIFY(updatePageAddress({}).isEmpty());
+    QVERIFY(updatePageAddress(u"  "_s).isEmpty());
+    QCOMPARE(updatePageAddress(u" https://updates.firma.test/notella.html "_s),
+             QUrl(u"https://updates.firma.test/notella.html"_s));
+
+    FakeDialogs dialogs;
+    Tform_Message message;
+    Tform_MainWindow_update window;
+    wire(window, &message, QUrl());
+    window.show();
+    auto *note = window.findChild<QLabel *>(u"lblNichtEingerichtet"_s);
+    QVERIFY(note && note->isVisible());
+    QVERIFY(note->text().startsWith(u"Programm-Updates sind nicht eingerichtet"_s));
+    QVERIFY(!window.findChild<QPushButton *>(u"btnUpdateStarten"_s)->isEnabled());
+    window.runUpdateCheck();
+    QVERIFY(dialogs.records().isEmpty());
+    QVERIFY(m_reminders.isEmpty());
+    QVERIFY(m_server->paths.isEmpty());
+
+    // Given an address later, the window offers the check again.
+    wire(window, &message, m_server->url(u"/updatefiles/quillo_6.html"_s));
+    QVERIFY(!note->isVisible());
+    QVERIFY(window.findChild<QPushButton *>(u"btnUpdateStarten"_s)->isEnabled());
 }
 
 void TestUpdate::userStops_data()
