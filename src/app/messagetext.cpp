@@ -6,7 +6,6 @@
 
 #include <QMimeData>
 #include <QTextFragment>
-#include <QTextTable>
 
 #include <QTextBlock>
 #include <QTextCursor>
@@ -131,15 +130,18 @@ QTextCharFormat applyStyleCommand(QTextCursor &cursor, CharStyle style)
             }
             // The mark of a cell's first paragraph shares its place with the
             // cell's own format (its span among it): it is left alone.
-            range.setPosition(block.position());
-            const QTextTable *table = range.currentTable();
-            const bool cellStart = table && table->cellAt(block.position()).firstPosition() == block.position();
-            if (!cellStart && block.position() >= start && block.position() + block.length() - 1 <= end)
+            const bool cellStart = block.charFormat().objectIndex() >= 0;
+            if (!cellStart && block.position() >= start && block.position() + block.length() - 1 <= end) {
+                range.setPosition(block.position());
                 range.setBlockCharFormat(writing);
+            }
         }
         cursor.endEditBlock();
     }
-    // Text typed after the command starts without the style again.
+    // Text typed after the command starts without the style again; the
+    // selection ends first, or this format would go over all of it, cells too.
+    if (cursor.hasSelection())
+        cursor.setPosition(cursor.selectionEnd());
     setStyle(writing, style, false);
     cursor.setCharFormat(writing);
     return writing;

@@ -253,7 +253,22 @@ void LetterDocumentBuilder::fillParagraph(Paragraph &p, const QTextBlock &block,
         p.markStyle = style;
     };
     if (QTextList *list = block.textList()) {
-        QString item = list->itemText(block);
+        // Qt gives bullets no item text of their own.
+        QString item;
+        switch (list->format().style()) {
+        case QTextListFormat::ListDisc:
+            item = QStringLiteral("\u2022");
+            break;
+        case QTextListFormat::ListCircle:
+            item = QStringLiteral("\u25E6");
+            break;
+        case QTextListFormat::ListSquare:
+            item = QStringLiteral("\u25AA");
+            break;
+        default:
+            item = list->itemText(block);
+            break;
+        }
         if (item.isEmpty())
             item = QStringLiteral("\u2022");
         append(item + QLatin1Char(' '), textStyleFor(styleOf(block.charFormat(), documentFont)));

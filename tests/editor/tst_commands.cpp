@@ -524,6 +524,7 @@ void TestEditorCommands::styleCommandKeepsPicturesAndTables()
     t->cellAt(0, 0).firstCursorPosition().insertText(QStringLiteral("Zelle"));
     t->mergeCells(1, 0, 1, 2);
     QCOMPARE(t->cellAt(1, 0).columnSpan(), 2);
+    QCOMPARE(t->cellAt(1, 0).columnSpan(), 2);
     QTextCursor end(&doc);
     end.movePosition(QTextCursor::End);
     end.insertText(QStringLiteral("Schluss"), [] {
