@@ -213,6 +213,12 @@ void TestEditorWindow::createTableAsksForItsSize()
     m_dialogs->enqueueCancel();
     action(form, "actTableCreate")->trigger();
     QCOMPARE(m_dialogs->messages().size(), 1);
+
+    // "Zelle teilen" on a cell that was never merged says so.
+    form.editor()->setTextCursor(t->cellAt(0, 0).firstCursorPosition());
+    action(form, "actSplitCell")->trigger();
+    QCOMPARE(m_dialogs->messages().size(), 2);
+    QVERIFY(m_dialogs->messages().last().message.text.contains(QStringLiteral("nicht verbunden")));
 }
 
 void TestEditorWindow::insertPicture()
@@ -559,6 +565,10 @@ void TestEditorWindow::handOver()
         editor::insertPicture(c, picture, 500);
         QTextTable *t = editor::insertTable(c, 2, 3);
         t->cellAt(1, 2).firstCursorPosition().insertText(QStringLiteral("Zelle"));
+        // "Alle Rahmen aus", then "Unterer Rahmen" on the last cell.
+        QTextCursor inCell = t->cellAt(1, 2).firstCursorPosition();
+        editor::setBorders(inCell, editor::Borders::None);
+        editor::setBorders(inCell, editor::Borders::Bottom);
         closeEditor();
     });
     main.runExtendedEditor();
@@ -585,6 +595,11 @@ void TestEditorWindow::handOver()
         QTextCursor cell = t->cellAt(1, 2).firstCursorPosition();
         cell.movePosition(QTextCursor::EndOfBlock, QTextCursor::KeepAnchor);
         QCOMPARE(cell.selectedText(), QStringLiteral("Zelle"));
+        // Full width and the single line stay.
+        QCOMPARE(t->format().width(), QTextLength(QTextLength::PercentageLength, 100));
+        QCOMPARE(t->format().border(), 0.0);
+        QCOMPARE(t->cellAt(1, 2).format().toTableCellFormat().bottomBorder(), 1.0);
+        QVERIFY(t->cellAt(1, 1).format().toTableCellFormat().bottomBorder() == 0.0);
     }
     Clock::setFixed({});
 }
