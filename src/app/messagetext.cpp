@@ -184,8 +184,8 @@ QByteArray rtfOf(const QMimeData *source)
 {
     if (!source)
         return {};
-    for (const QString &type : {QStringLiteral("text/rtf"), QStringLiteral("application/rtf"),
-                                QStringLiteral("text/richtext")}) {
+    for (const QString &type :
+         {QStringLiteral("text/rtf"), QStringLiteral("application/rtf"), QStringLiteral("text/richtext")}) {
         const QByteArray data = source->data(type);
         if (data.trimmed().startsWith("{\\rtf"))
             return data;

@@ -449,7 +449,8 @@ bool Builder::table(QTextCursor &cursor, const Table &t)
             if (pixels == tablePixels && style == tableStyle && c == tableColor)
                 continue;
             cellFormat.setProperty(widthOf[side], pixels);
-            cellFormat.setProperty(styleOf[side], pixels > 0 ? style : int(QTextFrameFormat::BorderStyle_None));
+            cellFormat.setProperty(styleOf[side],
+                                   pixels > 0 ? style : int(QTextFrameFormat::BorderStyle_None));
             if (c.isValid())
                 cellFormat.setProperty(brushOf[side], QBrush(c));
             changed = true;

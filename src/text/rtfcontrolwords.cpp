@@ -492,7 +492,10 @@ void Parser::onWord(const RtfTokenizer::Token &t)
     case Kw::k_clbrdrb:
     case Kw::k_clbrdrr:
         m_borderTarget = BorderTarget::Cell;
-        m_sideIndex = kw == Kw::k_clbrdrt ? Top : kw == Kw::k_clbrdrl ? Left : kw == Kw::k_clbrdrb ? Bottom : Right;
+        m_sideIndex = kw == Kw::k_clbrdrt   ? Top
+                      : kw == Kw::k_clbrdrl ? Left
+                      : kw == Kw::k_clbrdrb ? Bottom
+                                            : Right;
         m_side = Border{};
         break;
     case Kw::k_trbrdrt:

@@ -111,8 +111,8 @@ struct RowDef {
     std::vector<CellDef> cells;
     int left = 0;
     int gap = 0;
-    int padding = -1; // \trpaddl in twips when given
-    int align = 0;    // 0 left, 1 centre, 2 right
+    int padding = -1;  // \trpaddl in twips when given
+    int align = 0;     // 0 left, 1 centre, 2 right
     int widthType = 0; // \trftsWidth: 2 fiftieths of a percent, 3 twips, else none
     int width = 0;
     bool tableBorderGiven = false; // \trbrdr*: the table's own lines, cells may differ

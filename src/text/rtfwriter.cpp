@@ -524,10 +524,9 @@ QByteArray Writer::rowDefinition(QTextTable *table, int row, const std::vector<i
     }
     // The table's own line, then each cell's sides as the editor shows them:
     // a side set on the cell wins over the table's line.
-    const QByteArray tableLine = borderWords(format.border(), format.borderStyle(),
-                                             format.hasProperty(QTextFormat::FrameBorderBrush)
-                                                 ? format.borderBrush()
-                                                 : QBrush());
+    const QByteArray tableLine =
+        borderWords(format.border(), format.borderStyle(),
+                    format.hasProperty(QTextFormat::FrameBorderBrush) ? format.borderBrush() : QBrush());
     // Written also when there is none, so that a reader does not take a
     // cell's own line for the table's.
     for (const char *side : {"\\trbrdrt", "\\trbrdrl", "\\trbrdrb", "\\trbrdrr", "\\trbrdrh", "\\trbrdrv"}) {
@@ -582,12 +581,13 @@ QByteArray Writer::rowDefinition(QTextTable *table, int row, const std::vector<i
                 }
                 continue;
             }
-            const double width = cellFormat.hasProperty(side.width) ? cellFormat.doubleProperty(side.width)
-                                                                    : format.border();
+            const double width =
+                cellFormat.hasProperty(side.width) ? cellFormat.doubleProperty(side.width) : format.border();
             const auto style = cellFormat.hasProperty(side.style)
                                    ? QTextFrameFormat::BorderStyle(cellFormat.intProperty(side.style))
                                    : format.borderStyle();
-            QBrush brush = cellFormat.hasProperty(side.brush) ? cellFormat.brushProperty(side.brush) : QBrush();
+            QBrush brush =
+                cellFormat.hasProperty(side.brush) ? cellFormat.brushProperty(side.brush) : QBrush();
             if (!cellFormat.hasProperty(side.brush) && format.hasProperty(QTextFormat::FrameBorderBrush))
                 brush = format.borderBrush();
             const QByteArray line = borderWords(width, style, brush);

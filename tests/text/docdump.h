@@ -176,7 +176,9 @@ private:
         // An unset width and a variable one lay out the same.
         QString width;
         if (f.width().type() != QTextLength::VariableLength)
-            width = QStringLiteral(" width=%1:%2").arg(int(f.width().type())).arg(f.width().rawValue(), 0, 'f', 1);
+            width = QStringLiteral(" width=%1:%2")
+                        .arg(int(f.width().type()))
+                        .arg(f.width().rawValue(), 0, 'f', 1);
         m_lines << QString(depth * 2, u' ') +
                        QStringLiteral("T %1x%2 border=%3 style=%4 pad=%5 align=%6 widths=[%7]%8")
                            .arg(t->rows())
