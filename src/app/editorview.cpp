@@ -1,6 +1,7 @@
 #include "editorview.h"
 
 #include "editorcommands.h"
+#include "messagetext.h"
 
 #include <QAbstractTextDocumentLayout>
 #include <QApplication>
@@ -21,6 +22,38 @@ namespace
 constexpr qreal TwipsPerPixel = 15.0; // 1440 twips an inch, 96 pixels an inch
 constexpr int HandleSize = 8;
 } // namespace
+
+bool RtfPasteEdit::canInsertFromMimeData(const QMimeData *source) const
+{
+    return canInsertRtf(source) || QTextEdit::canInsertFromMimeData(source);
+}
+
+void RtfPasteEdit::insertFromMimeData(const QMimeData *source)
+{
+    QTextCursor cursor = textCursor();
+    if (insertRtf(cursor, source)) {
+        setTextCursor(cursor);
+        ensureCursorVisible();
+        return;
+    }
+    QTextEdit::insertFromMimeData(source);
+}
+
+bool EditorView::canInsertFromMimeData(const QMimeData *source) const
+{
+    return canInsertRtf(source) || QTextEdit::canInsertFromMimeData(source);
+}
+
+void EditorView::insertFromMimeData(const QMimeData *source)
+{
+    QTextCursor cursor = textCursor();
+    if (insertRtf(cursor, source)) {
+        setTextCursor(cursor);
+        ensureCursorVisible();
+        return;
+    }
+    QTextEdit::insertFromMimeData(source);
+}
 
 qreal EditorView::pageWidth()
 {

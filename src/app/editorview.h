@@ -10,6 +10,19 @@
 namespace notella
 {
 
+// A text edit that takes pasted RTF through the program's own reader, then
+// HTML, then plain text: the main window's message editor.
+class RtfPasteEdit : public QTextEdit
+{
+    Q_OBJECT
+public:
+    using QTextEdit::QTextEdit;
+
+protected:
+    bool canInsertFromMimeData(const QMimeData *source) const override;
+    void insertFromMimeData(const QMimeData *source) override;
+};
+
 class EditorView : public QTextEdit
 {
     Q_OBJECT
@@ -47,6 +60,8 @@ protected:
     void mouseDoubleClickEvent(QMouseEvent *event) override;
     void paintEvent(QPaintEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
+    bool canInsertFromMimeData(const QMimeData *source) const override;
+    void insertFromMimeData(const QMimeData *source) override;
 
 private:
     // Where the picture starting at position is shown, in viewport pixels.

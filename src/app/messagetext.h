@@ -6,6 +6,7 @@
 #include <QByteArray>
 #include <QFlags>
 
+class QMimeData;
 class QTextCharFormat;
 class QTextCursor;
 class QTextDocument;
@@ -24,11 +25,11 @@ void setStyle(QTextCharFormat &format, CharStyle style, bool on);
 // the styles of the cursor's own format.
 CharStyles selectionStyles(const QTextCursor &cursor);
 
-// The style command: when the selection's styles are exactly {style} the
-// style goes off, otherwise on; the selection is typed anew as plain text
-// with the resulting writing format, so mixed formatting inside it becomes
-// one. Returns the writing format for text typed afterwards, which never
-// carries the style.
+// The style command: when the styles of the selection's text are exactly
+// {style} the style goes off, otherwise on; all selected text takes the
+// resulting writing format, so mixed formatting inside it becomes one, while
+// pictures, tables and paragraphs stay in place. Returns the writing format
+// for text typed afterwards, which never carries the style.
 QTextCharFormat applyStyleCommand(QTextCursor &cursor, CharStyle style);
 
 // Replaces a non-empty selection by its plain text without any character
@@ -44,5 +45,11 @@ int messagePageWidthTwips(int controlWidthPixels);
 // format (RTF), and back. readMessageStream replaces the document's content.
 QByteArray writeMessageStream(const QTextDocument &document);
 bool readMessageStream(const QByteArray &stream, QTextDocument *document);
+
+// A paste from another program: its RTF (a word processor's lists, tables,
+// pictures) goes in through the program's own reader. False when the data
+// holds no readable RTF; the caller then takes HTML or plain text.
+bool canInsertRtf(const QMimeData *source);
+bool insertRtf(QTextCursor &cursor, const QMimeData *source);
 
 } // namespace notella

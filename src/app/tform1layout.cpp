@@ -2,6 +2,7 @@
 // the rules that place them whenever the window changes size.
 
 #include "clock.h"
+#include "editorview.h"
 #include "lockkeys.h"
 #include "qtstatuspanel.h"
 #include "tform1.h"
@@ -232,7 +233,7 @@ void TForm1::buildLetterArea()
     m_btnExtended->setEnabled(false); // until the extended editor is attached
     connect(m_btnExtended, &QToolButton::clicked, this, &TForm1::runExtendedEditor);
 
-    m_nachricht = new QTextEdit(box);
+    m_nachricht = new notella::RtfPasteEdit(box);
     m_nachricht->setObjectName(QStringLiteral("nachricht"));
     m_nachricht->setAccessibleName(QStringLiteral("Mitteilungstext :"));
     m_nachricht->setAcceptRichText(true);

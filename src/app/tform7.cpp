@@ -338,7 +338,12 @@ void TForm7::buildToolBars()
     table("actInsertColumn", QStringLiteral("S+"), QStringLiteral("Spalte einfügen"), editor::insertColumn);
     table("actDeleteColumn", QStringLiteral("S−"), QStringLiteral("Spalte löschen"), editor::deleteColumn);
     table("actSelectColumn", QStringLiteral("S▭"), QStringLiteral("Spalte markieren"), editor::selectColumn);
-    table("actSplitCell", QStringLiteral("Teilen"), QStringLiteral("Zelle teilen"), editor::splitCell);
+    addCommand(edit, "actSplitCell", QStringLiteral("Teilen"), QStringLiteral("Zelle teilen"), [this](QTextCursor &c) {
+        if (c.currentTable() && !editor::splitCell(c))
+            dialogs().message({MsgIcon::Information, QStringLiteral("Zelle teilen"),
+                               QStringLiteral("Diese Zelle ist nicht verbunden und kann nicht geteilt werden."),
+                               MsgButton::Ok});
+    });
     table("actMergeCells", QStringLiteral("Verbinden"), QStringLiteral("Zellen verbinden"), editor::mergeCells);
     const std::tuple<const char *, const char *, const char *, editor::Borders> borders[] = {
         {"actBordersOff", "□̸", "Alle Rahmen aus", editor::Borders::None},

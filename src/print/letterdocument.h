@@ -12,6 +12,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <optional>
 #include <variant>
 #include <vector>
 
@@ -107,8 +108,31 @@ struct Paragraph {
 struct Rule {
 };
 
+struct Table;
+
+// A table line in pixels at 96 per inch; style is a QTextFrameFormat::BorderStyle.
+struct TableLine {
+    double width = 0; // 0: no line
+    int style = 1;    // solid
+    QColor color;     // invalid: black
+    bool operator==(const TableLine &) const = default;
+};
+
 struct TableCell {
     std::vector<Paragraph> paragraphs;
+    // Tables inside the cell (message tables only); tableBefore[i] is the
+    // index of the paragraph tables[i] stands before, paragraphs.size() for
+    // the end of the cell.
+    std::vector<Table> tables;
+    std::vector<size_t> tableBefore;
+    // A merged cell spans from its top left position; the cells it covers stay empty.
+    int rowSpan = 1;
+    int columnSpan = 1;
+    // Sides set on the cell itself (top, left, bottom, right); unset sides take the table's line.
+    std::optional<TableLine> sides[4];
+    QColor background;
+    bool alignMiddle = false;
+    bool alignBottom = false;
 
     // Appends one paragraph per line of text (CR, LF or CR LF); the first gets
     // firstParaStyle, the others otherParaStyle. An empty text appends one
@@ -131,6 +155,16 @@ struct Table {
     // the column share what the others leave.
     std::vector<double> columnPercent;
     double cellPadding = 0; // pixels at 96 per inch
+    // A message table as the editor showed it: these override widthPercent
+    // and columnPercent when set (pixels at 96 per inch, 0: not set).
+    double fixedWidthPx = 0;
+    std::vector<double> columnFixedPx;
+    TableLine border;                              // the table's own line; width 0: none
+    ParaAlignment alignment = ParaAlignment::Left; // where a narrower table stands
+    // A design table (letterhead, footer, fax) keeps white right of each
+    // column and sets justified text flush left; a message table is laid
+    // out as the editor showed it.
+    bool message = false;
 
     Table() = default;
     Table(int rows, int columns);

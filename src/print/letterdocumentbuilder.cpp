@@ -7,7 +7,10 @@
 #include <QTextFragment>
 #include <QTextImageFormat>
 #include <QTextList>
+#include <QTextTable>
 #include <QUrl>
+
+#include <functional>
 
 namespace notella
 {
@@ -237,66 +240,200 @@ QImage imageOf(const QTextDocument &doc, const QString &name)
 }
 } // namespace
 
+void LetterDocumentBuilder::fillParagraph(Paragraph &p, const QTextBlock &block, const QTextDocument &message)
+{
+    const QFont documentFont = message.defaultFont();
+    auto append = [&](const QString &text, int style) {
+        if (text.isEmpty())
+            return;
+        if (!p.runs.empty() && !p.runs.back().isPicture() && p.runs.back().textStyle == style)
+            p.runs.back().text += text;
+        else
+            p.runs.push_back(Run{style, text, {}, {}, PictureAlign::Baseline});
+        p.markStyle = style;
+    };
+    if (QTextList *list = block.textList()) {
+        // Qt gives bullets no item text of their own.
+        QString item;
+        switch (list->format().style()) {
+        case QTextListFormat::ListDisc:
+            item = QStringLiteral("\u2022");
+            break;
+        case QTextListFormat::ListCircle:
+            item = QStringLiteral("\u25E6");
+            break;
+        case QTextListFormat::ListSquare:
+            item = QStringLiteral("\u25AA");
+            break;
+        default:
+            item = list->itemText(block);
+            break;
+        }
+        if (item.isEmpty())
+            item = QStringLiteral("\u2022");
+        append(item + QLatin1Char(' '), textStyleFor(styleOf(block.charFormat(), documentFont)));
+    }
+    for (auto it = block.begin(); !it.atEnd(); ++it) {
+        const QTextFragment fragment = it.fragment();
+        if (!fragment.isValid())
+            continue;
+        const QTextCharFormat format = fragment.charFormat();
+        const int style = textStyleFor(styleOf(format, documentFont));
+        if (format.isImageFormat()) {
+            const QTextImageFormat imageFormat = format.toImageFormat();
+            const QImage image = imageOf(message, imageFormat.name());
+            if (image.isNull())
+                continue; // a picture that cannot be decoded is left out
+            QSizeF size(image.size());
+            const double w = imageFormat.width();
+            const double h = imageFormat.height();
+            if (w > 0 && h > 0)
+                size = QSizeF(w, h);
+            else if (w > 0)
+                size = QSizeF(w, w * image.height() / image.width());
+            else if (h > 0)
+                size = QSizeF(h * image.width() / image.height(), h);
+            for (int i = 0; i < fragment.length(); ++i) {
+                Run run;
+                run.textStyle = style;
+                run.picture = image;
+                run.pictureSize = size;
+                run.pictureAlign = imageFormat.verticalAlignment() == QTextCharFormat::AlignMiddle
+                                       ? PictureAlign::Middle
+                                       : PictureAlign::Baseline;
+                p.runs.push_back(std::move(run));
+            }
+            continue;
+        }
+        QString text = fragment.text();
+        text.replace(QChar::ObjectReplacementCharacter, QString());
+        text.replace(QChar::ParagraphSeparator, QChar::LineSeparator);
+        append(text, style);
+    }
+}
+
+namespace
+{
+TableLine lineOf(double width, int style, const QBrush &brush)
+{
+    TableLine line;
+    if (width > 0 && style != QTextFrameFormat::BorderStyle_None) {
+        line.width = width;
+        line.style = style;
+        if (brush.style() != Qt::NoBrush && brush.color() != QColor(Qt::black))
+            line.color = brush.color();
+    }
+    return line;
+}
+} // namespace
+
+Table LetterDocumentBuilder::tableFrom(QTextTable *source, const QTextDocument &message)
+{
+    const QTextTableFormat format = source->format();
+    Table t(source->rows(), source->columns());
+    t.message = true;
+    t.cellPadding = format.cellPadding();
+    t.border = lineOf(format.border(), int(format.borderStyle()),
+                      format.hasProperty(QTextFormat::FrameBorderBrush) ? format.borderBrush() : QBrush());
+    const QTextLength width = format.width();
+    t.widthPercent = width.type() == QTextLength::PercentageLength ? width.rawValue() : 0;
+    if (width.type() == QTextLength::FixedLength)
+        t.fixedWidthPx = width.rawValue();
+    t.columnFixedPx.assign(size_t(t.columns), 0.0);
+    const QList<QTextLength> constraints = format.columnWidthConstraints();
+    for (int c = 0; c < t.columns && c < constraints.size(); ++c) {
+        if (constraints[c].type() == QTextLength::PercentageLength)
+            t.columnPercent[size_t(c)] = constraints[c].rawValue();
+        else if (constraints[c].type() == QTextLength::FixedLength)
+            t.columnFixedPx[size_t(c)] = constraints[c].rawValue();
+    }
+    const Qt::Alignment align = format.alignment() & Qt::AlignHorizontal_Mask;
+    t.alignment = align & Qt::AlignHCenter ? ParaAlignment::Center
+                  : align & Qt::AlignRight ? ParaAlignment::Right
+                                           : ParaAlignment::Left;
+    static constexpr QTextFormat::Property widthOf[] = {
+        QTextFormat::TableCellTopBorder, QTextFormat::TableCellLeftBorder, QTextFormat::TableCellBottomBorder,
+        QTextFormat::TableCellRightBorder};
+    static constexpr QTextFormat::Property styleOf_[] = {
+        QTextFormat::TableCellTopBorderStyle, QTextFormat::TableCellLeftBorderStyle,
+        QTextFormat::TableCellBottomBorderStyle, QTextFormat::TableCellRightBorderStyle};
+    static constexpr QTextFormat::Property brushOf[] = {
+        QTextFormat::TableCellTopBorderBrush, QTextFormat::TableCellLeftBorderBrush,
+        QTextFormat::TableCellBottomBorderBrush, QTextFormat::TableCellRightBorderBrush};
+    for (int r = 0; r < t.rows; ++r) {
+        for (int c = 0; c < t.columns; ++c) {
+            const QTextTableCell qc = source->cellAt(r, c);
+            if (qc.row() != r || qc.column() != c)
+                continue;
+            TableCell &cell = t.cell(r, c);
+            cell.rowSpan = qc.rowSpan();
+            cell.columnSpan = qc.columnSpan();
+            const QTextTableCellFormat cf = qc.format().toTableCellFormat();
+            for (int side = 0; side < 4; ++side) {
+                if (!cf.hasProperty(widthOf[side]) && !cf.hasProperty(styleOf_[side]) && !cf.hasProperty(brushOf[side]))
+                    continue;
+                cell.sides[side] = lineOf(
+                    cf.hasProperty(widthOf[side]) ? cf.doubleProperty(widthOf[side]) : format.border(),
+                    cf.hasProperty(styleOf_[side]) ? cf.intProperty(styleOf_[side]) : int(format.borderStyle()),
+                    cf.hasProperty(brushOf[side]) ? cf.brushProperty(brushOf[side]) : format.borderBrush());
+            }
+            if (cf.hasProperty(QTextFormat::BackgroundBrush) && cf.background().style() != Qt::NoBrush)
+                cell.background = cf.background().color();
+            cell.alignMiddle = cf.verticalAlignment() == QTextCharFormat::AlignMiddle;
+            cell.alignBottom = cf.verticalAlignment() == QTextCharFormat::AlignBottom;
+            for (auto it = qc.begin(); !it.atEnd(); ++it) {
+                if (auto *inner = qobject_cast<QTextTable *>(it.currentFrame())) {
+                    cell.tableBefore.push_back(cell.paragraphs.size());
+                    cell.tables.push_back(tableFrom(inner, message));
+                } else if (it.currentBlock().isValid()) {
+                    Paragraph p;
+                    p.paraStyle = paraStyleFor(alignmentOf(it.currentBlock()));
+                    p.markStyle = textStyleFor(styleOf(it.currentBlock().charFormat(), message.defaultFont()));
+                    fillParagraph(p, it.currentBlock(), message);
+                    cell.paragraphs.push_back(std::move(p));
+                }
+            }
+        }
+    }
+    return t;
+}
+
 void LetterDocumentBuilder::insertRichText(const QTextDocument &message)
 {
     const QTextBlock first = message.begin();
     if (!first.isValid() || (message.blockCount() == 1 && first.length() <= 1))
         return;
-    const int savedText = m_textStyle;
-    const int savedPara = m_paraStyle;
     m_afterCr = false;
     const QFont documentFont = message.defaultFont();
-    for (QTextBlock block = first; block.isValid(); block = block.next()) {
-        if (block != first)
-            lineBreak();
-        const int para = paraStyleFor(alignmentOf(block));
-        Paragraph &p = openParagraph();
-        if (block != first || p.isEmpty())
-            p.paraStyle = para;
-        p.markStyle = textStyleFor(styleOf(block.charFormat(), documentFont));
-        if (QTextList *list = block.textList()) {
-            QString item = list->itemText(block);
-            if (item.isEmpty())
-                item = QStringLiteral("\u2022");
-            m_textStyle = textStyleFor(styleOf(block.charFormat(), documentFont));
-            appendText(item + QLatin1Char(' '));
-        }
-        for (auto it = block.begin(); !it.atEnd(); ++it) {
-            const QTextFragment fragment = it.fragment();
-            if (!fragment.isValid())
-                continue;
-            const QTextCharFormat format = fragment.charFormat();
-            m_textStyle = textStyleFor(styleOf(format, documentFont));
-            if (format.isImageFormat()) {
-                const QTextImageFormat imageFormat = format.toImageFormat();
-                const QImage image = imageOf(message, imageFormat.name());
-                if (image.isNull())
-                    continue; // a picture that cannot be decoded is left out
-                QSizeF size(image.size());
-                const double w = imageFormat.width();
-                const double h = imageFormat.height();
-                if (w > 0 && h > 0)
-                    size = QSizeF(w, h);
-                else if (w > 0)
-                    size = QSizeF(w, w * image.height() / image.width());
-                else if (h > 0)
-                    size = QSizeF(h * image.width() / image.height(), h);
-                for (int i = 0; i < fragment.length(); ++i) {
-                    insertPicture(image, imageFormat.verticalAlignment() == QTextCharFormat::AlignMiddle
-                                             ? PictureAlign::Middle
-                                             : PictureAlign::Baseline);
-                    openParagraph().runs.back().pictureSize = size;
+    bool firstItem = true;
+    // The message's own tables become tables of the letter; other frames
+    // give their paragraphs.
+    std::function<void(QTextFrame::iterator)> walk = [&](QTextFrame::iterator it) {
+        for (; !it.atEnd(); ++it) {
+            if (QTextFrame *frame = it.currentFrame()) {
+                if (auto *table = qobject_cast<QTextTable *>(frame)) {
+                    placeBlock(tableFrom(table, message));
+                    firstItem = false;
+                } else {
+                    walk(frame->begin());
                 }
                 continue;
             }
-            QString text = fragment.text();
-            text.replace(QChar::ObjectReplacementCharacter, QString());
-            text.replace(QChar::ParagraphSeparator, QChar::LineSeparator);
-            appendText(text);
+            const QTextBlock block = it.currentBlock();
+            if (!block.isValid())
+                continue;
+            if (!firstItem)
+                lineBreak();
+            const int para = paraStyleFor(alignmentOf(block));
+            Paragraph &p = openParagraph();
+            if (!firstItem || p.isEmpty())
+                p.paraStyle = para;
+            p.markStyle = textStyleFor(styleOf(block.charFormat(), documentFont));
+            fillParagraph(p, block, message);
+            firstItem = false;
         }
-    }
-    m_textStyle = savedText;
-    m_paraStyle = savedPara;
+    };
+    walk(message.rootFrame()->begin());
 }
 
 QString letterDateText(const QDate &date)

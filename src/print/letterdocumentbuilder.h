@@ -7,7 +7,9 @@
 #include <QByteArray>
 #include <QString>
 
+class QTextBlock;
 class QTextDocument;
+class QTextTable;
 class TTivra;
 
 namespace notella
@@ -55,7 +57,7 @@ public:
     // its last stays open. Alignment, bold, italic, underline, strike-out and
     // colour are kept (missing combinations are appended as styles);
     // pictures keep their display size; list items get their bullet or
-    // number; table cells of the message follow one another as paragraphs.
+    // number; tables keep their widths, lines, merged and nested cells.
     // Damaged RTF gives what the reader recovers; text that is no RTF at all
     // is written as plain text.
     void insertRichText(const QByteArray &rtf);
@@ -68,6 +70,8 @@ private:
     void appendText(const QString &text);
     void placeBlock(Block block);
     int textStyleFor(const TextStyle &style);
+    void fillParagraph(Paragraph &p, const QTextBlock &block, const QTextDocument &message);
+    Table tableFrom(QTextTable *source, const QTextDocument &message);
     int paraStyleFor(ParaAlignment alignment);
 
     LetterDocument &m_doc;

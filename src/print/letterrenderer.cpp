@@ -157,10 +157,11 @@ private:
         m_cursor.setBlockCharFormat(tiny);
     }
 
-    void writeParagraph(QTextCursor &cursor, const Paragraph &p, double maxWidthPx = -1)
+    // A design cell sets justified text flush left; a message cell keeps it.
+    void writeParagraph(QTextCursor &cursor, const Paragraph &p, double maxWidthPx = -1, bool designCell = true)
     {
         const bool inCell = maxWidthPx >= 0;
-        QTextBlockFormat format = blockFormat(m_doc, p.paraStyle, inCell);
+        QTextBlockFormat format = blockFormat(m_doc, p.paraStyle, inCell && designCell);
         if (p.oneLine)
             format.setProperty(kOneLineProperty, true);
         cursor.setBlockFormat(format);
@@ -239,44 +240,153 @@ private:
     int insertTable(const Table &t)
     {
         beforeFrame();
+        QTextTable *table = buildTable(m_cursor, t, m_maxWidthPx);
+        afterFrame(table);
+        return table->firstPosition();
+    }
+
+    static QBrush lineBrush(const TableLine &line)
+    {
+        return QBrush(line.color.isValid() ? line.color : QColor(Qt::black));
+    }
+
+    // A message table as the editor showed it: its widths, lines, merges,
+    // and nested tables, no extra white between columns.
+    static void messageTableFormat(QTextTableFormat &f, const Table &t)
+    {
+        if (t.border.width > 0) {
+            f.setBorder(t.border.width);
+            f.setBorderStyle(QTextFrameFormat::BorderStyle(t.border.style));
+            f.setBorderBrush(lineBrush(t.border));
+        }
+        f.setBorderCollapse(true);
+        if (t.fixedWidthPx > 0)
+            f.setWidth(QTextLength(QTextLength::FixedLength, t.fixedWidthPx));
+        else if (t.widthPercent <= 0)
+            f.setWidth(QTextLength());
+        switch (t.alignment) {
+        case ParaAlignment::Center:
+            f.setAlignment(Qt::AlignHCenter);
+            break;
+        case ParaAlignment::Right:
+            f.setAlignment(Qt::AlignRight);
+            break;
+        default:
+            break;
+        }
+    }
+
+    QTextTable *buildTable(QTextCursor &at, const Table &t, double availableWidthPx)
+    {
         QTextTableFormat f = plainTableFormat();
         f.setWidth(QTextLength(QTextLength::PercentageLength, t.widthPercent));
         f.setCellPadding(t.cellPadding);
+        if (t.message)
+            messageTableFormat(f, t);
         QList<QTextLength> widths;
         for (int c = 0; c < t.columns; ++c) {
+            const double fixed = size_t(c) < t.columnFixedPx.size() ? t.columnFixedPx[size_t(c)] : 0;
             const double percent = size_t(c) < t.columnPercent.size() ? t.columnPercent[size_t(c)] : 0;
-            widths << (percent > 0 ? QTextLength(QTextLength::PercentageLength, percent) : QTextLength());
+            widths << (fixed > 0     ? QTextLength(QTextLength::FixedLength, fixed)
+                       : percent > 0 ? QTextLength(QTextLength::PercentageLength, percent)
+                                     : QTextLength());
         }
         f.setColumnWidthConstraints(widths);
-        QTextTable *table = m_cursor.insertTable(t.rows, t.columns, f);
-        const double tableWidthPx = m_maxWidthPx > 0 ? m_maxWidthPx * t.widthPercent / 100 : 0;
+        QTextTable *table = at.insertTable(t.rows, t.columns, f);
+        double tableWidthPx = availableWidthPx > 0 ? availableWidthPx * t.widthPercent / 100 : 0;
+        if (t.message && t.fixedWidthPx > 0)
+            tableWidthPx = t.fixedWidthPx;
         for (int r = 0; r < t.rows; ++r) {
             for (int c = 0; c < t.columns; ++c) {
                 QTextTableCell tableCell = table->cellAt(r, c);
+                if (tableCell.row() != r || tableCell.column() != c)
+                    continue; // covered by a merged cell
+                const TableCell &source = t.cell(r, c);
                 const bool last = c == t.columns - 1;
-                if (!last) {
+                if (!t.message && !last) {
                     QTextTableCellFormat cellFormat = tableCell.format().toTableCellFormat();
                     cellFormat.setRightPadding(t.cellPadding + kColumnGapPx);
                     tableCell.setFormat(cellFormat);
                 }
                 // What a picture in this cell may take: its column, when the column has a set width.
+                const double fixed = size_t(c) < t.columnFixedPx.size() ? t.columnFixedPx[size_t(c)] : 0;
                 const double percent = size_t(c) < t.columnPercent.size() ? t.columnPercent[size_t(c)] : 0;
                 double cellWidthPx = tableWidthPx;
-                if (percent > 0 && tableWidthPx > 0)
+                if (fixed > 0)
+                    cellWidthPx = fixed - 2 * t.cellPadding;
+                else if (percent > 0 && tableWidthPx > 0)
                     cellWidthPx = tableWidthPx * percent / 100 - 2 * t.cellPadding;
+                cellWidthPx = std::max(0.0, cellWidthPx);
                 QTextCursor cell = tableCell.firstCursorPosition();
-                const TableCell &source = t.cell(r, c);
-                for (size_t i = 0; i < source.paragraphs.size(); ++i) {
-                    if (i > 0)
+                bool fresh = true;
+                for (size_t i = 0; i <= source.paragraphs.size(); ++i) {
+                    for (size_t k = 0; k < source.tables.size() && k < source.tableBefore.size(); ++k) {
+                        if (source.tableBefore[k] != i)
+                            continue;
+                        // The table follows the block written last; the
+                        // next paragraph goes into the block Qt keeps after it.
+                        QTextTable *inner = buildTable(cell, source.tables[k], cellWidthPx);
+                        cell = inner->lastCursorPosition();
+                        cell.movePosition(QTextCursor::NextBlock);
+                        fresh = true;
+                    }
+                    if (i == source.paragraphs.size())
+                        break;
+                    if (!fresh)
                         cell.insertBlock();
-                    writeParagraph(cell, source.paragraphs[i], std::max(0.0, cellWidthPx));
+                    fresh = false;
+                    writeParagraph(cell, source.paragraphs[i], cellWidthPx, !t.message);
                 }
                 if (source.paragraphs.empty())
                     cell.setBlockCharFormat(charFormat(m_doc, 0));
             }
         }
-        afterFrame(table);
-        return table->firstPosition();
+        // Merges and cell formats last: the mark format of a cell's first
+        // paragraph, set above, shares its place with the cell's own format.
+        if (t.message) {
+            for (int r = 0; r < t.rows; ++r) {
+                for (int c = 0; c < t.columns; ++c) {
+                    const TableCell &source = t.cell(r, c);
+                    QTextTableCell tableCell = table->cellAt(r, c);
+                    if (tableCell.row() != r || tableCell.column() != c)
+                        continue;
+                    setMessageCellFormat(tableCell, source);
+                    if (source.rowSpan > 1 || source.columnSpan > 1)
+                        table->mergeCells(r, c, std::min(source.rowSpan, t.rows - r),
+                                          std::min(source.columnSpan, t.columns - c));
+                }
+            }
+        }
+        return table;
+    }
+
+    static void setMessageCellFormat(QTextTableCell &cell, const TableCell &source)
+    {
+        static constexpr QTextFormat::Property widthOf[] = {
+            QTextFormat::TableCellTopBorder, QTextFormat::TableCellLeftBorder, QTextFormat::TableCellBottomBorder,
+            QTextFormat::TableCellRightBorder};
+        static constexpr QTextFormat::Property styleOf[] = {
+            QTextFormat::TableCellTopBorderStyle, QTextFormat::TableCellLeftBorderStyle,
+            QTextFormat::TableCellBottomBorderStyle, QTextFormat::TableCellRightBorderStyle};
+        static constexpr QTextFormat::Property brushOf[] = {
+            QTextFormat::TableCellTopBorderBrush, QTextFormat::TableCellLeftBorderBrush,
+            QTextFormat::TableCellBottomBorderBrush, QTextFormat::TableCellRightBorderBrush};
+        QTextTableCellFormat f = cell.format().toTableCellFormat();
+        for (int side = 0; side < 4; ++side) {
+            if (!source.sides[side])
+                continue;
+            const TableLine &line = *source.sides[side];
+            f.setProperty(widthOf[side], line.width);
+            f.setProperty(styleOf[side], line.width > 0 ? line.style : int(QTextFrameFormat::BorderStyle_None));
+            f.setProperty(brushOf[side], lineBrush(line));
+        }
+        if (source.background.isValid())
+            f.setBackground(source.background);
+        if (source.alignMiddle)
+            f.setVerticalAlignment(QTextCharFormat::AlignMiddle);
+        else if (source.alignBottom)
+            f.setVerticalAlignment(QTextCharFormat::AlignBottom);
+        cell.setFormat(f);
     }
 
     QSizeF fitted(QSizeF size, double maxWidthPx) const

@@ -359,10 +359,21 @@ bool Builder::table(QTextCursor &cursor, const Table &t)
         format.setAlignment(Qt::AlignHCenter);
     else if (first.align == 2)
         format.setAlignment(Qt::AlignRight);
+    // The table's own lines as written; without them, the widest line of the
+    // first row, and cells that differ carry their own.
     Border border;
-    for (const CellDef &def : first.cells) {
-        if (def.border.width > border.width)
-            border = def.border;
+    if (first.tableBorderGiven) {
+        for (const Border &side : first.tableSides) {
+            if (side.width > border.width)
+                border = side;
+        }
+    } else {
+        for (const CellDef &def : first.cells) {
+            for (const Border &side : def.sides) {
+                if (side.width > border.width)
+                    border = side;
+            }
+        }
     }
     if (border.width > 0) {
         format.setBorder(border.width / kTwipsPerPixel);
@@ -395,6 +406,10 @@ bool Builder::table(QTextCursor &cursor, const Table &t)
         }
     }
     format.setColumnWidthConstraints(widths);
+    if (first.widthType == 2 && first.width > 0)
+        format.setWidth(QTextLength(QTextLength::PercentageLength, first.width / 50.0));
+    else if (first.widthType == 3 && first.width > 0)
+        format.setWidth(QTextLength(QTextLength::FixedLength, first.width / kTwipsPerPixel));
 
     QTextTable *qt = cursor.insertTable(rowCount, columns, format);
     for (const Placed &p : placed) {
@@ -412,6 +427,32 @@ bool Builder::table(QTextCursor &cursor, const Table &t)
         if (p.def.valign == 1 || p.def.valign == 2) {
             cellFormat.setVerticalAlignment(p.def.valign == 1 ? QTextCharFormat::AlignMiddle
                                                               : QTextCharFormat::AlignBottom);
+            changed = true;
+        }
+        const double tablePixels = format.border();
+        const int tableStyle = tablePixels > 0 ? int(format.borderStyle()) : 0;
+        const QColor tableColor = tablePixels > 0 ? color(border.color) : QColor();
+        static constexpr QTextFormat::Property widthOf[] = {
+            QTextFormat::TableCellTopBorder, QTextFormat::TableCellLeftBorder,
+            QTextFormat::TableCellBottomBorder, QTextFormat::TableCellRightBorder};
+        static constexpr QTextFormat::Property styleOf[] = {
+            QTextFormat::TableCellTopBorderStyle, QTextFormat::TableCellLeftBorderStyle,
+            QTextFormat::TableCellBottomBorderStyle, QTextFormat::TableCellRightBorderStyle};
+        static constexpr QTextFormat::Property brushOf[] = {
+            QTextFormat::TableCellTopBorderBrush, QTextFormat::TableCellLeftBorderBrush,
+            QTextFormat::TableCellBottomBorderBrush, QTextFormat::TableCellRightBorderBrush};
+        for (int side = 0; side < 4; ++side) {
+            const Border &b = p.def.sides[side];
+            const double pixels = b.width / kTwipsPerPixel;
+            const int style = pixels > 0 ? b.style : 0;
+            const QColor c = pixels > 0 ? color(b.color) : QColor();
+            if (pixels == tablePixels && style == tableStyle && c == tableColor)
+                continue;
+            cellFormat.setProperty(widthOf[side], pixels);
+            cellFormat.setProperty(styleOf[side],
+                                   pixels > 0 ? style : int(QTextFrameFormat::BorderStyle_None));
+            if (c.isValid())
+                cellFormat.setProperty(brushOf[side], QBrush(c));
             changed = true;
         }
         if (changed)

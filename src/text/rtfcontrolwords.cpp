@@ -481,11 +481,21 @@ void Parser::onWord(const RtfTokenizer::Token &t)
     case Kw::k_trqr:
         rowDef().align = 2;
         break;
+    case Kw::k_trftsWidth:
+        rowDef().widthType = p;
+        break;
+    case Kw::k_trwWidth:
+        rowDef().width = std::clamp(p, 0, 4 * kMaxTwips);
+        break;
     case Kw::k_clbrdrt:
     case Kw::k_clbrdrl:
     case Kw::k_clbrdrb:
     case Kw::k_clbrdrr:
         m_borderTarget = BorderTarget::Cell;
+        m_sideIndex = kw == Kw::k_clbrdrt   ? Top
+                      : kw == Kw::k_clbrdrl ? Left
+                      : kw == Kw::k_clbrdrb ? Bottom
+                                            : Right;
         m_side = Border{};
         break;
     case Kw::k_trbrdrt:
@@ -494,6 +504,12 @@ void Parser::onWord(const RtfTokenizer::Token &t)
     case Kw::k_trbrdrr:
     case Kw::k_trbrdrh:
     case Kw::k_trbrdrv:
+        m_borderTarget = BorderTarget::Row;
+        static_assert(int(Kw::k_trbrdrv) - int(Kw::k_trbrdrt) == 5);
+        m_sideIndex = int(kw) - int(Kw::k_trbrdrt);
+        m_side = Border{};
+        rowDef().tableBorderGiven = true;
+        break;
     case Kw::k_brdrt:
     case Kw::k_brdrl:
     case Kw::k_brdrb:
@@ -574,7 +590,7 @@ void Parser::onWord(const RtfTokenizer::Token &t)
 
 void Parser::borderWord(Kw kw, int param)
 {
-    if (m_borderTarget != BorderTarget::Cell)
+    if (m_borderTarget != BorderTarget::Cell && m_borderTarget != BorderTarget::Row)
         return;
     switch (kw) {
     case Kw::k_brdrnone:
@@ -618,14 +634,16 @@ void Parser::borderWord(Kw kw, int param)
         m_side.style = QTextFrameFormat::BorderStyle_Solid;
         break;
     }
-    // The cell shows its widest side; a style without a width is a hairline.
-    if (m_side.style != 0) {
-        Border side = m_side;
-        if (side.width == 0)
-            side.width = 15;
-        if (side.width >= m_cellDef.border.width)
-            m_cellDef.border = side;
-    }
+    // A style without a width is a hairline.
+    Border side = m_side;
+    if (side.style != 0 && side.width == 0)
+        side.width = 15;
+    if (side.style == 0)
+        side = Border{};
+    if (m_borderTarget == BorderTarget::Cell)
+        m_cellDef.sides[m_sideIndex] = side;
+    else
+        rowDef().tableSides[m_sideIndex] = side;
 }
 
 } // namespace Rtf::detail

@@ -25,7 +25,7 @@ namespace Rtf
     X(emdash) X(endash) X(bullet) X(lquote) X(rquote) X(ldblquote) X(rdblquote) X(emspace) X(enspace) \
     X(qmspace) X(zwj) X(zwnj) \
     X(trowd) X(cellx) X(clmgf) X(clmrg) X(clvmgf) X(clvmrg) X(clcbpat) X(clvertalt) X(clvertalc) X(clvertalb) \
-    X(clftsWidth) X(clwWidth) X(trgaph) X(trleft) X(trql) X(trqr) X(trqc) X(trpaddl) X(clpadl) \
+    X(clftsWidth) X(clwWidth) X(trftsWidth) X(trwWidth) X(trgaph) X(trleft) X(trql) X(trqr) X(trqc) X(trpaddl) X(clpadl) \
     X(clbrdrt) X(clbrdrl) X(clbrdrb) X(clbrdrr) X(trbrdrt) X(trbrdrl) X(trbrdrb) X(trbrdrr) X(trbrdrh) X(trbrdrv) \
     X(brdrt) X(brdrl) X(brdrb) X(brdrr) X(box) X(brdrs) X(brdrth) X(brdrsh) X(brdrdb) X(brdrdot) X(brdrdash) \
     X(brdrdashd) X(brdrdashdd) X(brdrengrave) X(brdremboss) X(brdrinset) X(brdroutset) X(brdrhair) X(brdrnone) X(brdrw) X(brdrcf) \

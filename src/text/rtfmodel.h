@@ -90,6 +90,9 @@ struct Border {
     int color = -1; // -1: no colour given
 };
 
+// Sides of a cell in the order RTF and the writer name them.
+enum Side { Top, Left, Bottom, Right };
+
 struct CellDef {
     int right = 0; // \cellx
     bool mergeFirst = false;
@@ -101,15 +104,19 @@ struct CellDef {
     int widthType = 0; // \clftsWidth: 1 auto, 2 fiftieths of a percent, 3 twips
     int width = 0;
     int padding = -1; // \clpadl in twips when given
-    Border border;
+    Border sides[4];  // \clbrdrt, l, b, r; a side not given has none
 };
 
 struct RowDef {
     std::vector<CellDef> cells;
     int left = 0;
     int gap = 0;
-    int padding = -1; // \trpaddl in twips when given
-    int align = 0;    // 0 left, 1 centre, 2 right
+    int padding = -1;  // \trpaddl in twips when given
+    int align = 0;     // 0 left, 1 centre, 2 right
+    int widthType = 0; // \trftsWidth: 2 fiftieths of a percent, 3 twips, else none
+    int width = 0;
+    bool tableBorderGiven = false; // \trbrdr*: the table's own lines, cells may differ
+    Border tableSides[6];          // t, l, b, r, inner horizontal, inner vertical
 };
 
 struct Cell {

@@ -79,7 +79,7 @@ struct OpenTable {
     Cell cell;
 };
 
-enum class BorderTarget { None, Cell, Other };
+enum class BorderTarget { None, Cell, Row, Other };
 
 class Parser
 {
@@ -179,6 +179,7 @@ private:
     CellDef m_cellDef;
     BorderTarget m_borderTarget = BorderTarget::None;
     Border m_side;
+    int m_sideIndex = 0;
 };
 
 } // namespace Rtf::detail

@@ -105,6 +105,7 @@ private:
     void writeItems(const std::vector<Item> &items, int depth, int width, const char *lastTerminator);
     void writeBlock(const QTextBlock &block, int depth, const char *terminator);
     void writeTable(QTextTable *table, int depth, int width);
+    QByteArray borderWords(double width, QTextFrameFormat::BorderStyle style, const QBrush &brush);
     QByteArray rowDefinition(QTextTable *table, int row, const std::vector<int> &bounds,
                              const std::vector<QTextLength> &constraints);
     void writeCharFormat(QByteArray &out, const QTextCharFormat &format);
@@ -455,6 +456,50 @@ void Writer::writeTable(QTextTable *table, int depth, int width)
     }
 }
 
+QByteArray Writer::borderWords(double width, QTextFrameFormat::BorderStyle borderStyle, const QBrush &brush)
+{
+    QByteArray border;
+    if (width <= 0 || borderStyle == QTextFrameFormat::BorderStyle_None)
+        return border;
+    const char *style = "\\brdrs";
+    switch (borderStyle) {
+    case QTextFrameFormat::BorderStyle_Dotted:
+        style = "\\brdrdot";
+        break;
+    case QTextFrameFormat::BorderStyle_Dashed:
+        style = "\\brdrdash";
+        break;
+    case QTextFrameFormat::BorderStyle_Double:
+        style = "\\brdrdb";
+        break;
+    case QTextFrameFormat::BorderStyle_DotDash:
+        style = "\\brdrdashd";
+        break;
+    case QTextFrameFormat::BorderStyle_DotDotDash:
+        style = "\\brdrdashdd";
+        break;
+    case QTextFrameFormat::BorderStyle_Groove:
+        style = "\\brdrengrave";
+        break;
+    case QTextFrameFormat::BorderStyle_Ridge:
+        style = "\\brdremboss";
+        break;
+    case QTextFrameFormat::BorderStyle_Inset:
+        style = "\\brdrinset";
+        break;
+    case QTextFrameFormat::BorderStyle_Outset:
+        style = "\\brdroutset";
+        break;
+    default:
+        break;
+    }
+    border += style;
+    appendWord(border, "\\brdrw", std::max(1, twips(width)));
+    if (brush.style() != Qt::NoBrush)
+        appendWord(border, "\\brdrcf", colorIndex(brush.color()));
+    return border;
+}
+
 QByteArray Writer::rowDefinition(QTextTable *table, int row, const std::vector<int> &bounds,
                                  const std::vector<QTextLength> &constraints)
 {
@@ -477,44 +522,24 @@ QByteArray Writer::rowDefinition(QTextTable *table, int row, const std::vector<i
         out += "\\trql";
         break;
     }
-    QByteArray border;
-    if (format.border() > 0 && format.borderStyle() != QTextFrameFormat::BorderStyle_None) {
-        const char *style = "\\brdrs";
-        switch (format.borderStyle()) {
-        case QTextFrameFormat::BorderStyle_Dotted:
-            style = "\\brdrdot";
-            break;
-        case QTextFrameFormat::BorderStyle_Dashed:
-            style = "\\brdrdash";
-            break;
-        case QTextFrameFormat::BorderStyle_Double:
-            style = "\\brdrdb";
-            break;
-        case QTextFrameFormat::BorderStyle_DotDash:
-            style = "\\brdrdashd";
-            break;
-        case QTextFrameFormat::BorderStyle_DotDotDash:
-            style = "\\brdrdashdd";
-            break;
-        case QTextFrameFormat::BorderStyle_Groove:
-            style = "\\brdrengrave";
-            break;
-        case QTextFrameFormat::BorderStyle_Ridge:
-            style = "\\brdremboss";
-            break;
-        case QTextFrameFormat::BorderStyle_Inset:
-            style = "\\brdrinset";
-            break;
-        case QTextFrameFormat::BorderStyle_Outset:
-            style = "\\brdroutset";
-            break;
-        default:
-            break;
-        }
-        border += style;
-        appendWord(border, "\\brdrw", std::max(1, twips(format.border())));
-        if (format.hasProperty(QTextFormat::FrameBorderBrush) && format.borderBrush().style() != Qt::NoBrush)
-            appendWord(border, "\\brdrcf", colorIndex(format.borderBrush().color()));
+    // The table's own line, then each cell's sides as the editor shows them:
+    // a side set on the cell wins over the table's line.
+    const QByteArray tableLine =
+        borderWords(format.border(), format.borderStyle(),
+                    format.hasProperty(QTextFormat::FrameBorderBrush) ? format.borderBrush() : QBrush());
+    // Written also when there is none, so that a reader does not take a
+    // cell's own line for the table's.
+    for (const char *side : {"\\trbrdrt", "\\trbrdrl", "\\trbrdrb", "\\trbrdrr", "\\trbrdrh", "\\trbrdrv"}) {
+        out += side;
+        out += tableLine.isEmpty() ? QByteArray("\\brdrnone") : tableLine;
+    }
+    const QTextLength tw = format.width();
+    if (tw.type() == QTextLength::PercentageLength) {
+        appendWord(out, "\\trftsWidth", 2);
+        appendWord(out, "\\trwWidth", qRound(tw.rawValue() * 50));
+    } else if (tw.type() == QTextLength::FixedLength) {
+        appendWord(out, "\\trftsWidth", 3);
+        appendWord(out, "\\trwWidth", std::clamp(twips(tw.rawValue()), 1, Rtf::kMaxColumnTwips));
     }
     for (int c = 0; c < int(bounds.size()); ++c) {
         const QTextTableCell cell = table->cellAt(row, c);
@@ -534,10 +559,41 @@ QByteArray Writer::rowDefinition(QTextTable *table, int row, const std::vector<i
             out += "\\clvertalt";
             break;
         }
-        if (!border.isEmpty()) {
-            for (const char *side : {"\\clbrdrt", "\\clbrdrl", "\\clbrdrb", "\\clbrdrr"}) {
-                out += side;
-                out += border;
+        static constexpr struct {
+            const char *word;
+            QTextFormat::Property width, style, brush;
+        } sides[] = {
+            {"\\clbrdrt", QTextFormat::TableCellTopBorder, QTextFormat::TableCellTopBorderStyle,
+             QTextFormat::TableCellTopBorderBrush},
+            {"\\clbrdrl", QTextFormat::TableCellLeftBorder, QTextFormat::TableCellLeftBorderStyle,
+             QTextFormat::TableCellLeftBorderBrush},
+            {"\\clbrdrb", QTextFormat::TableCellBottomBorder, QTextFormat::TableCellBottomBorderStyle,
+             QTextFormat::TableCellBottomBorderBrush},
+            {"\\clbrdrr", QTextFormat::TableCellRightBorder, QTextFormat::TableCellRightBorderStyle,
+             QTextFormat::TableCellRightBorderBrush},
+        };
+        for (const auto &side : sides) {
+            if (!cellFormat.hasProperty(side.width) && !cellFormat.hasProperty(side.style) &&
+                !cellFormat.hasProperty(side.brush)) {
+                if (!tableLine.isEmpty()) {
+                    out += side.word;
+                    out += tableLine;
+                }
+                continue;
+            }
+            const double width =
+                cellFormat.hasProperty(side.width) ? cellFormat.doubleProperty(side.width) : format.border();
+            const auto style = cellFormat.hasProperty(side.style)
+                                   ? QTextFrameFormat::BorderStyle(cellFormat.intProperty(side.style))
+                                   : format.borderStyle();
+            QBrush brush =
+                cellFormat.hasProperty(side.brush) ? cellFormat.brushProperty(side.brush) : QBrush();
+            if (!cellFormat.hasProperty(side.brush) && format.hasProperty(QTextFormat::FrameBorderBrush))
+                brush = format.borderBrush();
+            const QByteArray line = borderWords(width, style, brush);
+            if (!line.isEmpty()) {
+                out += side.word;
+                out += line;
             }
         }
         if (cellFormat.hasProperty(QTextFormat::BackgroundBrush) &&

@@ -112,6 +112,7 @@ private slots:
     void numberedListSurvivesStoredForm();
     void pictures();
     void pictureSurvivesStoredForm();
+    void styleCommandKeepsPicturesAndTables();
     void findAndReplace();
     void tableSize_data();
     void tableSize();
@@ -506,6 +507,51 @@ void TestEditorCommands::pictureSurvivesStoredForm()
     QTextCursor second(back.get());
     QVERIFY(selectPictureAt(second, 7));
     QCOMPARE(pictureSize(second).toSize(), QSize(30, 30));
+}
+
+// The F/K/U/S buttons over Ctrl+A: text takes the style, pictures and tables
+// stay where they were; "exactly bold" looks at the text only.
+void TestEditorCommands::styleCommandKeepsPicturesAndTables()
+{
+    QTemporaryDir dir;
+    QTextDocument doc;
+    QTextCursor c(&doc);
+    c.insertText(QStringLiteral("Bild "));
+    QVERIFY(insertPicture(c, writePicture(dir, QStringLiteral("b.png"), QSize(20, 10), "PNG"), 500));
+    c.insertText(QStringLiteral(" danach"));
+    c.insertBlock();
+    QTextTable *t = insertTable(c, 2, 2);
+    t->cellAt(0, 0).firstCursorPosition().insertText(QStringLiteral("Zelle"));
+    t->mergeCells(1, 0, 1, 2);
+    QCOMPARE(t->cellAt(1, 0).columnSpan(), 2);
+    QCOMPARE(t->cellAt(1, 0).columnSpan(), 2);
+    QTextCursor end(&doc);
+    end.movePosition(QTextCursor::End);
+    end.insertText(QStringLiteral("Schluss"), [] {
+        QTextCharFormat italic;
+        italic.setFontItalic(true);
+        return italic;
+    }());
+    const QString text = doc.toPlainText();
+
+    QTextCursor all(&doc);
+    all.select(QTextCursor::Document);
+    applyStyleCommand(all, CharStyle::Bold);
+    QCOMPARE(doc.toPlainText(), text);
+    QVERIFY(firstTable(doc) == t);
+    QCOMPARE(t->cellAt(1, 0).columnSpan(), 2);
+    QTextCursor pic(&doc);
+    QVERIFY(selectPictureAt(pic, 5));
+    for (const int at : {0, 8, t->cellAt(0, 0).firstPosition(), int(text.indexOf(QStringLiteral("Schluss")))})
+        QCOMPARE(formatAt(doc, at).fontWeight(), QFont::Bold);
+    // Mixed formatting became one: the italic end is plain bold now.
+    QVERIFY(!formatAt(doc, int(text.indexOf(QStringLiteral("Schluss")))).fontItalic());
+
+    all.select(QTextCursor::Document);
+    applyStyleCommand(all, CharStyle::Bold); // exactly bold: off again, picture or not
+    QCOMPARE(formatAt(doc, t->cellAt(0, 0).firstPosition()).fontWeight(), QFont::Normal);
+    QVERIFY(selectPictureAt(pic, 5));
+    QCOMPARE(doc.toPlainText(), text);
 }
 
 void TestEditorCommands::findAndReplace()

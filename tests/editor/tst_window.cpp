@@ -22,6 +22,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMenu>
+#include <QMimeData>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTextBlock>
@@ -115,6 +116,7 @@ private slots:
     void spellDialogPlacement();
     void spellDialogSteps();
     void spellDialogWithNothingLeft();
+    void pasteTakesRtfThenHtml();
     void handOver_data();
     void handOver();
 };
@@ -211,6 +213,12 @@ void TestEditorWindow::createTableAsksForItsSize()
     m_dialogs->enqueueCancel();
     action(form, "actTableCreate")->trigger();
     QCOMPARE(m_dialogs->messages().size(), 1);
+
+    // "Zelle teilen" on a cell that was never merged says so.
+    form.editor()->setTextCursor(t->cellAt(0, 0).firstCursorPosition());
+    action(form, "actSplitCell")->trigger();
+    QCOMPARE(m_dialogs->messages().size(), 2);
+    QVERIFY(m_dialogs->messages().last().message.text.contains(QStringLiteral("nicht verbunden")));
 }
 
 void TestEditorWindow::insertPicture()
@@ -444,6 +452,60 @@ void TestEditorWindow::spellDialogWithNothingLeft()
     QVERIFY(!dialog->isVisible());
 }
 
+// A paste from a word processor (RTF that LibreOffice wrote) into the
+// extended editor and the main window's message editor keeps its tables and
+// lists; without readable RTF the HTML form is taken.
+void TestEditorWindow::pasteTakesRtfThenHtml()
+{
+    QFile tables(QStringLiteral(NOTELLA_TEST_DATA "/rtf/lo_tables.rtf"));
+    QFile lists(QStringLiteral(NOTELLA_TEST_DATA "/rtf/lo_lists.rtf"));
+    QVERIFY(tables.open(QIODevice::ReadOnly) && lists.open(QIODevice::ReadOnly));
+    const QByteArray tablesRtf = tables.readAll();
+    const QByteArray listsRtf = lists.readAll();
+    EditorView extended;
+    RtfPasteEdit message;
+    for (QTextEdit *edit : {static_cast<QTextEdit *>(&extended), static_cast<QTextEdit *>(&message)}) {
+        edit->setPlainText(QStringLiteral("Anfang "));
+        edit->moveCursor(QTextCursor::End);
+        auto *mime = new QMimeData;
+        mime->setData(QStringLiteral("text/rtf"), tablesRtf);
+        mime->setHtml(QStringLiteral("<p>nur HTML</p>"));
+        mime->setText(QStringLiteral("nur Text"));
+        QGuiApplication::clipboard()->setMimeData(mime);
+        QVERIFY(edit->canPaste());
+        edit->paste();
+        QTextDocument *doc = edit->document();
+        QVERIFY(!doc->toPlainText().contains(QStringLiteral("nur HTML")));
+        QTextTable *outer = nullptr;
+        for (QTextFrame *f : doc->rootFrame()->childFrames())
+            outer = outer ? outer : qobject_cast<QTextTable *>(f);
+        QVERIFY(outer);
+        QCOMPARE(outer->columns(), 3);
+        QCOMPARE(outer->cellAt(0, 0).columnSpan(), 2);
+        QCOMPARE(outer->cellAt(2, 2).firstCursorPosition().block().text(), QStringLiteral("C3"));
+        QCOMPARE(outer->childFrames().size(), 1); // the nested table
+
+        edit->moveCursor(QTextCursor::End);
+        mime = new QMimeData;
+        mime->setData(QStringLiteral("text/rtf"), listsRtf);
+        QGuiApplication::clipboard()->setMimeData(mime);
+        edit->paste();
+        int listItems = 0;
+        for (QTextBlock b = doc->begin(); b.isValid(); b = b.next())
+            listItems += b.textList() ? 1 : 0;
+        QVERIFY(listItems >= 3);
+
+        // Broken RTF: the HTML form comes in instead.
+        edit->clear();
+        mime = new QMimeData;
+        mime->setData(QStringLiteral("text/rtf"), QByteArray("kein RTF"));
+        mime->setHtml(QStringLiteral("<p><b>nur HTML</b></p>"));
+        QGuiApplication::clipboard()->setMimeData(mime);
+        edit->paste();
+        QCOMPARE(doc->toPlainText(), QStringLiteral("nur HTML"));
+    }
+}
+
 void TestEditorWindow::handOver_data()
 {
     QTest::addColumn<QString>("how");
@@ -503,6 +565,10 @@ void TestEditorWindow::handOver()
         editor::insertPicture(c, picture, 500);
         QTextTable *t = editor::insertTable(c, 2, 3);
         t->cellAt(1, 2).firstCursorPosition().insertText(QStringLiteral("Zelle"));
+        // "Alle Rahmen aus", then "Unterer Rahmen" on the last cell.
+        QTextCursor inCell = t->cellAt(1, 2).firstCursorPosition();
+        editor::setBorders(inCell, editor::Borders::None);
+        editor::setBorders(inCell, editor::Borders::Bottom);
         closeEditor();
     });
     main.runExtendedEditor();
@@ -529,6 +595,11 @@ void TestEditorWindow::handOver()
         QTextCursor cell = t->cellAt(1, 2).firstCursorPosition();
         cell.movePosition(QTextCursor::EndOfBlock, QTextCursor::KeepAnchor);
         QCOMPARE(cell.selectedText(), QStringLiteral("Zelle"));
+        // Full width and the single line stay.
+        QCOMPARE(t->format().width(), QTextLength(QTextLength::PercentageLength, 100));
+        QCOMPARE(t->format().border(), 0.0);
+        QCOMPARE(t->cellAt(1, 2).format().toTableCellFormat().bottomBorder(), 1.0);
+        QVERIFY(t->cellAt(1, 1).format().toTableCellFormat().bottomBorder() == 0.0);
     }
     Clock::setFixed({});
 }

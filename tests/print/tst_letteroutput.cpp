@@ -9,7 +9,11 @@
 #include "letterrtf.h"
 #include "pdfwriter.h"
 #include "rtfreader.h"
+#include "rtfwriter.h"
+#include "textimages.h"
+#include "pdflines.h"
 
+#include <QBuffer>
 #include <QDateTime>
 #include <QDir>
 #include <QImage>
@@ -22,6 +26,7 @@
 #include <QRegularExpression>
 #include <QStandardPaths>
 #include <QTemporaryDir>
+#include <QTextList>
 #include <QTextBlock>
 #include <QTextDocument>
 #include <QTextFrame>
@@ -51,6 +56,102 @@ LetterDocument letter(int design, int messageLines, const LayoutFont &font = {})
     LetterDocument doc;
     buildLetterDocument(doc, design, in, font);
     return doc;
+}
+
+
+// A message as the extended editor leaves it: a table of fixed width with
+// fixed columns and a table nested in a cell, a full-width table whose first
+// row is one merged cell with only a bottom line, a bulleted list and a
+// picture; all in a font the layout font must override.
+QByteArray richMessage()
+{
+    QTextDocument message;
+    QTextCharFormat courier;
+    courier.setFontFamilies({QStringLiteral("Courier New")});
+    courier.setFontPointSize(14);
+    QTextCursor c(&message);
+    c.setBlockCharFormat(courier);
+    c.insertText(QStringLiteral("Vorher"), courier);
+    auto table = [&](QTextCursor &at, int rows, int columns) {
+        QTextTableFormat f;
+        f.setBorder(1);
+        f.setBorderStyle(QTextFrameFormat::BorderStyle_Solid);
+        f.setBorderCollapse(true);
+        f.setCellPadding(3);
+        f.setCellSpacing(0);
+        return at.insertTable(rows, columns, f);
+    };
+    auto put = [&](QTextTable *t, int r, int col, const QString &text) {
+        t->cellAt(r, col).firstCursorPosition().insertText(text, courier);
+    };
+    QTextTable *fixed = table(c, 2, 2);
+    QTextTableFormat f = fixed->format();
+    f.setWidth(QTextLength(QTextLength::FixedLength, 400));
+    f.setColumnWidthConstraints({QTextLength(QTextLength::FixedLength, 100), QTextLength(QTextLength::FixedLength, 300)});
+    fixed->setFormat(f);
+    put(fixed, 0, 0, QStringLiteral("Links"));
+    put(fixed, 0, 1, QStringLiteral("Rechts"));
+    put(fixed, 1, 0, QStringLiteral("Unten"));
+    QTextCursor in = fixed->cellAt(1, 1).firstCursorPosition();
+    QTextTable *nested = table(in, 1, 2);
+    f = nested->format();
+    f.setWidth(QTextLength(QTextLength::PercentageLength, 100));
+    nested->setFormat(f);
+    put(nested, 0, 0, QStringLiteral("Innen"));
+    put(nested, 0, 1, QStringLiteral("Daneben"));
+
+    QTextCursor after = fixed->lastCursorPosition();
+    after.movePosition(QTextCursor::NextBlock);
+    after.insertText(QStringLiteral("Zwischen"), courier);
+    QTextTable *wide = table(after, 2, 3);
+    f = wide->format();
+    f.setWidth(QTextLength(QTextLength::PercentageLength, 100));
+    f.setBorder(0);
+    f.setBorderStyle(QTextFrameFormat::BorderStyle_None);
+    wide->setFormat(f);
+    QTextTableCellFormat bottom;
+    bottom.setBottomBorder(1);
+    bottom.setBottomBorderStyle(QTextFrameFormat::BorderStyle_Solid);
+    wide->cellAt(0, 0).setFormat(bottom);
+    wide->mergeCells(0, 0, 1, 3);
+    put(wide, 0, 0, QStringLiteral("Kopf"));
+    put(wide, 1, 0, QStringLiteral("Eins"));
+    put(wide, 1, 1, QStringLiteral("Zwei"));
+    put(wide, 1, 2, QStringLiteral("Drei"));
+
+    QTextCursor end = wide->lastCursorPosition();
+    end.movePosition(QTextCursor::NextBlock);
+    end.insertText(QStringLiteral("Liste:"), courier);
+    end.insertBlock();
+    QTextListFormat bullets;
+    bullets.setStyle(QTextListFormat::ListDisc);
+    end.createList(bullets);
+    end.insertText(QStringLiteral("Punkt eins"), courier);
+    end.insertBlock();
+    end.insertText(QStringLiteral("Punkt zwei"), courier);
+    end.insertBlock(QTextBlockFormat(), courier);
+    QImage picture(48, 24, QImage::Format_RGB32);
+    picture.fill(Qt::darkBlue);
+    QByteArray png;
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    picture.save(&buffer, "PNG");
+    QTextImageFormat image;
+    image.setName(TextImages::add(&message, png));
+    end.insertImage(image);
+    return RtfWriter::write(message);
+}
+
+QTextTable *tableHolding(QTextFrame *frame, const QString &text)
+{
+    for (QTextFrame *child : frame->childFrames()) {
+        auto *table = qobject_cast<QTextTable *>(child);
+        if (table && table->cellAt(0, 0).firstCursorPosition().block().text() == text)
+            return table;
+        if (QTextTable *inner = tableHolding(child, text))
+            return inner;
+    }
+    return nullptr;
 }
 
 // Every position of `needles` in `text`, which must appear in this order.
@@ -105,6 +206,7 @@ private slots:
     void printsToPdfPrinter();
     void printsThroughCups();
     void rtfExportReadsBack();
+    void messageTablesListsAndPicturesPrint();
 
 private:
     QTemporaryDir m_dir;
@@ -430,6 +532,104 @@ void TestLetterOutput::rtfExportReadsBack()
     QString error;
     QVERIFY(!saveLetterBodyRtf(doc, m_dir.filePath(QStringLiteral("fehlt/brief.rtf")), &error));
     QVERIFY(error.contains(QStringLiteral("kann nicht geschrieben werden")));
+}
+
+
+void TestLetterOutput::messageTablesListsAndPicturesPrint()
+{
+    LetterLayoutInput in = fixtureLetter();
+    in.nachricht = richMessage();
+    LetterDocument doc;
+    buildLetterDocument(doc, 0, in, LayoutFont{QStringLiteral("Tahoma"), 10});
+
+    // The letter's own model: the tables with their widths, merge and nesting.
+    const Table *fixed = nullptr;
+    const Table *wide = nullptr;
+    for (const Block &block : doc.body) {
+        if (const auto *t = std::get_if<Table>(&block); t && t->message)
+            (fixed ? wide : fixed) = t;
+    }
+    QVERIFY(fixed && wide);
+    QCOMPARE(fixed->fixedWidthPx, 400.0);
+    QCOMPARE(fixed->columnFixedPx, (std::vector<double>{100, 300}));
+    QCOMPARE(fixed->cell(1, 1).tables.size(), size_t(1));
+    QCOMPARE(wide->cell(0, 0).columnSpan, 3);
+    QVERIFY(wide->cell(0, 0).sides[2] && wide->cell(0, 0).sides[2]->width == 1);
+
+    // RTF export, read back: the same tables, the list marker, the picture,
+    // and the layout font on the text in the cells.
+    const QByteArray rtf = letterBodyToRtf(doc);
+    QVERIFY(rtf.contains("\\trowd") && rtf.contains("\\nestrow"));
+    QTextDocument back;
+    QString warning;
+    QVERIFY(RtfReader::read(rtf, &back, &warning));
+    QVERIFY2(warning.isEmpty(), qPrintable(warning));
+    QTextTable *fixedBack = tableHolding(back.rootFrame(), QStringLiteral("Links"));
+    QVERIFY(fixedBack);
+    QCOMPARE(fixedBack->format().width(), QTextLength(QTextLength::FixedLength, 400));
+    QCOMPARE(fixedBack->format().columnWidthConstraints(),
+             (QList<QTextLength>{QTextLength(QTextLength::FixedLength, 100), QTextLength(QTextLength::FixedLength, 300)}));
+    const QTextCharFormat cellText = fixedBack->cellAt(0, 1).firstCursorPosition().block().begin().fragment().charFormat();
+    QCOMPARE(cellText.fontFamilies().toStringList().value(0), QStringLiteral("Tahoma"));
+    QCOMPARE(cellText.fontPointSize(), 10.0);
+    QVERIFY(tableHolding(back.rootFrame(), QStringLiteral("Innen")));
+    QTextTable *wideBack = tableHolding(back.rootFrame(), QStringLiteral("Kopf"));
+    QVERIFY(wideBack);
+    QCOMPARE(wideBack->cellAt(0, 0).columnSpan(), 3);
+    QCOMPARE(wideBack->format().width(), QTextLength(QTextLength::PercentageLength, 100));
+    QCOMPARE(wideBack->cellAt(0, 0).format().toTableCellFormat().bottomBorder(), 1.0);
+    QVERIFY2(back.toPlainText().contains(QStringLiteral("\u2022 Punkt eins")), qPrintable(back.toPlainText()));
+    QVERIFY(back.toPlainText().contains(QStringLiteral("\u2022 Punkt zwei")));
+    bool pictureFound = false;
+    for (QTextBlock block = back.begin(); block.isValid(); block = block.next()) {
+        for (auto it = block.begin(); !it.atEnd(); ++it)
+            pictureFound = pictureFound || it.fragment().charFormat().isImageFormat();
+    }
+    QVERIFY(pictureFound);
+
+    // The PDF: the columns stand where their widths put them.
+    LetterRenderer renderer;
+    renderer.setDocument(doc);
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    const QString file = m_dir.filePath(QStringLiteral("tabellen.pdf"));
+    printer.setOutputFileName(file);
+    printer.setPageSize(QPageSize(QPageSize::A4));
+    QString error;
+    QVERIFY2(renderer.print(printer, 0, 0, &error), qPrintable(error));
+    const std::vector<printtest::PdfLine> lines = printtest::pdfLines(file, &error);
+    QVERIFY2(!lines.empty(), qPrintable(error));
+    auto word = [&](const QString &text) -> printtest::PdfLine {
+        // pdftotext may join cells of one row into one line: find the word's own box.
+        for (const printtest::PdfLine &line : lines) {
+            if (line.text == text)
+                return line;
+        }
+        return {};
+    };
+    const double pxToMm = 25.4 / 96;
+    const printtest::PdfLine links = word(QStringLiteral("Links")), rechts = word(QStringLiteral("Rechts"));
+    const printtest::PdfLine unten = word(QStringLiteral("Unten")), innen = word(QStringLiteral("Innen"));
+    const printtest::PdfLine daneben = word(QStringLiteral("Daneben"));
+    QVERIFY2(!links.text.isEmpty() && !rechts.text.isEmpty() && !innen.text.isEmpty() && !daneben.text.isEmpty(),
+             "cell texts missing from the PDF");
+    QVERIFY2(std::abs(rechts.left - links.left - 100 * pxToMm) < 0.6,
+             qPrintable(QStringLiteral("Links %1, Rechts %2").arg(links.left).arg(rechts.left)));
+    QVERIFY(std::abs(rechts.top - links.top) < 0.3);
+    // The nested table's two columns share the 300 px column.
+    QVERIFY(innen.top > links.bottom && innen.top - unten.top < 6);
+    QVERIFY2(innen.left > rechts.left - 1 && daneben.left - innen.left > 100 * pxToMm &&
+                 daneben.left < links.left + 400 * pxToMm,
+             qPrintable(QStringLiteral("Innen %1, Daneben %2").arg(innen.left).arg(daneben.left)));
+    // The full-width table: three equal columns across the text width.
+    const printtest::PdfLine eins = word(QStringLiteral("Eins")), zwei = word(QStringLiteral("Zwei"));
+    const printtest::PdfLine drei = word(QStringLiteral("Drei"));
+    const double textWidthMm = 210 - doc.page.marginsMm.left() - doc.page.marginsMm.right();
+    QVERIFY2(std::abs(zwei.left - eins.left - textWidthMm / 3) < 1.0,
+             qPrintable(QStringLiteral("Eins %1, Zwei %2").arg(eins.left).arg(zwei.left)));
+    QVERIFY(std::abs(drei.left - zwei.left - textWidthMm / 3) < 1.0);
+    const printtest::PdfLine *bullet = printtest::findLine(lines, QStringLiteral("\u2022 Punkt eins"));
+    QVERIFY(bullet);
 }
 
 QTEST_MAIN(TestLetterOutput)

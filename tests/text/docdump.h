@@ -173,15 +173,21 @@ private:
         }
         if (!fixed)
             widths.clear();
+        // An unset width and a variable one lay out the same.
+        QString width;
+        if (f.width().type() != QTextLength::VariableLength)
+            width = QStringLiteral(" width=%1:%2")
+                        .arg(int(f.width().type()))
+                        .arg(f.width().rawValue(), 0, 'f', 1);
         m_lines << QString(depth * 2, u' ') +
-                       QStringLiteral("T %1x%2 border=%3 style=%4 pad=%5 align=%6 widths=[%7]")
+                       QStringLiteral("T %1x%2 border=%3 style=%4 pad=%5 align=%6 widths=[%7]%8")
                            .arg(t->rows())
                            .arg(t->columns())
                            .arg(QString::number(f.border(), 'f', 1))
                            .arg(f.border() > 0 ? int(f.borderStyle()) : 0)
                            .arg(QString::number(f.cellPadding(), 'f', 1))
                            .arg(int(f.alignment() & Qt::AlignHorizontal_Mask))
-                           .arg(widths.join(u' '));
+                           .arg(widths.join(u' '), width);
         for (int r = 0; r < t->rows(); ++r) {
             for (int c = 0; c < t->columns(); ++c) {
                 const QTextTableCell cell = t->cellAt(r, c);
@@ -198,10 +204,48 @@ private:
                 if (cf.verticalAlignment() != QTextCharFormat::AlignNormal &&
                     cf.verticalAlignment() != QTextCharFormat::AlignTop)
                     line += QStringLiteral(" valign%1").arg(int(cf.verticalAlignment()));
+                line += cellBorders(f, cf);
                 m_lines << line;
                 frame(cell.begin(), depth + 1);
             }
         }
+    }
+
+    // The sides a cell draws, as layout sees them (a side not set on the cell
+    // takes the table's line); shown only where they differ from the table.
+    static QString cellBorders(const QTextTableFormat &t, const QTextTableCellFormat &cf)
+    {
+        static constexpr struct {
+            char name;
+            QTextFormat::Property width, style, brush;
+        } sides[] = {
+            {'t', QTextFormat::TableCellTopBorder, QTextFormat::TableCellTopBorderStyle,
+             QTextFormat::TableCellTopBorderBrush},
+            {'l', QTextFormat::TableCellLeftBorder, QTextFormat::TableCellLeftBorderStyle,
+             QTextFormat::TableCellLeftBorderBrush},
+            {'b', QTextFormat::TableCellBottomBorder, QTextFormat::TableCellBottomBorderStyle,
+             QTextFormat::TableCellBottomBorderBrush},
+            {'r', QTextFormat::TableCellRightBorder, QTextFormat::TableCellRightBorderStyle,
+             QTextFormat::TableCellRightBorderBrush},
+        };
+        auto line = [](double width, int style, const QBrush &brush) {
+            if (width <= 0 || style == QTextFrameFormat::BorderStyle_None)
+                return QStringLiteral("0");
+            return QStringLiteral("%1/%2%3").arg(width, 0, 'f', 1).arg(style).arg(colorName(brush));
+        };
+        const QBrush tableBrush = t.hasProperty(QTextFormat::FrameBorderBrush) ? t.borderBrush() : QBrush();
+        const QString table = line(t.border(), int(t.borderStyle()), tableBrush);
+        QStringList out;
+        bool differs = false;
+        for (const auto &side : sides) {
+            const double w = cf.hasProperty(side.width) ? cf.doubleProperty(side.width) : t.border();
+            const int style = cf.hasProperty(side.style) ? cf.intProperty(side.style) : int(t.borderStyle());
+            const QBrush brush = cf.hasProperty(side.brush) ? cf.brushProperty(side.brush) : tableBrush;
+            const QString s = line(w, style, brush);
+            differs = differs || s != table;
+            out << QString(QChar::fromLatin1(side.name)) + u'=' + s;
+        }
+        return differs ? u' ' + out.join(u' ') : QString();
     }
 
     const QTextDocument &m_doc;

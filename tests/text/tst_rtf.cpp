@@ -273,6 +273,53 @@ void nestedTables(QTextDocument &doc)
     listCell.insertText(QStringLiteral("Liste in Zelle"));
 }
 
+// Tables as the editor makes them: full width with free columns, a fixed
+// width with fixed columns, and single cell lines on a table without lines
+// ("Alle Rahmen aus", then "Unterer Rahmen") and on one with them.
+void tableWidthsAndCellBorders(QTextDocument &doc)
+{
+    QTextCursor c(&doc);
+    QTextTable *full = fillTable(c, 2, 3, QStringLiteral("v"));
+    QTextTableFormat f = full->format();
+    f.setWidth(QTextLength(QTextLength::PercentageLength, 100));
+    f.setBorder(0);
+    f.setBorderStyle(QTextFrameFormat::BorderStyle_None);
+    full->setFormat(f);
+    QTextTableCellFormat bottom;
+    bottom.setBottomBorder(1);
+    bottom.setBottomBorderStyle(QTextFrameFormat::BorderStyle_Solid);
+    bottom.setBottomBorderBrush(QColor(Qt::black));
+    for (int col = 0; col < 3; ++col)
+        full->cellAt(1, col).setFormat(bottom);
+
+    QTextCursor after = full->lastCursorPosition();
+    after.movePosition(QTextCursor::NextBlock);
+    after.insertText(QStringLiteral("zwischen"));
+    QTextTable *fixed = fillTable(after, 2, 2, QStringLiteral("f"));
+    f = fixed->format();
+    f.setWidth(QTextLength(QTextLength::FixedLength, 300));
+    f.setColumnWidthConstraints(
+        {QTextLength(QTextLength::FixedLength, 120), QTextLength(QTextLength::FixedLength, 180)});
+    f.setBorderStyle(QTextFrameFormat::BorderStyle_Solid);
+    f.setBorderBrush(QColor(Qt::black));
+    fixed->setFormat(f);
+    QTextTableCellFormat sides;
+    sides.setLeftBorder(0);
+    sides.setTopBorder(3);
+    sides.setTopBorderStyle(QTextFrameFormat::BorderStyle_Double);
+    sides.setTopBorderBrush(QColor(Qt::red));
+    fixed->cellAt(1, 1).setFormat(sides);
+
+    QTextCursor last = fixed->lastCursorPosition();
+    last.movePosition(QTextCursor::NextBlock);
+    QTextTable *half = fillTable(last, 1, 2, QStringLiteral("h"));
+    f = half->format();
+    f.setWidth(QTextLength(QTextLength::PercentageLength, 50));
+    f.setColumnWidthConstraints(
+        {QTextLength(QTextLength::PercentageLength, 30), QTextLength(QTextLength::PercentageLength, 70)});
+    half->setFormat(f);
+}
+
 void pictures(QTextDocument &doc)
 {
     QTextCursor c(&doc);
@@ -324,6 +371,7 @@ void TestRtf::roundTrip_data()
     QTest::newRow("lists") << DocBuilder(lists);
     QTest::newRow("tables with merges") << DocBuilder(tables);
     QTest::newRow("nested tables") << DocBuilder(nestedTables);
+    QTest::newRow("table widths and cell borders") << DocBuilder(tableWidthsAndCellBorders);
     QTest::newRow("pictures") << DocBuilder(pictures);
     QTest::newRow("everything") << DocBuilder([](QTextDocument &doc) {
         characters(doc);
