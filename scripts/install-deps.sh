@@ -12,6 +12,7 @@ packages=(
   cups cups-client cups-bsd printer-driver-cups-pdf openssl python3
   poppler-utils unzip zip p7zip-full xvfb xdg-utils
   fonts-liberation2 fonts-crosextra-carlito fonts-dejavu-core fonts-wine
+  dpkg-dev fakeroot lintian appstream desktop-file-utils librsvg2-bin x11-utils
 )
 
 missing=()
