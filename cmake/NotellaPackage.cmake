@@ -16,9 +16,8 @@ install(FILES ${CMAKE_SOURCE_DIR}/packaging/${NOTELLA_APP_ID}.desktop DESTINATIO
 install(FILES ${CMAKE_SOURCE_DIR}/packaging/${NOTELLA_APP_ID}.metainfo.xml DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)
 install(FILES ${CMAKE_SOURCE_DIR}/packaging/notella.svg DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/scalable/apps)
 
-# PNG sizes of the icon for menus that do not draw SVG, and the Debian documents.
+# PNG sizes of the icon for menus that do not draw SVG, manual pages and the Debian documents.
 find_program(RSVG_CONVERT rsvg-convert)
-find_program(GZIP gzip)
 set(NOTELLA_PACKAGING_OUT ${CMAKE_BINARY_DIR}/packaging)
 set(NOTELLA_PACKAGING_FILES ${NOTELLA_PACKAGING_OUT}/changelog.gz)
 add_custom_command(OUTPUT ${NOTELLA_PACKAGING_OUT}/changelog.gz
@@ -26,6 +25,16 @@ add_custom_command(OUTPUT ${NOTELLA_PACKAGING_OUT}/changelog.gz
   COMMAND sh -c "gzip -9n -c '${CMAKE_SOURCE_DIR}/packaging/changelog' > '${NOTELLA_PACKAGING_OUT}/changelog.gz'"
   DEPENDS ${CMAKE_SOURCE_DIR}/packaging/changelog
   VERBATIM)
+foreach(page notella notella-newdb notella-passwd)
+  set(gz ${NOTELLA_PACKAGING_OUT}/${page}.1.gz)
+  add_custom_command(OUTPUT ${gz}
+    COMMAND ${CMAKE_COMMAND} -E make_directory ${NOTELLA_PACKAGING_OUT}
+    COMMAND sh -c "gzip -9n -c '${CMAKE_SOURCE_DIR}/packaging/${page}.1' > '${gz}'"
+    DEPENDS ${CMAKE_SOURCE_DIR}/packaging/${page}.1
+    VERBATIM)
+  list(APPEND NOTELLA_PACKAGING_FILES ${gz})
+  install(FILES ${gz} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+endforeach()
 foreach(size 16 22 24 32 48 64 128 256)
   set(png ${NOTELLA_PACKAGING_OUT}/icons/${size}/notella.png)
   if(RSVG_CONVERT)

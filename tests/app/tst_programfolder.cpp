@@ -150,6 +150,7 @@ private slots:
 
     void placesOfTheRunningExecutable()
     {
+        QVERIFY(QDir().mkpath(m_dir.filePath(u"usr/bin"_s)));
         qputenv("XDG_DATA_HOME", QFile::encodeName(m_dir.filePath(u"xdg"_s)));
         const ProgramFolderPlaces places = programFolderPlaces(m_dir.filePath(u"usr/bin/"_s));
         qunsetenv("XDG_DATA_HOME");

@@ -39,7 +39,7 @@ for path in usr/bin/notella usr/bin/notella-newdb usr/bin/notella-passwd usr/sha
             usr/share/notella/hilfe/index.html usr/share/applications/org.notella.Notella.desktop \
             usr/share/metainfo/org.notella.Notella.metainfo.xml usr/share/icons/hicolor/scalable/apps/notella.svg \
             usr/share/icons/hicolor/16x16/apps/notella.png usr/share/icons/hicolor/256x256/apps/notella.png \
-            usr/share/doc/notella/copyright usr/share/doc/notella/changelog.gz; do
+            usr/share/doc/notella/copyright usr/share/doc/notella/changelog.gz usr/share/man/man1/notella.1.gz; do
   grep -qx "\./$path" <<<"$contents" || fail "the package lacks /$path"
 done
 stray=$(grep -v '^\./usr/\(bin\|share\)/\|^\./\(usr/\)\?$' <<<"$contents" || true)
