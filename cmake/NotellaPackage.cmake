@@ -7,8 +7,16 @@ set(CMAKE_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS
   OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
 
 install(TARGETS notella notella-newdb notella-passwd RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
-# The template each user's program folder is copied from on first start.
-install(FILES ${NOTELLA_PROGRAM_DIR}/data.zvd DESTINATION ${NOTELLA_SHARE_DIR})
+# The template each user's program folder is copied from on first start: made afresh whenever the
+# tool changes, never the program folder's data file, which may hold letters.
+set(NOTELLA_PACKAGING_OUT ${CMAKE_BINARY_DIR}/packaging)
+add_custom_command(OUTPUT ${NOTELLA_PACKAGING_OUT}/data.zvd
+  COMMAND ${CMAKE_COMMAND} -E make_directory ${NOTELLA_PACKAGING_OUT}
+  COMMAND ${CMAKE_COMMAND} -E rm -f ${NOTELLA_PACKAGING_OUT}/data.zvd
+  COMMAND ${CMAKE_COMMAND} -E env ASAN_OPTIONS=detect_leaks=0 $<TARGET_FILE:notella-newdb> ${NOTELLA_PACKAGING_OUT}/data.zvd
+  DEPENDS notella-newdb
+  VERBATIM)
+install(FILES ${NOTELLA_PACKAGING_OUT}/data.zvd DESTINATION ${NOTELLA_SHARE_DIR})
 install(DIRECTORY ${CMAKE_SOURCE_DIR}/doc/manual/ DESTINATION ${NOTELLA_SHARE_DIR}/hilfe)
 
 set(NOTELLA_APP_ID org.notella.Notella)
@@ -18,8 +26,7 @@ install(FILES ${CMAKE_SOURCE_DIR}/packaging/notella.svg DESTINATION ${CMAKE_INST
 
 # PNG sizes of the icon for menus that do not draw SVG, manual pages and the Debian documents.
 find_program(RSVG_CONVERT rsvg-convert)
-set(NOTELLA_PACKAGING_OUT ${CMAKE_BINARY_DIR}/packaging)
-set(NOTELLA_PACKAGING_FILES ${NOTELLA_PACKAGING_OUT}/changelog.gz)
+set(NOTELLA_PACKAGING_FILES ${NOTELLA_PACKAGING_OUT}/changelog.gz ${NOTELLA_PACKAGING_OUT}/data.zvd)
 add_custom_command(OUTPUT ${NOTELLA_PACKAGING_OUT}/changelog.gz
   COMMAND ${CMAKE_COMMAND} -E make_directory ${NOTELLA_PACKAGING_OUT}
   COMMAND sh -c "gzip -9n -c '${CMAKE_SOURCE_DIR}/packaging/changelog' > '${NOTELLA_PACKAGING_OUT}/changelog.gz'"
