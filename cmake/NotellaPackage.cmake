@@ -56,15 +56,15 @@ foreach(size 16 22 24 32 48 64 128 256)
 endforeach()
 add_custom_target(packaging_files ALL DEPENDS ${NOTELLA_PACKAGING_FILES})
 install(FILES ${NOTELLA_PACKAGING_OUT}/changelog.gz ${CMAKE_SOURCE_DIR}/packaging/copyright
-  DESTINATION ${CMAKE_INSTALL_DOCDIR})
+  DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/notella)
 
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME notella)
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
 set(CPACK_PACKAGE_CONTACT "Notella maintainers <maintainers@users.noreply.c-seed-1b3ea3e8.example>")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "one-page German letters with address books and archive")
-set(CPACK_DEBIAN_PACKAGE_DESCRIPTION "one-page German letters with address books and archive
-Notella writes one-page German letters: sender and recipient from two
+# CPack puts the summary in front as the synopsis line.
+set(CPACK_DEBIAN_PACKAGE_DESCRIPTION "Notella writes one-page German letters: sender and recipient from two
 address books, salutation, subject, place and date, a formatted message,
 closing, signature and enclosures. Letters are stored in an encrypted local
 data file or on a MariaDB server, filed in folders, found again and printed

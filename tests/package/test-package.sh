@@ -46,7 +46,7 @@ stray=$(grep -v '^\./usr/\(bin\|share\)/\|^\./\(usr/\)\?$' <<<"$contents" || tru
 [ -z "$stray" ] || fail "files outside /usr/bin and /usr/share: $stray"
 
 # lintian: no errors (warnings are printed on failure only).
-lintian --fail-on error --no-tag-display-limit "$deb" >"$work/lintian.txt" 2>&1 ||
+lintian --fail-on error --tag-display-limit 0 "$deb" >"$work/lintian.txt" 2>&1 ||
   { cat "$work/lintian.txt" >&2; fail "lintian reports errors"; }
 
 tree=$work/tree
@@ -97,7 +97,12 @@ home=$(fresh_user gui)
 run_as "$home" DISPLAY="$display" QT_QPA_PLATFORM=xcb "${as_user[@]}" "$tree/usr/bin/notella" \
   >"$work/gui.out" 2>&1 &
 gui_pid=$!
-main_window_shown() { DISPLAY=$display xwininfo -root -tree 2>/dev/null | grep -q '"Notella 6"'; }
+# The other windows exist from the start but stay unmapped; the main window must be on screen.
+main_window_shown() {
+  local id
+  id=$(DISPLAY=$display xwininfo -root -tree 2>/dev/null | awk '/"Notella 6( |")/ { print $1; exit }')
+  [ -n "$id" ] && DISPLAY=$display xwininfo -id "$id" 2>/dev/null | grep -q 'Map State: IsViewable'
+}
 if ! poll 120 main_window_shown; then
   kill "$gui_pid" 2>/dev/null || true
   cat "$work/gui.out" >&2
