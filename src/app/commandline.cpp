@@ -292,7 +292,8 @@ int runCommandLine(const QString &executableFolder, const QStringList &arguments
     const Parsed p = parse(arguments);
     int rc = ExitOk;
     // The help needs no program folder, so it works even where none can be prepared.
-    const bool needsFolder = p.error.isEmpty() && p.command != QStringLiteral("--help") && !p.command.isEmpty();
+    const bool needsFolder =
+        p.error.isEmpty() && p.command != QStringLiteral("--help") && !p.command.isEmpty();
     const QString programFolder = needsFolder ? notella::programFolder(executableFolder) : QString();
     if (!p.error.isEmpty())
         rc = usage(p.error);

@@ -12,9 +12,11 @@
 
 using namespace Qt::StringLiterals;
 
-namespace notella {
+namespace notella
+{
 
-namespace {
+namespace
+{
 
 const QString kDataFile = u"data.zvd"_s;
 // Folders the program expects in its folder; the ones the template lacks start empty.
@@ -33,7 +35,8 @@ bool copyFolder(const QString &from, const QString &to)
 {
     if (!QDir().mkpath(to))
         return false;
-    QDirIterator it(from, QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System, QDirIterator::Subdirectories);
+    QDirIterator it(from, QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System,
+                    QDirIterator::Subdirectories);
     const QDir source(from);
     while (it.hasNext()) {
         const QFileInfo entry(it.next());
@@ -63,12 +66,12 @@ ProgramFolderChoice chooseProgramFolder(const ProgramFolderPlaces &places)
     const QString templateFolder = withSeparator(places.templateFolder);
     if (!QFileInfo(templateFolder + kDataFile).isFile())
         return failed(u"Die Vorlage der Datendatei fehlt: %1\n\nDie Installation ist unvollständig; "
-                      u"bitte installieren Sie das Programm neu."_s
-                          .arg(QDir::toNativeSeparators(templateFolder + kDataFile)));
+                      u"bitte installieren Sie das Programm neu."_s.arg(
+                          QDir::toNativeSeparators(templateFolder + kDataFile)));
 
     const QString cannotCreate = u"Der Ordner für Ihre Daten kann nicht angelegt werden: %1\n\n"
-                                 u"Bitte prüfen Sie, ob Sie in diesem Ordner schreiben dürfen."_s
-                                     .arg(QDir::toNativeSeparators(userFolder));
+                                 u"Bitte prüfen Sie, ob Sie in diesem Ordner schreiben dürfen."_s.arg(
+                                     QDir::toNativeSeparators(userFolder));
     const QString parent = QFileInfo(QDir::cleanPath(userFolder)).path();
     if (!QDir().mkpath(parent))
         return failed(cannotCreate);

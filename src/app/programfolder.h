@@ -5,7 +5,8 @@
 
 #include <QString>
 
-namespace notella {
+namespace notella
+{
 
 struct ProgramFolderPlaces {
     QString executableFolder;

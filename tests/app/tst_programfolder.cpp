@@ -13,7 +13,8 @@
 using namespace notella;
 using namespace Qt::StringLiterals;
 
-namespace {
+namespace
+{
 
 void writeFile(const QString &path, const QByteArray &bytes)
 {
@@ -85,7 +86,8 @@ private slots:
         QCOMPARE(readFile(choice.folder + u"data.zvd"_s), QByteArray("template data"));
         QCOMPARE(readFile(choice.folder + u"hilfe/bilder/tform1.png"_s), QByteArray("png"));
         // The staging folder is gone: only the prepared folder sits in the parent.
-        QCOMPARE(QDir(m_dir.filePath(u"home/.local/share"_s)).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
+        QCOMPARE(QDir(m_dir.filePath(u"home/.local/share"_s))
+                     .entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
                  QStringList{u"notella"_s});
     }
 
@@ -104,8 +106,8 @@ private slots:
         QTest::addColumn<QString>("broken");
         QTest::addColumn<QString>("message");
         QTest::newRow("template data file missing") << u"template"_s << u"Die Vorlage der Datendatei fehlt"_s;
-        QTest::newRow("home cannot hold folders") << u"home"_s
-                                                  << u"Der Ordner für Ihre Daten kann nicht angelegt werden"_s;
+        QTest::newRow("home cannot hold folders")
+            << u"home"_s << u"Der Ordner für Ihre Daten kann nicht angelegt werden"_s;
         QTest::newRow("a template file cannot be copied")
             << u"manual"_s << u"Die Dateien für Ihren Programmordner konnten nicht kopiert werden"_s;
     }
@@ -129,7 +131,6 @@ private slots:
         QVERIFY(!QFileInfo::exists(m_installed.userFolder));
         if (QFileInfo(home).isDir())
             QCOMPARE(entriesBelow(home), QStringList({u".local"_s, u".local/share"_s}));
-
     }
 
     void errorsAreShownThroughDialogs()
