@@ -1,5 +1,5 @@
 # The two everyday commands: `make run` and `make test`. `make bench` runs the benchmarks.
-.PHONY: all deps release debug run test bench fuzz clean
+.PHONY: all deps release debug run test bench fuzz clean package
 
 all: release
 
@@ -25,6 +25,9 @@ bench: release
 
 fuzz: deps
 	@scripts/fuzz.sh
+
+package: deps
+	@scripts/package.sh
 
 clean:
 	rm -rf build

@@ -13,6 +13,7 @@ packages=(
   poppler-utils unzip zip p7zip-full xvfb xdg-utils
   fonts-liberation2 fonts-crosextra-carlito fonts-dejavu-core fonts-wine
   libicu-dev
+  dpkg-dev fakeroot lintian appstream desktop-file-utils librsvg2-bin x11-utils
 )
 
 missing=()

@@ -11,6 +11,7 @@
 #include "letterpdf.h"
 #include "letterrenderer.h"
 #include "letterstore.h"
+#include "programfolder.h"
 #include "session.h"
 #include "tivra.h"
 
@@ -283,15 +284,21 @@ QString commandLineHelp()
         "Rückgabewerte: 0 erledigt, 1 fehlgeschlagen (Meldung auf stderr), 2 falscher Aufruf.\n");
 }
 
-int runCommandLine(const QString &programFolder, const QStringList &arguments)
+int runCommandLine(const QString &executableFolder, const QStringList &arguments)
 {
     ConsoleDialogs console;
     Dialogs *previous = &dialogs();
     setDialogs(&console);
     const Parsed p = parse(arguments);
     int rc = ExitOk;
+    // The help needs no program folder, so it works even where none can be prepared.
+    const bool needsFolder =
+        p.error.isEmpty() && p.command != QStringLiteral("--help") && !p.command.isEmpty();
+    const QString programFolder = needsFolder ? notella::programFolder(executableFolder) : QString();
     if (!p.error.isEmpty())
         rc = usage(p.error);
+    else if (needsFolder && programFolder.isEmpty())
+        rc = ExitFailed;
     else if (p.command == QStringLiteral("--help"))
         printOut(commandLineHelp());
     else if (p.command == QStringLiteral("--export-pdf"))

@@ -25,7 +25,8 @@ bool isCommandLineCall(const QStringList &arguments);
 QString commandLineHelp();
 
 // Runs the command; a QApplication must exist. Output goes to stdout,
-// messages to stderr. programFolder ends with a separator.
-int runCommandLine(const QString &programFolder, const QStringList &arguments);
+// messages to stderr. executableFolder ends with a separator; the program
+// folder is decided from it as for the windows (see programfolder.h).
+int runCommandLine(const QString &executableFolder, const QStringList &arguments);
 
 } // namespace notella

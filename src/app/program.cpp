@@ -2,6 +2,7 @@
 
 #include "application.h"
 #include "commandline.h"
+#include "programfolder.h"
 #include "qtdialogs.h"
 #include "qtprinters.h"
 #include "session.h"
@@ -73,7 +74,14 @@ int runProgram(int argc, char **argv)
     setStartupStatusHandler([&splash](const QString &text) { splash.setStatus(text); });
     splash.showWithTimeout();
 
-    Session session(executableFolder(), app.arguments().mid(1));
+    const QString folder = programFolder(executableFolder());
+    if (folder.isEmpty()) {
+        setStartupStatusHandler({});
+        setPlatformPrinters(nullptr);
+        setDialogs(nullptr);
+        return 1;
+    }
+    Session session(folder, app.arguments().mid(1));
 
     int rc = 0;
     {
