@@ -44,6 +44,16 @@ QString Config::backupPassword() const
     return setting(u"SicherungKennwort", u"371826");
 }
 
+QString Config::shippedDatabasePassword()
+{
+    return QStringLiteral("kiwo");
+}
+
+QString Config::shippedBackupPassword()
+{
+    return QStringLiteral("371826");
+}
+
 namespace {
 const QString SettingsSection = QStringLiteral("Einstellungen");
 const QString MaintenanceKey = QStringLiteral("WartungKennwort");

@@ -36,6 +36,9 @@ public:
     QString databasePassword() const;
     QString backupPassword() const;
     QString siblingDatabasePassword() const;
+    // The values the program ships with: what files made before an own password was set are keyed with.
+    static QString shippedDatabasePassword();
+    static QString shippedBackupPassword();
 
     // The maintenance password is kept as a salted hash (WartungKennwort),
     // never in the clear; without one the hash of the shipped value applies.
