@@ -12,6 +12,7 @@ packages=(
   cups cups-client cups-bsd printer-driver-cups-pdf openssl python3
   poppler-utils unzip zip p7zip-full xvfb xdg-utils
   fonts-liberation2 fonts-crosextra-carlito fonts-dejavu-core fonts-wine
+  qtkeychain-qt6-dev gnome-keyring dbus-daemon libsecret-tools
 )
 
 missing=()

@@ -2,6 +2,7 @@
 
 #include "application.h"
 #include "commandline.h"
+#include "keychainsecretstore.h"
 #include "qtdialogs.h"
 #include "qtprinters.h"
 #include "session.h"
@@ -53,6 +54,9 @@ int runProgram(int argc, char **argv)
     QStringList arguments;
     for (int i = 1; i < argc; ++i)
         arguments << QString::fromLocal8Bit(argv[i]);
+    // Passwords of the office's own live in the desktop's keyring.
+    static KeychainSecretStore keychain;
+    setSecretStore(&keychain);
     if (isCommandLineCall(arguments)) {
         // No window is shown, so no display is needed either.
         if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))

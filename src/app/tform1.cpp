@@ -158,7 +158,7 @@ void TForm1::wireBackupWindow(notella::ProgramWindows &windows)
     env.programFolder = m_session.programFolder();
     env.executable = QCoreApplication::applicationFilePath();
     env.password = [this] { return m_session.config().backupPassword(); };
-    env.shippedPassword = [] { return Config::shippedBackupPassword(); };
+    env.shippedPassword = [] { return notella::Config::shippedBackupPassword(); };
     env.writeBackupDate = [this](const QDate &d) { m_session.config().setBackupDate(d); };
     env.closeConnections = [this] {
         m_tivra1->FreeDBConnection();

@@ -1,0 +1,153 @@
+// Secrets in the desktop's secret store: the store itself against the real
+// Secret Service the test command starts (gnome-keyring in a private D-Bus
+// session), and how config.ini gives up its clear-text passwords to it.
+
+#include "config.h"
+#include "keychainsecretstore.h"
+#include "secretstore.h"
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <memory>
+
+using namespace notella;
+using namespace Qt::Literals::StringLiterals;
+
+namespace
+{
+
+bool haveSecretService()
+{
+    return qEnvironmentVariableIsSet("NOTELLA_TEST_SECRET_SERVICE");
+}
+
+// The store a row runs against; a row for the real keyring is skipped, and says
+// so, where the test command could not start one.
+std::unique_ptr<SecretStore> makeStore(const QString &kind)
+{
+    if (kind == u"keychain"_s)
+        return std::make_unique<KeychainSecretStore>(u"Notella-Test-%1"_s.arg(QCoreApplication::applicationPid()));
+    return std::make_unique<MemorySecretStore>();
+}
+
+QByteArray readAll(const QString &path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+} // namespace
+
+class TestSecrets : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void cleanup() { setSecretStore(nullptr); }
+    void storeRoundTrip_data();
+    void storeRoundTrip();
+    void clearTextMovesIntoStore_data();
+    void clearTextMovesIntoStore();
+    void unreachableStoreKeepsClearText();
+};
+
+void TestSecrets::storeRoundTrip_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::newRow("memory") << u"memory"_s;
+    QTest::newRow("Secret Service") << u"keychain"_s;
+}
+
+void TestSecrets::storeRoundTrip()
+{
+    QFETCH(QString, kind);
+    if (kind == u"keychain"_s && !haveSecretService())
+        QSKIP("no Secret Service started (NOTELLA_TEST_SECRET_SERVICE unset)");
+    auto store = makeStore(kind);
+    const QString key = u"DatenbankKennwort (/opt/notella)"_s;
+    QString value = u"vorher"_s;
+    QCOMPARE(store->read(key, &value), SecretStore::Status::NotFound);
+    QCOMPARE(store->write(key, u"Grüße aus Köln: ß€ \"1\""_s), SecretStore::Status::Ok);
+    QCOMPARE(store->read(key, &value), SecretStore::Status::Ok);
+    QCOMPARE(value, u"Grüße aus Köln: ß€ \"1\""_s);
+    // Another key is another secret.
+    QCOMPARE(store->read(u"DatenbankKennwort (/opt/andere)"_s, &value), SecretStore::Status::NotFound);
+    QCOMPARE(store->write(key, u"zweites"_s), SecretStore::Status::Ok);
+    QCOMPARE(store->read(key, &value), SecretStore::Status::Ok);
+    QCOMPARE(value, u"zweites"_s);
+    QCOMPARE(store->remove(key), SecretStore::Status::Ok);
+    QCOMPARE(store->read(key, &value), SecretStore::Status::NotFound);
+    QCOMPARE(store->remove(key), SecretStore::Status::Ok);
+}
+
+void TestSecrets::clearTextMovesIntoStore_data()
+{
+    storeRoundTrip_data();
+}
+
+// Clear-text values of config.ini go into the store and out of the file, which
+// keeps every other line; a value the store already holds was set later and wins.
+void TestSecrets::clearTextMovesIntoStore()
+{
+    QFETCH(QString, kind);
+    if (kind == u"keychain"_s && !haveSecretService())
+        QSKIP("no Secret Service started (NOTELLA_TEST_SECRET_SERVICE unset)");
+    auto store = makeStore(kind);
+    setSecretStore(store.get());
+    QTemporaryDir dir;
+    const QString folder = dir.path() + u'/';
+    {
+        QFile f(folder + u"config.ini"_s);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write("[Client]\r\nPfad=/daten/\r\n[Einstellungen]\r\nDatenbankKennwort=Datei-Geheim-1\r\n"
+                "SicherungKennwort=Sicherung-Geheim-2\r\nFaktunaKennwort=Faktura-Geheim-3\r\nAnsicht=1\r\n");
+    }
+    Config config(folder);
+    QVERIFY(store->write(config.secretKey(u"SicherungKennwort"_s), u"Später-gesetzt-4"_s) == SecretStore::Status::Ok);
+
+    QCOMPARE(config.moveSecretsToStore(), QStringList());
+    const QByteArray ini = readAll(config.path());
+    for (const char *secret : {"Geheim", "Kennwort", "Später"})
+        QVERIFY2(!ini.contains(secret), ini.constData());
+    QCOMPARE(ini, QByteArray("[Client]\r\nPfad=/daten/\r\n[Einstellungen]\r\nAnsicht=1\r\n"));
+
+    QCOMPARE(config.databasePassword(), u"Datei-Geheim-1"_s);
+    QCOMPARE(config.backupPassword(), u"Später-gesetzt-4"_s);
+    QCOMPARE(config.siblingDatabasePassword(), u"Faktura-Geheim-3"_s);
+    // Another program folder on the same workstation has secrets of its own.
+    QTemporaryDir other;
+    QCOMPARE(Config(other.path() + u'/').databasePassword(), Config::shippedDatabasePassword());
+
+    // A new password goes to the store alone.
+    QVERIFY(config.setDatabasePassword(u"Neu-Geheim-5"_s));
+    QCOMPARE(config.databasePassword(), u"Neu-Geheim-5"_s);
+    QVERIFY(!readAll(config.path()).contains("Geheim"));
+    QVERIFY(!config.setBackupPassword(QString()));
+
+    for (const QString &name : Config::secretNames())
+        QCOMPARE(store->remove(config.secretKey(name)), SecretStore::Status::Ok);
+}
+
+// Without a store the clear text stays where it is: removing it would lose the key to the data.
+void TestSecrets::unreachableStoreKeepsClearText()
+{
+    MemorySecretStore store;
+    store.setFailing(true);
+    setSecretStore(&store);
+    QTemporaryDir dir;
+    Config config(dir.path() + u'/');
+    QVERIFY(config.write(u"Einstellungen"_s, u"DatenbankKennwort"_s, u"Datei-Geheim-1"_s));
+    const QByteArray before = readAll(config.path());
+    QCOMPARE(config.moveSecretsToStore(), QStringList{u"DatenbankKennwort"_s});
+    QCOMPARE(readAll(config.path()), before);
+    QCOMPARE(config.databasePassword(), u"Datei-Geheim-1"_s);
+    QCOMPARE(config.backupPassword(), Config::shippedBackupPassword());
+    QVERIFY(!config.setBackupPassword(u"neu"_s));
+    QCOMPARE(readAll(config.path()), before);
+}
+
+QTEST_GUILESS_MAIN(TestSecrets)
+#include "tst_secrets.moc"
