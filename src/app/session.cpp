@@ -1,9 +1,11 @@
 #include "session.h"
 
+#include "accessadmin.h"
 #include "clock.h"
 #include "compact.h"
 #include "dialogs.h"
 #include "printers.h"
+#include "secretstore.h"
 #include "sqlcipherprovider.h"
 #include "startupstatus.h"
 #include "tivra.h"
@@ -24,6 +26,8 @@ Session::Session(const QString &programFolder, const QStringList &arguments)
 
 bool Session::selectDataModeAndConnect(TTivra &tivra)
 {
+    // Clear-text passwords left in config.ini by older versions go into the secret store.
+    m_config.moveSecretsToStore();
     if (m_mode == DataMode::Server) {
         tivra.SetDBCanShowMSG(true);
         tivra.SetDBType(db_MYSQL);
@@ -68,8 +72,13 @@ bool Session::selectDataModeAndConnect(TTivra &tivra)
     // the one at the path for the whole run.
     if (!lockDataFile(file))
         return false;
-    if (!tivra.CreateDBConnection(db_MSAccess, file, QString(), QString(), QString(), false, false,
-                                  m_config.databasePassword(), false)) {
+    QString key;
+    if (!findDataFileKey(file, &key)) {
+        m_dataLock.unlock();
+        return false;
+    }
+    if (!tivra.CreateDBConnection(db_MSAccess, file, QString(), QString(), QString(), false, false, key,
+                                  false)) {
         m_dataLock.unlock();
         // A file that is no database of ours, or has another password: end
         // before anything could touch it.
@@ -80,6 +89,48 @@ bool Session::selectDataModeAndConnect(TTivra &tivra)
         return false;
     }
     return true;
+}
+
+bool Session::findDataFileKey(const QString &file, QString *key)
+{
+    *key = m_config.databasePassword();
+    // A file that is no database at all is left to the open below, which names the fault.
+    if (AccessDB_KeyOpens(file, *key) || !looksKeyed(file))
+        return true;
+    const QString caption = QCoreApplication::applicationName();
+    const QString prompt =
+        QStringLiteral("Die Datenbank \"%1\" ist mit einem eigenen Kennwort geschützt, das an diesem "
+                       "Arbeitsplatz noch nicht hinterlegt ist.\n\nBitte geben Sie das Kennwort der Datenbank ein:")
+            .arg(QDir::toNativeSeparators(file));
+    for (;;) {
+        const std::optional<QString> entry = dialogs().inputBox(caption, prompt, {}, true);
+        if (!entry)
+            return false;
+        // Only read, never written: a wrong entry leaves the file as it is.
+        if (!entry->isEmpty() && AccessDB_KeyOpens(file, *entry)) {
+            *key = *entry;
+            if (!m_config.setDatabasePassword(*entry))
+                dialogs().warning(caption,
+                                  QStringLiteral("Das Kennwort ist richtig, kann aber nicht im Schlüsselbund "
+                                                 "dieses Arbeitsplatzes gespeichert werden (%1).\nBeim nächsten "
+                                                 "Start wird erneut danach gefragt.")
+                                      .arg(secretStore().error()));
+            return true;
+        }
+        dialogs().error(caption, QStringLiteral("Das eingegebene Kennwort ist falsch.\n\nBitte versuchen Sie es "
+                                                "erneut oder brechen Sie ab, um das Programm zu beenden."));
+    }
+}
+
+// An encrypted file starts with random bytes, an unkeyed SQLite file with its
+// header text: only for the first is asking for a passphrase any help.
+bool Session::looksKeyed(const QString &file)
+{
+    QFile f(file);
+    if (!f.open(QIODevice::ReadOnly))
+        return false;
+    const QByteArray head = f.read(16);
+    return head.size() == 16 && head != QByteArray("SQLite format 3\0", 16);
 }
 
 bool Session::lockDataFile(const QString &file)

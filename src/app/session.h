@@ -48,6 +48,11 @@ private:
     // Takes the shared data lock, waiting and asking while another program
     // holds the file alone. False when the user chose to end.
     bool lockDataFile(const QString &file);
+    // The key that opens the data file: the stored (or shipped) one, else the
+    // passphrase the user enters, which is then kept in the secret store.
+    // False when the user cancelled.
+    bool findDataFileKey(const QString &file, QString *key);
+    static bool looksKeyed(const QString &file);
 
     QString m_programFolder;
     DataMode m_mode;

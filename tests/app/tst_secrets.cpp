@@ -3,10 +3,14 @@
 // session), and how config.ini gives up its clear-text passwords to it.
 
 #include "config.h"
+#include "fakedialogs.h"
+#include "session.h"
+#include "tivra.h"
 #include "keychainsecretstore.h"
 #include "secretstore.h"
 
 #include <QCoreApplication>
+#include <QCryptographicHash>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -39,6 +43,32 @@ QByteArray readAll(const QString &path)
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
 
+QByteArray hashOf(const QString &path)
+{
+    return QCryptographicHash::hash(readAll(path), QCryptographicHash::Sha256);
+}
+
+// A data file with two letters, keyed with the password.
+void makeDataFile(const QString &file, const QString &password)
+{
+    TTivra t;
+    QVERIFY(t.CreateDBConnection(db_MSAccess, file, {}, {}, {}, false, true, password, false));
+    QVERIFY(t.DB_Command(u"CREATE TABLE dokumente ([id] AUTOINCREMENT, [betreff] text, [nachricht] memo, "
+                         "CONSTRAINT [PrimaryKey] PRIMARY KEY ([id]))"_s));
+    QVERIFY(t.DB_INSERT(u"INSERT INTO dokumente (betreff, nachricht) VALUES(\"Erster Brief\", \"Grüße, ß\")"_s));
+    QVERIFY(t.DB_INSERT(u"INSERT INTO dokumente (betreff, nachricht) VALUES(\"Zweiter\", \"Ärger\")"_s));
+}
+
+QStringList lettersOf(TTivra &t)
+{
+    QStringList out;
+    if (!t.DB_SELECT(u"SELECT betreff, nachricht FROM dokumente ORDER BY id"_s))
+        return {u"?"_s};
+    for (int i = 0; i < t.Recordset.Rows(); ++i)
+        out << t.Recordset.GetValue(i, u"betreff"_s) + u'|' + t.Recordset.GetValue(i, u"nachricht"_s);
+    return out;
+}
+
 } // namespace
 
 class TestSecrets : public QObject
@@ -52,6 +82,7 @@ private slots:
     void clearTextMovesIntoStore_data();
     void clearTextMovesIntoStore();
     void unreachableStoreKeepsClearText();
+    void startAsksForOwnPassphrase();
 };
 
 void TestSecrets::storeRoundTrip_data()
@@ -147,6 +178,62 @@ void TestSecrets::unreachableStoreKeepsClearText()
     QCOMPARE(config.backupPassword(), Config::shippedBackupPassword());
     QVERIFY(!config.setBackupPassword(u"neu"_s));
     QCOMPARE(readAll(config.path()), before);
+}
+
+// A workstation that does not know the data file's passphrase asks for it,
+// masked; a wrong one gets a message and another try and leaves the file as it
+// is; cancel ends; the right one is kept in the store, so the next start asks nothing.
+void TestSecrets::startAsksForOwnPassphrase()
+{
+    auto store = makeStore(haveSecretService() ? u"keychain"_s : u"memory"_s);
+    setSecretStore(store.get());
+    QTemporaryDir dir;
+    const QString folder = dir.path() + u'/';
+    const QString file = folder + u"data.zvd"_s;
+    const QString own = u"Unser Büro 2026!"_s;
+    makeDataFile(file, own);
+    const QByteArray before = hashOf(file);
+    const QStringList letters{u"Erster Brief|Grüße, ß"_s, u"Zweiter|Ärger"_s};
+
+    {
+        FakeDialogs fake;
+        fake.enqueue(u"kiwo"_s);
+        fake.enqueueButton(MsgButton::Ok);
+        fake.enqueueCancel();
+        Session session(folder, {});
+        TTivra t;
+        QVERIFY(!session.selectDataModeAndConnect(t));
+        const auto &r = fake.records();
+        QCOMPARE(r.size(), 3);
+        QCOMPARE(fake.pendingAnswers(), 0);
+        QVERIFY(r[0].kind == FakeDialogs::Kind::Input && r[0].masked && r[0].text.contains(u"Kennwort der Datenbank"));
+        QVERIFY(r[1].kind == FakeDialogs::Kind::Message && r[1].message.text.contains(u"Kennwort ist falsch"));
+        QVERIFY(r[2].kind == FakeDialogs::Kind::Input && r[2].masked);
+        QCOMPARE(hashOf(file), before);
+        QCOMPARE(session.config().databasePassword(), Config::shippedDatabasePassword());
+    }
+    {
+        FakeDialogs fake;
+        fake.enqueue(u"unser büro 2026!"_s);
+        fake.enqueueButton(MsgButton::Ok);
+        fake.enqueue(own);
+        Session session(folder, {});
+        TTivra t;
+        QVERIFY(session.selectDataModeAndConnect(t));
+        QCOMPARE(fake.records().size(), 3);
+        QCOMPARE(lettersOf(t), letters);
+        QCOMPARE(session.config().databasePassword(), own);
+    }
+    {
+        FakeDialogs fake;
+        Session session(folder, {});
+        TTivra t;
+        QVERIFY(session.selectDataModeAndConnect(t));
+        QCOMPARE(fake.records().size(), 0);
+        QCOMPARE(lettersOf(t), letters);
+    }
+    QVERIFY(!readAll(folder + u"config.ini"_s).contains(own.toUtf8()));
+    QCOMPARE(store->remove(Config(folder).secretKey(u"DatenbankKennwort"_s)), SecretStore::Status::Ok);
 }
 
 QTEST_GUILESS_MAIN(TestSecrets)
