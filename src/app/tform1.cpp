@@ -1,5 +1,7 @@
 #include "tform1.h"
 
+#include "passwordswindow.h"
+
 #include "hunspellchecker.h"
 #include "spelldialog.h"
 #include "spellhighlighter.h"
@@ -178,6 +180,24 @@ void TForm1::wireBackupWindow(notella::ProgramWindows &windows)
     });
 }
 
+void TForm1::wirePasswordsWindow()
+{
+    m_ribbon.kennwoerter->setEnabled(true);
+    connect(m_ribbon.kennwoerter, &QToolButton::clicked, this, [this] {
+        notella::PasswordsWindow w(this);
+        notella::PasswordsEnvironment env;
+        env.config = &m_session.config();
+        env.dataFile = m_session.mode() == notella::DataMode::Server ? QString() : m_session.dataFile();
+        env.closeConnections = [this] {
+            m_tivra1->FreeDBConnection();
+            m_tivra2->FreeDBConnection();
+        };
+        env.reopenConnections = [this] { m_session.selectDataModeAndConnect(*m_tivra1); };
+        w.setEnvironment(std::move(env));
+        w.exec();
+    });
+}
+
 void TForm1::wireUpdateWindow(notella::ProgramWindows &windows)
 {
     notella::Config &config = m_session.config();
@@ -224,6 +244,7 @@ void TForm1::setProgramWindows(notella::ProgramWindows *windows)
     if (windows) {
         wireUpdateWindow(*windows);
         wireBackupWindow(*windows);
+        wirePasswordsWindow();
         wireArchiveWindow(*windows);
         wireAddressBooks(*windows);
         wireImportWindow(*windows);

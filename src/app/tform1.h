@@ -123,6 +123,7 @@ private:
     void buildRibbonAndStatusBar();
     void wireUpdateWindow(notella::ProgramWindows &windows);
     void wireBackupWindow(notella::ProgramWindows &windows);
+    void wirePasswordsWindow();
     // Each window family is wired in its own file (tform1_<name>.cpp).
     void wireArchiveWindow(notella::ProgramWindows &windows);
     void wireAddressBooks(notella::ProgramWindows &windows);

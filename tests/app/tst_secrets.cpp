@@ -3,7 +3,10 @@
 // session), and how config.ini gives up its clear-text passwords to it.
 
 #include "config.h"
+#include "accessadmin.h"
 #include "fakedialogs.h"
+#include "filelock.h"
+#include "passwordswindow.h"
 #include "session.h"
 #include "tivra.h"
 #include "keychainsecretstore.h"
@@ -11,8 +14,14 @@
 
 #include <QCoreApplication>
 #include <QCryptographicHash>
+#include <QDeadlineTimer>
+#include <QDir>
+#include <QLabel>
+#include <QLineEdit>
+#include <QProcess>
 #include <QFile>
 #include <QTemporaryDir>
+#include <QThread>
 #include <QtTest>
 
 #include <memory>
@@ -83,6 +92,10 @@ private slots:
     void clearTextMovesIntoStore();
     void unreachableStoreKeepsClearText();
     void startAsksForOwnPassphrase();
+    void strengthHint_data();
+    void strengthHint();
+    void rekeyDataFile();
+    void backupPasswordGoesToStore();
 };
 
 void TestSecrets::storeRoundTrip_data()
@@ -236,5 +249,146 @@ void TestSecrets::startAsksForOwnPassphrase()
     QCOMPARE(store->remove(Config(folder).secretKey(u"DatenbankKennwort"_s)), SecretStore::Status::Ok);
 }
 
-QTEST_GUILESS_MAIN(TestSecrets)
+void TestSecrets::strengthHint_data()
+{
+    QTest::addColumn<QString>("password");
+    QTest::addColumn<QString>("hint");
+    QTest::newRow("short") << u"Ab1!"_s << u"schwach"_s;
+    QTest::newRow("long, one class") << u"abcdefghij"_s << u"schwach"_s;
+    QTest::newRow("eight, two classes") << u"abcdefg1"_s << u"mittel"_s;
+    QTest::newRow("eleven, four classes") << u"Abcdefg1!xy"_s << u"mittel"_s;
+    QTest::newRow("twelve, three classes") << u"Äbcdefgh1234"_s << u"stark"_s;
+    QTest::newRow("long passphrase") << u"pferd batterie heftklammer"_s << u"stark"_s;
+}
+
+void TestSecrets::strengthHint()
+{
+    QFETCH(QString, password);
+    QFETCH(QString, hint);
+    QCOMPARE(PasswordsWindow::strength(password), hint);
+    PasswordsWindow w;
+    auto *first = w.findChild<QLineEdit *>(u"dataFirst"_s);
+    QCOMPARE(first->echoMode(), QLineEdit::Password);
+    QCOMPARE(w.findChild<QLineEdit *>(u"dataSecond"_s)->echoMode(), QLineEdit::Password);
+    first->setText(password);
+    QCOMPARE(w.findChild<QLabel *>(u"dataStrength"_s)->text(), u"Stärke: "_s + hint);
+}
+
+// Re-keying from the shipped key: refused for entries that do not agree and
+// while another program holds the file, each time leaving file and store as
+// they were; done, it keeps every letter, the shipped key no longer opens the
+// file, and the new key is in the store and nowhere in config.ini.
+void TestSecrets::rekeyDataFile()
+{
+    auto store = makeStore(haveSecretService() ? u"keychain"_s : u"memory"_s);
+    setSecretStore(store.get());
+    QTemporaryDir dir;
+    const QString folder = dir.path() + u'/';
+    const QString file = folder + u"data.zvd"_s;
+    makeDataFile(file, Config::shippedDatabasePassword());
+    const QByteArray before = hashOf(file);
+    const QStringList letters{u"Erster Brief|Grüße, ß"_s, u"Zweiter|Ärger"_s};
+    Config config(folder);
+    QStringList events;
+    PasswordsWindow w;
+    PasswordsEnvironment env;
+    env.config = &config;
+    env.dataFile = file;
+    env.closeConnections = [&] { events << u"close"_s; };
+    env.reopenConnections = [&] { events << u"reopen"_s; };
+    w.setEnvironment(env);
+    auto type = [&](const QString &a, const QString &b) {
+        w.findChild<QLineEdit *>(u"dataFirst"_s)->setText(a);
+        w.findChild<QLineEdit *>(u"dataSecond"_s)->setText(b);
+    };
+    const QString own = u"Kanzlei Möller & Partner 7"_s;
+
+    struct Refusal {
+        QString first, second, says;
+    };
+    for (const Refusal &r : {Refusal{own, own + u'!', u"stimmen nicht überein"_s},
+                             Refusal{u"kurz1"_s, u"kurz1"_s, u"zu kurz"_s},
+                             Refusal{u"kiwo"_s, u"kiwo"_s, u"zu kurz"_s}}) {
+        FakeDialogs fake;
+        type(r.first, r.second);
+        QVERIFY(!w.applyDataFilePassword());
+        QVERIFY2(fake.messageTexts().value(0).contains(r.says), qPrintable(fake.messageTexts().value(0)));
+        QVERIFY(w.findChild<QLineEdit *>(u"dataFirst"_s)->text().isEmpty());
+        QCOMPARE(hashOf(file), before);
+        QCOMPARE(config.databasePassword(), Config::shippedDatabasePassword());
+    }
+    QVERIFY(events.isEmpty());
+
+    // Another workstation's program holds the data lock.
+    {
+        // One process that holds the lock shared, as a program does, and says so.
+        QProcess other;
+        other.start(u"python3"_s, {u"-c"_s, u"import fcntl, sys, time\n"
+                                            "f = open(sys.argv[1], 'a')\n"
+                                            "fcntl.flock(f, fcntl.LOCK_SH)\n"
+                                            "print('gesperrt', flush=True)\n"
+                                            "time.sleep(300)\n"_s,
+                                     FileLock::lockFileFor(file)});
+        QVERIFY(other.waitForStarted());
+        QDeadlineTimer deadline(60000);
+        QByteArray said;
+        while (!said.contains("gesperrt") && !deadline.hasExpired() && other.state() == QProcess::Running) {
+            other.waitForReadyRead(100);
+            said += other.readAllStandardOutput();
+        }
+        QVERIFY2(said.contains("gesperrt"), "the other program did not take the lock");
+        FakeDialogs fake;
+        type(own, own);
+        QVERIFY(!w.applyDataFilePassword());
+        QVERIFY2(fake.messageTexts().value(0).contains(u"von einem anderen Programm verwendet"),
+                 qPrintable(fake.messageTexts().value(0)));
+        QVERIFY(fake.messageTexts().value(0).contains(u"bleibt mit dem bisherigen Kennwort"));
+        QCOMPARE(events, (QStringList{u"close"_s, u"reopen"_s}));
+        QCOMPARE(hashOf(file), before);
+        QCOMPARE(config.databasePassword(), Config::shippedDatabasePassword());
+        other.kill();
+        other.waitForFinished();
+    }
+
+    {
+        FakeDialogs fake;
+        type(own, own);
+        QVERIFY2(w.applyDataFilePassword(), qPrintable(fake.messageTexts().join(u'|')));
+        QVERIFY(fake.messageTexts().value(0).contains(u"mit dem neuen Kennwort geschützt"));
+    }
+    QVERIFY(AccessDB_KeyOpens(file, own));
+    QVERIFY(!AccessDB_KeyOpens(file, Config::shippedDatabasePassword()));
+    QCOMPARE(config.databasePassword(), own);
+    TTivra t;
+    QVERIFY(t.CreateDBConnection(db_MSAccess, file, {}, {}, {}, false, false, own, false));
+    QCOMPARE(lettersOf(t), letters);
+    QVERIFY(!readAll(config.path()).contains(own.toUtf8()));
+    // No copy of the data left beside it.
+    QStringList files = QDir(folder).entryList(QDir::Files | QDir::Hidden);
+    files.removeAll(u"config.ini"_s);
+    QCOMPARE(files, (QStringList{u"data.zvd"_s, u"data.zvd.lck"_s}));
+    QCOMPARE(store->remove(config.secretKey(u"DatenbankKennwort"_s)), SecretStore::Status::Ok);
+}
+
+void TestSecrets::backupPasswordGoesToStore()
+{
+    MemorySecretStore store;
+    setSecretStore(&store);
+    QTemporaryDir dir;
+    Config config(dir.path() + u'/');
+    PasswordsWindow w;
+    PasswordsEnvironment env;
+    env.config = &config;
+    w.setEnvironment(env);
+    // Server mode: there is no data file to re-key.
+    QVERIFY(!w.findChild<QWidget *>(u"dataGroup"_s)->isEnabled());
+    FakeDialogs fake;
+    w.findChild<QLineEdit *>(u"backupFirst"_s)->setText(u"Sicher-2026-Büro"_s);
+    w.findChild<QLineEdit *>(u"backupSecond"_s)->setText(u"Sicher-2026-Büro"_s);
+    QVERIFY(w.applyBackupPassword());
+    QCOMPARE(config.backupPassword(), u"Sicher-2026-Büro"_s);
+    QVERIFY(!QFile::exists(config.path()) || !readAll(config.path()).contains("Sicher"));
+}
+
+QTEST_MAIN(TestSecrets)
 #include "tst_secrets.moc"
