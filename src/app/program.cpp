@@ -86,6 +86,7 @@ int runProgram(int argc, char **argv)
             ProgramWindows windows(&main);
             main.setProgramWindows(&windows);
             main.show();
+            main.offerOwnPasswords();
             rc = app.exec();
             main.runCloseSequence();
             main.setProgramWindows(nullptr);

@@ -95,7 +95,11 @@ bool Session::findDataFileKey(const QString &file, QString *key)
 {
     *key = m_config.databasePassword();
     // A file that is no database at all is left to the open below, which names the fault.
-    if (AccessDB_KeyOpens(file, *key) || !looksKeyed(file))
+    if (AccessDB_KeyOpens(file, *key)) {
+        m_openedWithShippedKey = *key == Config::shippedDatabasePassword();
+        return true;
+    }
+    if (!looksKeyed(file))
         return true;
     const QString caption = QCoreApplication::applicationName();
     const QString prompt =
@@ -120,6 +124,29 @@ bool Session::findDataFileKey(const QString &file, QString *key)
         dialogs().error(caption, QStringLiteral("Das eingegebene Kennwort ist falsch.\n\nBitte versuchen Sie es "
                                                 "erneut oder brechen Sie ab, um das Programm zu beenden."));
     }
+}
+
+bool Session::offerOwnKey()
+{
+    const QString never = QStringLiteral("KennwortNichtMehrFragen");
+    if (!m_openedWithShippedKey || m_ownKeyOffered ||
+        m_config.read(QStringLiteral("Einstellungen"), never) == QStringLiteral("1"))
+        return false;
+    m_ownKeyOffered = true;
+    MessageRequest box;
+    box.icon = MsgIcon::Question;
+    box.caption = QCoreApplication::applicationName();
+    box.text = QStringLiteral(
+        "Die Datenbank ist noch mit dem mitgelieferten Kennwort verschlüsselt. Wer eine Kopie der Datei und das "
+        "Programm hat, kann alle Briefe und Adressen lesen.\n\nMöchten Sie jetzt ein eigenes Kennwort "
+        "festlegen?\n\nJa: Fenster \"Kennwörter\" öffnen\nNein: beim nächsten Start erneut fragen\n"
+        "Abbrechen: nicht mehr fragen");
+    box.buttons = MsgButton::Yes | MsgButton::No | MsgButton::Cancel;
+    box.defaultButton = MsgButton::No;
+    const MsgButton answer = dialogs().message(box);
+    if (answer == MsgButton::Cancel)
+        m_config.write(QStringLiteral("Einstellungen"), never, QStringLiteral("1"));
+    return answer == MsgButton::Yes;
 }
 
 // An encrypted file starts with random bytes, an unkeyed SQLite file with its

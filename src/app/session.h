@@ -40,6 +40,11 @@ public:
     // showUpdateDialog on Yes. True when it asked.
     bool RemindOfUpdate(const std::function<void()> &showUpdateDialog);
 
+    // Once per run, when the data file was opened with the shipped key: asks
+    // whether to set an own password now (default No; Cancel: never again, kept
+    // in config.ini). True when the user wants the window "Kennwörter".
+    bool offerOwnKey();
+
     // How long start-up waits for the data lock (held alone while another
     // program compacts or restores the file) before it asks.
     static constexpr int DataLockWaitMs = 5000;
@@ -61,6 +66,8 @@ private:
     QString m_updateV03;
     Config m_config;
     FileLock m_dataLock;
+    bool m_openedWithShippedKey = false;
+    bool m_ownKeyOffered = false;
 };
 
 } // namespace notella

@@ -183,19 +183,28 @@ void TForm1::wireBackupWindow(notella::ProgramWindows &windows)
 void TForm1::wirePasswordsWindow()
 {
     m_ribbon.kennwoerter->setEnabled(true);
-    connect(m_ribbon.kennwoerter, &QToolButton::clicked, this, [this] {
-        notella::PasswordsWindow w(this);
-        notella::PasswordsEnvironment env;
-        env.config = &m_session.config();
-        env.dataFile = m_session.mode() == notella::DataMode::Server ? QString() : m_session.dataFile();
-        env.closeConnections = [this] {
-            m_tivra1->FreeDBConnection();
-            m_tivra2->FreeDBConnection();
-        };
-        env.reopenConnections = [this] { m_session.selectDataModeAndConnect(*m_tivra1); };
-        w.setEnvironment(std::move(env));
-        w.exec();
-    });
+    connect(m_ribbon.kennwoerter, &QToolButton::clicked, this, &TForm1::showPasswordsWindow);
+}
+
+void TForm1::showPasswordsWindow()
+{
+    notella::PasswordsWindow w(this);
+    notella::PasswordsEnvironment env;
+    env.config = &m_session.config();
+    env.dataFile = m_session.mode() == notella::DataMode::Server ? QString() : m_session.dataFile();
+    env.closeConnections = [this] {
+        m_tivra1->FreeDBConnection();
+        m_tivra2->FreeDBConnection();
+    };
+    env.reopenConnections = [this] { m_session.selectDataModeAndConnect(*m_tivra1); };
+    w.setEnvironment(std::move(env));
+    w.exec();
+}
+
+void TForm1::offerOwnPasswords()
+{
+    if (m_session.offerOwnKey())
+        showPasswordsWindow();
 }
 
 void TForm1::wireUpdateWindow(notella::ProgramWindows &windows)

@@ -92,6 +92,7 @@ private slots:
     void clearTextMovesIntoStore();
     void unreachableStoreKeepsClearText();
     void startAsksForOwnPassphrase();
+    void shippedKeyOffersOwn();
     void strengthHint_data();
     void strengthHint();
     void rekeyDataFile();
@@ -247,6 +248,66 @@ void TestSecrets::startAsksForOwnPassphrase()
     }
     QVERIFY(!readAll(folder + u"config.ini"_s).contains(own.toUtf8()));
     QCOMPARE(store->remove(Config(folder).secretKey(u"DatenbankKennwort"_s)), SecretStore::Status::Ok);
+}
+
+// The shipped key in use: asked at most once per run, default No; Cancel
+// stops the question for good; a file with an own key is never asked about.
+void TestSecrets::shippedKeyOffersOwn()
+{
+    MemorySecretStore store;
+    setSecretStore(&store);
+    QTemporaryDir dir;
+    const QString folder = dir.path() + u'/';
+    makeDataFile(folder + u"data.zvd"_s, Config::shippedDatabasePassword());
+    {
+        FakeDialogs fake;
+        Session session(folder, {});
+        TTivra t;
+        QVERIFY(session.selectDataModeAndConnect(t));
+        QVERIFY(!session.offerOwnKey()); // unanswered: the default, No
+        QCOMPARE(fake.messages().size(), 1);
+        QCOMPARE(fake.messages().first().message.defaultButton, MsgButton::No);
+        QVERIFY(fake.messageTexts().first().contains(u"mitgelieferten Kennwort"));
+        // A reconnect in the same run asks no more.
+        QVERIFY(session.selectDataModeAndConnect(t));
+        fake.enqueueButton(MsgButton::Yes);
+        QVERIFY(!session.offerOwnKey());
+        QCOMPARE(fake.messages().size(), 1);
+    }
+    {
+        FakeDialogs fake;
+        fake.enqueueButton(MsgButton::Yes);
+        Session session(folder, {});
+        TTivra t;
+        QVERIFY(session.selectDataModeAndConnect(t));
+        QVERIFY(session.offerOwnKey());
+    }
+    {
+        FakeDialogs fake;
+        fake.enqueueButton(MsgButton::Cancel);
+        Session session(folder, {});
+        TTivra t;
+        QVERIFY(session.selectDataModeAndConnect(t));
+        QVERIFY(!session.offerOwnKey());
+    }
+    {
+        FakeDialogs fake;
+        Session session(folder, {});
+        TTivra t;
+        QVERIFY(session.selectDataModeAndConnect(t));
+        QVERIFY(!session.offerOwnKey());
+        QCOMPARE(fake.messages().size(), 0);
+    }
+    QTemporaryDir ownDir;
+    const QString ownFolder = ownDir.path() + u'/';
+    makeDataFile(ownFolder + u"data.zvd"_s, u"Eigenes Kennwort 9"_s);
+    QVERIFY(Config(ownFolder).setDatabasePassword(u"Eigenes Kennwort 9"_s));
+    FakeDialogs fake;
+    Session session(ownFolder, {});
+    TTivra t;
+    QVERIFY(session.selectDataModeAndConnect(t));
+    QVERIFY(!session.offerOwnKey());
+    QCOMPARE(fake.records().size(), 0);
 }
 
 void TestSecrets::strengthHint_data()
