@@ -24,7 +24,9 @@
 #include <QThread>
 #include <QtTest>
 
+#include <csignal>
 #include <memory>
+#include <sys/resource.h>
 
 using namespace notella;
 using namespace Qt::Literals::StringLiterals;
@@ -96,6 +98,7 @@ private slots:
     void strengthHint_data();
     void strengthHint();
     void rekeyDataFile();
+    void rekeyFailingCopyKeepsOldFile();
     void backupPasswordGoesToStore();
 };
 
@@ -429,6 +432,60 @@ void TestSecrets::rekeyDataFile()
     files.removeAll(u"config.ini"_s);
     QCOMPARE(files, (QStringList{u"data.zvd"_s, u"data.zvd.lck"_s}));
     QCOMPARE(store->remove(config.secretKey(u"DatenbankKennwort"_s)), SecretStore::Status::Ok);
+}
+
+// The copy cannot be written whole (the process may write no file beyond a
+// limit, as on a full disk): the old file stays as it was, its key in the store,
+// and no piece of the copy is left beside it.
+void TestSecrets::rekeyFailingCopyKeepsOldFile()
+{
+    MemorySecretStore store;
+    setSecretStore(&store);
+    QTemporaryDir dir;
+    const QString folder = dir.path() + u'/';
+    const QString file = folder + u"data.zvd"_s;
+    makeDataFile(file, Config::shippedDatabasePassword());
+    {
+        TTivra t;
+        QVERIFY(t.CreateDBConnection(db_MSAccess, file, {}, {}, {}, false, false, Config::shippedDatabasePassword(),
+                                     false));
+        for (int i = 0; i < 40; ++i)
+            QVERIFY(t.DB_INSERT(u"INSERT INTO dokumente (betreff, nachricht) VALUES(\"Lang %1\", \"%2\")"_s.arg(i).arg(
+                QString(20000, QChar(u'a' + i % 26)))));
+    }
+    const QByteArray before = hashOf(file);
+    QVERIFY(QFileInfo(file).size() > 512 * 1024);
+    Config config(folder);
+    PasswordsWindow w;
+    PasswordsEnvironment env;
+    env.config = &config;
+    env.dataFile = file;
+    w.setEnvironment(env);
+    w.findChild<QLineEdit *>(u"dataFirst"_s)->setText(u"Neues Kennwort 12"_s);
+    w.findChild<QLineEdit *>(u"dataSecond"_s)->setText(u"Neues Kennwort 12"_s);
+
+    FakeDialogs fake;
+    struct rlimit old {};
+    QCOMPARE(getrlimit(RLIMIT_FSIZE, &old), 0);
+    const auto previousHandler = std::signal(SIGXFSZ, SIG_IGN);
+    struct rlimit small = old;
+    small.rlim_cur = 256 * 1024;
+    QCOMPARE(setrlimit(RLIMIT_FSIZE, &small), 0);
+    const bool ok = w.applyDataFilePassword();
+    setrlimit(RLIMIT_FSIZE, &old);
+    std::signal(SIGXFSZ, previousHandler);
+
+    QVERIFY(!ok);
+    QVERIFY2(fake.messageTexts().value(0).contains(u"nicht kopiert werden"), qPrintable(fake.messageTexts().value(0)));
+    QVERIFY2(fake.messageTexts().value(0).contains(u"bleibt mit dem bisherigen Kennwort"),
+             qPrintable(fake.messageTexts().value(0)));
+    QCOMPARE(hashOf(file), before);
+    QVERIFY(AccessDB_KeyOpens(file, Config::shippedDatabasePassword()));
+    QCOMPARE(config.databasePassword(), Config::shippedDatabasePassword());
+    QVERIFY(store.secrets().isEmpty());
+    QStringList files = QDir(folder).entryList(QDir::Files | QDir::Hidden);
+    files.removeAll(u"config.ini"_s);
+    QCOMPARE(files, (QStringList{u"data.zvd"_s, u"data.zvd.lck"_s}));
 }
 
 void TestSecrets::backupPasswordGoesToStore()
