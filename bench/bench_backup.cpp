@@ -192,6 +192,7 @@ void BACKUP_200MB(benchmark::State &state)
         warmUp();
         state.ResumeTiming();
         notella::BackupArchive archive(programFolder(), kPassword);
+        archive.setShippedPassword(kPassword); // PKWARE, as the reference writes
         const notella::BackupResult r = archive.create(out);
         if (!r.ok()) {
             state.SkipWithError(qPrintable(r.message()));
@@ -221,8 +222,11 @@ void BACKUP_200MB_reference(benchmark::State &state)
 QString restoreArchive()
 {
     const QString archive = scratch(u"restore.zip"_s);
-    if (!QFile::exists(archive))
-        notella::BackupArchive(programFolder(), kPassword).create(archive);
+    if (!QFile::exists(archive)) {
+        notella::BackupArchive a(programFolder(), kPassword);
+        a.setShippedPassword(kPassword); // unzip, the reference, reads PKWARE only
+        a.create(archive);
+    }
     return archive;
 }
 

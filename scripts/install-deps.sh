@@ -14,6 +14,7 @@ packages=(
   fonts-liberation2 fonts-crosextra-carlito fonts-dejavu-core fonts-wine
   libicu-dev
   dpkg-dev fakeroot lintian appstream desktop-file-utils librsvg2-bin x11-utils
+  qtkeychain-qt6-dev gnome-keyring dbus-daemon libsecret-tools
 )
 
 missing=()

@@ -87,15 +87,52 @@ stop_cups() {
   rm -f "$dir/cupsd.pid"
 }
 
+# A private D-Bus session with gnome-keyring's Secret Service, its login keyring
+# made with an empty password and unlocked; its files stay in the state folder,
+# so a developer's own keyring is never touched. Skipped (tests then use the
+# store in memory) when the tools are missing.
+start_keyring() {
+  local dir=$state/keyring
+  rm -rf "$dir"; mkdir -p "$dir/data" "$dir/run"; chmod 700 "$dir/run"
+  command -v dbus-daemon >/dev/null && command -v gnome-keyring-daemon >/dev/null || return 0
+  local address
+  address=$(dbus-daemon --session --fork --print-address=1 --print-pid=3 3>"$dir/dbus.pid")
+  printf '\n' | DBUS_SESSION_BUS_ADDRESS=$address XDG_DATA_HOME=$dir/data XDG_RUNTIME_DIR=$dir/run \
+    gnome-keyring-daemon --unlock --components=secrets >"$dir/keyring.env" 2>"$dir/keyring.log" || true
+  for _ in $(seq 1 100); do
+    [ -f "$dir/data/keyrings/login.keyring" ] && break
+    sleep 0.1
+  done
+  # The daemon's own process id, from the bus it serves.
+  DBUS_SESSION_BUS_ADDRESS=$address dbus-send --session --print-reply --dest=org.freedesktop.DBus \
+    /org/freedesktop/DBus org.freedesktop.DBus.GetConnectionUnixProcessID string:org.freedesktop.secrets \
+    2>/dev/null | awk '/uint32/ {print $2}' >"$dir/keyring.pid" || true
+  cat >>"$state/env" <<ENV
+export DBUS_SESSION_BUS_ADDRESS=$address
+export NOTELLA_TEST_SECRET_SERVICE=1
+ENV
+}
+
+stop_keyring() {
+  local dir=$state/keyring f
+  for f in "$dir/keyring.pid" "$dir/dbus.pid"; do
+    [ -s "$f" ] || continue
+    kill "$(cat "$f")" 2>/dev/null || true
+    rm -f "$f"
+  done
+}
+
 case "$cmd" in
   start)
     mkdir -p "$state"; : >"$state/env"
     start_mariadb
     start_cups
+    start_keyring
     ;;
   stop)
     stop_mariadb
     stop_cups
+    stop_keyring
     ;;
   *) echo "usage: $0 start|stop STATE_DIR" >&2; exit 2 ;;
 esac

@@ -240,6 +240,7 @@ int backup(const QString &programFolder, const Parsed &p)
         return failed(QStringLiteral("Notella ist auf diesem Rechner noch geöffnet; bitte schließen Sie das Programm "
                                      "vor der Sicherung."));
     BackupArchive archive(programFolder, session.config().backupPassword());
+    archive.setShippedPassword(Config::shippedBackupPassword());
     archive.setExecutable(QCoreApplication::applicationFilePath());
     const BackupResult result = archive.create(target);
     if (!result.ok())

@@ -1,6 +1,9 @@
 #include "config.h"
 
 #include "maintenanceconsole.h"
+#include "secretstore.h"
+
+#include <QFileInfo>
 
 namespace notella {
 
@@ -34,14 +37,86 @@ QString Config::setting(const char16_t *key, const char16_t *shipped) const
     return v.isEmpty() ? QString::fromUtf16(shipped) : v;
 }
 
+QString Config::secretKey(const QString &name) const
+{
+    // One workstation may hold several program folders, each with its own data.
+    return name + QStringLiteral(" (") + QFileInfo(m_ini.path()).absolutePath() + u')';
+}
+
+QString Config::secret(const char16_t *key, const char16_t *shipped) const
+{
+    const QString name = QString::fromUtf16(key);
+    QString value;
+    if (secretStore().read(secretKey(name), &value) == SecretStore::Status::Ok && !value.isEmpty())
+        return value;
+    // A value still in the clear in config.ini (moved into the store at start, where it can be).
+    return setting(key, shipped);
+}
+
+bool Config::setSecret(const QString &name, const QString &value)
+{
+    if (value.isEmpty())
+        return false;
+    if (secretStore().write(secretKey(name), value) != SecretStore::Status::Ok)
+        return false;
+    // An older clear-text value would otherwise be read again when the store is unreachable.
+    return m_ini.removeKey(QStringLiteral("Einstellungen"), name);
+}
+
+QStringList Config::moveSecretsToStore()
+{
+    QStringList kept;
+    for (const QString &name : secretNames()) {
+        const QString clear = read(QStringLiteral("Einstellungen"), name);
+        if (clear.isEmpty())
+            continue;
+        // A value already in the store was set later, in the program: it wins.
+        QString stored;
+        const SecretStore::Status s = secretStore().read(secretKey(name), &stored);
+        const bool inStore = (s == SecretStore::Status::Ok && !stored.isEmpty()) ||
+                             (s == SecretStore::Status::NotFound &&
+                              secretStore().write(secretKey(name), clear) == SecretStore::Status::Ok);
+        // Without the store the clear text stays: removing it would lose the key to the data.
+        if (!inStore || !m_ini.removeKey(QStringLiteral("Einstellungen"), name))
+            kept.append(name);
+    }
+    return kept;
+}
+
+QStringList Config::secretNames()
+{
+    return {QStringLiteral("DatenbankKennwort"), QStringLiteral("SicherungKennwort"),
+            QStringLiteral("FaktunaKennwort")};
+}
+
 QString Config::databasePassword() const
 {
-    return setting(u"DatenbankKennwort", u"kiwo");
+    return secret(u"DatenbankKennwort", u"kiwo");
 }
 
 QString Config::backupPassword() const
 {
-    return setting(u"SicherungKennwort", u"371826");
+    return secret(u"SicherungKennwort", u"371826");
+}
+
+bool Config::setDatabasePassword(const QString &password)
+{
+    return setSecret(QStringLiteral("DatenbankKennwort"), password);
+}
+
+bool Config::setBackupPassword(const QString &password)
+{
+    return setSecret(QStringLiteral("SicherungKennwort"), password);
+}
+
+QString Config::shippedDatabasePassword()
+{
+    return QStringLiteral("kiwo");
+}
+
+QString Config::shippedBackupPassword()
+{
+    return QStringLiteral("371826");
 }
 
 namespace {
@@ -79,7 +154,7 @@ bool Config::setMaintenancePassword(const QString &password)
 
 QString Config::siblingDatabasePassword() const
 {
-    return setting(u"FaktunaKennwort", u"pelican");
+    return secret(u"FaktunaKennwort", u"pelican");
 }
 
 } // namespace notella

@@ -6,6 +6,7 @@
 
 #include <QDate>
 #include <QString>
+#include <QStringList>
 
 namespace notella {
 
@@ -31,11 +32,27 @@ public:
     bool setUpdateDate(const QDate &date);
     bool setBackupDate(const QDate &date);
 
-    // Built-in secrets as settings of section "Einstellungen": the shipped
-    // value applies while the key is missing or empty.
+    // The passwords of the data file, the backups and the sibling program's
+    // database: from the secret store first; then a value still in the clear in
+    // section "Einstellungen"; then the shipped value.
     QString databasePassword() const;
     QString backupPassword() const;
     QString siblingDatabasePassword() const;
+    // Keeps an own password in the secret store (never in config.ini) and removes
+    // a clear-text value of the key from config.ini. False when the store refused
+    // or for an empty password.
+    bool setDatabasePassword(const QString &password);
+    bool setBackupPassword(const QString &password);
+    // Moves the clear-text secrets found in config.ini into the secret store and
+    // removes them from the file. Returns the names of those that stay in the file
+    // because the store could not take them.
+    QStringList moveSecretsToStore();
+    static QStringList secretNames();
+    // The name a secret of this program folder has in the store.
+    QString secretKey(const QString &name) const;
+    // The values the program ships with: what files made before an own password was set are keyed with.
+    static QString shippedDatabasePassword();
+    static QString shippedBackupPassword();
 
     // The maintenance password is kept as a salted hash (WartungKennwort),
     // never in the clear; without one the hash of the shipped value applies.
@@ -57,6 +74,8 @@ public:
 
 private:
     QString setting(const char16_t *key, const char16_t *shipped) const;
+    QString secret(const char16_t *key, const char16_t *shipped) const;
+    bool setSecret(const QString &name, const QString &value);
     IniFile m_ini;
 };
 

@@ -134,6 +134,11 @@ bool IniFile::writeString(const QString &section, const QString &key, const QStr
         }
     }
 
+    return save(c);
+}
+
+bool IniFile::save(const Content &c) const
+{
     QString text = c.lines.join(c.newline) + c.newline;
     QByteArray bytes = c.legacy ? Cp1252::encode(text) : text.toUtf8();
     if (c.legacy && Cp1252::decode(bytes) != text)
@@ -145,6 +150,28 @@ bool IniFile::writeString(const QString &section, const QString &key, const QStr
         return false;
     f.write(bytes);
     return f.commit();
+}
+
+bool IniFile::removeKey(const QString &section, const QString &key)
+{
+    Content c = load();
+    if (!c.readError.isEmpty())
+        return false;
+    QString current;
+    bool removed = false;
+    for (qsizetype i = 0; i < c.lines.size();) {
+        const QString s = sectionName(c.lines[i]);
+        if (!s.isEmpty())
+            current = s;
+        else if (current.compare(section, Qt::CaseInsensitive) == 0 && !keyOf(c.lines[i]).isEmpty() &&
+                 keyOf(c.lines[i]).compare(key, Qt::CaseInsensitive) == 0) {
+            c.lines.removeAt(i);
+            removed = true;
+            continue;
+        }
+        ++i;
+    }
+    return !removed || save(c);
 }
 
 bool IniFile::restrictToOwner() const

@@ -25,6 +25,10 @@ public:
     // be lost): the user is told once, and the file stays as it is.
     bool writeString(const QString &section, const QString &key, const QString &value);
 
+    // Removes every line of the key in the section, keeping all others as they
+    // are. True when the key is gone (or was never there).
+    bool removeKey(const QString &section, const QString &key);
+
     // Owner-only rights for the file, for settings that hold secrets.
     bool restrictToOwner() const;
 
@@ -37,6 +41,7 @@ private:
         QString readError;   // set when the file exists but could not be read
     };
     Content load() const;
+    bool save(const Content &c) const;
 
     QString m_path;
     bool m_toldUnreadable = false;

@@ -33,6 +33,7 @@ struct MainRibbon {
     QToolButton *logoAendern = nullptr;
     QToolButton *updates = nullptr;
     QToolButton *sicherungen = nullptr;
+    QToolButton *kennwoerter = nullptr;
     // "Hilfe "
     QToolButton *onlinehilfe = nullptr; // also F1
     QToolButton *wartung = nullptr;

@@ -3,6 +3,7 @@
 #include "application.h"
 #include "commandline.h"
 #include "programfolder.h"
+#include "keychainsecretstore.h"
 #include "qtdialogs.h"
 #include "qtprinters.h"
 #include "session.h"
@@ -54,6 +55,9 @@ int runProgram(int argc, char **argv)
     QStringList arguments;
     for (int i = 1; i < argc; ++i)
         arguments << QString::fromLocal8Bit(argv[i]);
+    // Passwords of the office's own live in the desktop's keyring.
+    static KeychainSecretStore keychain;
+    setSecretStore(&keychain);
     if (isCommandLineCall(arguments)) {
         // No window is shown, so no display is needed either.
         if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
@@ -90,6 +94,7 @@ int runProgram(int argc, char **argv)
             ProgramWindows windows(&main);
             main.setProgramWindows(&windows);
             main.show();
+            main.offerOwnPasswords();
             rc = app.exec();
             main.runCloseSequence();
             main.setProgramWindows(nullptr);

@@ -1,9 +1,11 @@
 #include "session.h"
 
+#include "accessadmin.h"
 #include "clock.h"
 #include "compact.h"
 #include "dialogs.h"
 #include "printers.h"
+#include "secretstore.h"
 #include "sqlcipherprovider.h"
 #include "startupstatus.h"
 #include "tivra.h"
@@ -25,6 +27,8 @@ Session::Session(const QString &programFolder, const QStringList &arguments)
 
 bool Session::selectDataModeAndConnect(TTivra &tivra)
 {
+    // Clear-text passwords left in config.ini by older versions go into the secret store.
+    m_config.moveSecretsToStore();
     if (m_mode == DataMode::Server) {
         tivra.SetDBCanShowMSG(true);
         tivra.SetDBType(db_MYSQL);
@@ -69,8 +73,13 @@ bool Session::selectDataModeAndConnect(TTivra &tivra)
     // the one at the path for the whole run.
     if (!lockDataFile(file))
         return false;
-    if (!tivra.CreateDBConnection(db_MSAccess, file, QString(), QString(), QString(), false, false,
-                                  m_config.databasePassword(), false)) {
+    QString key;
+    if (!findDataFileKey(file, &key)) {
+        m_dataLock.unlock();
+        return false;
+    }
+    if (!tivra.CreateDBConnection(db_MSAccess, file, QString(), QString(), QString(), false, false, key,
+                                  false)) {
         m_dataLock.unlock();
         // A file that is no database of ours, or has another password: end
         // before anything could touch it.
@@ -81,6 +90,75 @@ bool Session::selectDataModeAndConnect(TTivra &tivra)
         return false;
     }
     return true;
+}
+
+bool Session::findDataFileKey(const QString &file, QString *key)
+{
+    *key = m_config.databasePassword();
+    // A file that is no database at all is left to the open below, which names the fault.
+    if (AccessDB_KeyOpens(file, *key)) {
+        m_openedWithShippedKey = *key == Config::shippedDatabasePassword();
+        return true;
+    }
+    if (!looksKeyed(file))
+        return true;
+    const QString caption = QCoreApplication::applicationName();
+    const QString prompt =
+        QStringLiteral("Die Datenbank \"%1\" ist mit einem eigenen Kennwort geschützt, das an diesem "
+                       "Arbeitsplatz noch nicht hinterlegt ist.\n\nBitte geben Sie das Kennwort der Datenbank ein:")
+            .arg(QDir::toNativeSeparators(file));
+    for (;;) {
+        const std::optional<QString> entry = dialogs().inputBox(caption, prompt, {}, true);
+        if (!entry)
+            return false;
+        // Only read, never written: a wrong entry leaves the file as it is.
+        if (!entry->isEmpty() && AccessDB_KeyOpens(file, *entry)) {
+            *key = *entry;
+            if (!m_config.setDatabasePassword(*entry))
+                dialogs().warning(caption,
+                                  QStringLiteral("Das Kennwort ist richtig, kann aber nicht im Schlüsselbund "
+                                                 "dieses Arbeitsplatzes gespeichert werden (%1).\nBeim nächsten "
+                                                 "Start wird erneut danach gefragt.")
+                                      .arg(secretStore().error()));
+            return true;
+        }
+        dialogs().error(caption, QStringLiteral("Das eingegebene Kennwort ist falsch.\n\nBitte versuchen Sie es "
+                                                "erneut oder brechen Sie ab, um das Programm zu beenden."));
+    }
+}
+
+bool Session::offerOwnKey()
+{
+    const QString never = QStringLiteral("KennwortNichtMehrFragen");
+    if (!m_openedWithShippedKey || m_ownKeyOffered ||
+        m_config.read(QStringLiteral("Einstellungen"), never) == QStringLiteral("1"))
+        return false;
+    m_ownKeyOffered = true;
+    MessageRequest box;
+    box.icon = MsgIcon::Question;
+    box.caption = QCoreApplication::applicationName();
+    box.text = QStringLiteral(
+        "Die Datenbank ist noch mit dem mitgelieferten Kennwort verschlüsselt. Wer eine Kopie der Datei und das "
+        "Programm hat, kann alle Briefe und Adressen lesen.\n\nMöchten Sie jetzt ein eigenes Kennwort "
+        "festlegen?\n\nJa: Fenster \"Kennwörter\" öffnen\nNein: beim nächsten Start erneut fragen\n"
+        "Abbrechen: nicht mehr fragen");
+    box.buttons = MsgButton::Yes | MsgButton::No | MsgButton::Cancel;
+    box.defaultButton = MsgButton::No;
+    const MsgButton answer = dialogs().message(box);
+    if (answer == MsgButton::Cancel)
+        m_config.write(QStringLiteral("Einstellungen"), never, QStringLiteral("1"));
+    return answer == MsgButton::Yes;
+}
+
+// An encrypted file starts with random bytes, an unkeyed SQLite file with its
+// header text: only for the first is asking for a passphrase any help.
+bool Session::looksKeyed(const QString &file)
+{
+    QFile f(file);
+    if (!f.open(QIODevice::ReadOnly))
+        return false;
+    const QByteArray head = f.read(16);
+    return head.size() == 16 && head != QByteArray("SQLite format 3\0", 16);
 }
 
 bool Session::lockDataFile(const QString &file)

@@ -40,6 +40,11 @@ public:
     // update page is set; calls showUpdateDialog on Yes. True when it asked.
     bool RemindOfUpdate(const std::function<void()> &showUpdateDialog);
 
+    // Once per run, when the data file was opened with the shipped key: asks
+    // whether to set an own password now (default No; Cancel: never again, kept
+    // in config.ini). True when the user wants the window "Kennwörter".
+    bool offerOwnKey();
+
     // How long start-up waits for the data lock (held alone while another
     // program compacts or restores the file) before it asks.
     static constexpr int DataLockWaitMs = 5000;
@@ -48,6 +53,11 @@ private:
     // Takes the shared data lock, waiting and asking while another program
     // holds the file alone. False when the user chose to end.
     bool lockDataFile(const QString &file);
+    // The key that opens the data file: the stored (or shipped) one, else the
+    // passphrase the user enters, which is then kept in the secret store.
+    // False when the user cancelled.
+    bool findDataFileKey(const QString &file, QString *key);
+    static bool looksKeyed(const QString &file);
 
     QString m_programFolder;
     DataMode m_mode;
@@ -56,6 +66,8 @@ private:
     QString m_updateV03;
     Config m_config;
     FileLock m_dataLock;
+    bool m_openedWithShippedKey = false;
+    bool m_ownKeyOffered = false;
 };
 
 } // namespace notella

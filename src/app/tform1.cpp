@@ -1,5 +1,7 @@
 #include "tform1.h"
 
+#include "passwordswindow.h"
+
 #include "hunspellchecker.h"
 #include "spelldialog.h"
 #include "spellhighlighter.h"
@@ -158,6 +160,7 @@ void TForm1::wireBackupWindow(notella::ProgramWindows &windows)
     env.programFolder = m_session.programFolder();
     env.executable = QCoreApplication::applicationFilePath();
     env.password = [this] { return m_session.config().backupPassword(); };
+    env.shippedPassword = [] { return notella::Config::shippedBackupPassword(); };
     env.writeBackupDate = [this](const QDate &d) { m_session.config().setBackupDate(d); };
     env.closeConnections = [this] {
         m_tivra1->FreeDBConnection();
@@ -175,6 +178,33 @@ void TForm1::wireBackupWindow(notella::ProgramWindows &windows)
         b->exec();
         show();
     });
+}
+
+void TForm1::wirePasswordsWindow()
+{
+    m_ribbon.kennwoerter->setEnabled(true);
+    connect(m_ribbon.kennwoerter, &QToolButton::clicked, this, &TForm1::showPasswordsWindow);
+}
+
+void TForm1::showPasswordsWindow()
+{
+    notella::PasswordsWindow w(this);
+    notella::PasswordsEnvironment env;
+    env.config = &m_session.config();
+    env.dataFile = m_session.mode() == notella::DataMode::Server ? QString() : m_session.dataFile();
+    env.closeConnections = [this] {
+        m_tivra1->FreeDBConnection();
+        m_tivra2->FreeDBConnection();
+    };
+    env.reopenConnections = [this] { m_session.selectDataModeAndConnect(*m_tivra1); };
+    w.setEnvironment(std::move(env));
+    w.exec();
+}
+
+void TForm1::offerOwnPasswords()
+{
+    if (m_session.offerOwnKey())
+        showPasswordsWindow();
 }
 
 void TForm1::wireUpdateWindow(notella::ProgramWindows &windows)
@@ -223,6 +253,7 @@ void TForm1::setProgramWindows(notella::ProgramWindows *windows)
     if (windows) {
         wireUpdateWindow(*windows);
         wireBackupWindow(*windows);
+        wirePasswordsWindow();
         wireArchiveWindow(*windows);
         wireAddressBooks(*windows);
         wireImportWindow(*windows);

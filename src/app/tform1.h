@@ -49,6 +49,9 @@ public:
     // The start-up sequence; false when the program must end at once,
     // without the close sequence.
     bool startUp();
+    // After the window is shown: offers once to set own passwords while the data
+    // file still has the shipped key.
+    void offerOwnPasswords();
     // The close sequence: save the letter, close the connection, compact, remind.
     // False when the letter could not be stored and the user keeps the window open.
     bool runCloseSequence();
@@ -123,6 +126,8 @@ private:
     void buildRibbonAndStatusBar();
     void wireUpdateWindow(notella::ProgramWindows &windows);
     void wireBackupWindow(notella::ProgramWindows &windows);
+    void wirePasswordsWindow();
+    void showPasswordsWindow();
     // Each window family is wired in its own file (tform1_<name>.cpp).
     void wireArchiveWindow(notella::ProgramWindows &windows);
     void wireAddressBooks(notella::ProgramWindows &windows);

@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <QFile>
 #include <QFileInfo>
+#include <sqlite3.h>
 
 namespace
 {
@@ -93,12 +94,10 @@ bool SetAccessDB_Password(TTivraConnect &connection, const QString &FileName, co
         SqlCipherProvider db;
         // A wrong old password shows here, at the first read.
         db.openFile(file, noOld ? QString() : OldDBPassword);
-        // A file can be rekeyed in place only from one key to another; to or
-        // from no key it has to be written anew.
-        if (!noNew && !noOld)
-            db.rekey(NewDBPassword);
-        else
-            rewriteWithKey(db, file, noNew ? QString() : NewDBPassword);
+        // Always written anew into a checked copy that replaces the file in one
+        // step: a re-key in place that is interrupted, or goes wrong, would leave
+        // the only file half in the old key and half in the new one.
+        rewriteWithKey(db, file, noNew ? QString() : NewDBPassword);
         return true;
     } catch (const ProviderException &e) {
         connection.ReportOleError(e.error(), connection.ShowMSG());
@@ -112,6 +111,32 @@ bool SetAccessDB_Password(TTivra &tivra, const QString &FileName, const QString 
     if (tivra.DBType() != db_MSAccess)
         return false;
     return SetAccessDB_Password(*tivra.DBConnection(), FileName, NewDBPassword, OldDBPassword);
+}
+
+bool AccessDB_KeyOpens(const QString &FileName, const QString &Password)
+{
+    const QByteArray file = QFile::encodeName(FileName.trimmed());
+    if (!QFileInfo(FileName.trimmed()).isFile())
+        return false;
+    const QList<int> pageSizes = isNoPassword(Password)
+                                     ? QList<int>{0}
+                                     : QList<int>{SqlCipherProvider::CipherPageSize,
+                                                  SqlCipherProvider::LegacyCipherPageSize};
+    for (const int pageSize : pageSizes) {
+        sqlite3 *db = nullptr;
+        // Read-only and without a journal of its own: the check never writes to the file.
+        int rc = sqlite3_open_v2(file.constData(), &db, SQLITE_OPEN_READONLY, nullptr);
+        if (rc == SQLITE_OK && pageSize != 0)
+            rc = SqlCipherProvider::applyKey(db, Password.toUtf8(), pageSize);
+        if (rc == SQLITE_OK) {
+            sqlite3_busy_timeout(db, SqlCipherProvider::BusyTimeoutMs);
+            rc = sqlite3_exec(db, "SELECT count(*) FROM sqlite_master", nullptr, nullptr, nullptr);
+        }
+        sqlite3_close_v2(db);
+        if (rc == SQLITE_OK)
+            return true;
+    }
+    return false;
 }
 
 bool CompressAccessDB(TTivraConnect &connection, const QString &FileName, const QString &TempFile)

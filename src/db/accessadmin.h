@@ -26,6 +26,10 @@ bool SetAccessDB_Password(TTivraConnect &connection, const QString &FileName, co
 bool SetAccessDB_Password(TTivra &tivra, const QString &FileName, const QString &NewDBPassword,
                           const QString &OldDBPassword);
 
+// Whether the password opens the data file (an empty one: an unkeyed file).
+// Reads the file's first pages only, opened read-only; nothing is written.
+bool AccessDB_KeyOpens(const QString &FileName, const QString &Password);
+
 // Copies the file, compacted, into TempFile, which must not exist. No password
 // is given, so a keyed file cannot be compacted this way. The source stays.
 bool CompressAccessDB(TTivraConnect &connection, const QString &FileName, const QString &TempFile);

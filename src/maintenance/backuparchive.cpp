@@ -289,6 +289,11 @@ BackupResult BackupWriter::run()
     }
 
     const QByteArray password = m_archive.m_password.toUtf8();
+    // Known-plaintext attacks break PKWARE encryption; it stays only for the shipped
+    // password, whose archives old tools and old versions of the program must read.
+    const zip_uint16_t method = !m_archive.m_shippedPassword.isEmpty() && m_archive.m_password == m_archive.m_shippedPassword
+                                    ? ZIP_EM_TRAD_PKWARE
+                                    : ZIP_EM_AES_256;
     std::vector<std::unique_ptr<FileSource>> sources;
     sources.reserve(size_t(files.size()));
     for (const QString &rel : files) {
@@ -313,7 +318,7 @@ BackupResult BackupWriter::run()
         }
         const auto idx = zip_uint64_t(index);
         bool ok = zip_set_file_compression(za, idx, ZIP_CM_DEFLATE, 9) == 0 &&
-                  zip_file_set_encryption(za, idx, ZIP_EM_TRAD_PKWARE, password.constData()) == 0 &&
+                  zip_file_set_encryption(za, idx, method, password.constData()) == 0 &&
                   zip_file_set_mtime(za, idx, src->mtime, 0) == 0;
 #ifdef Q_OS_UNIX
         struct stat sb;
@@ -343,7 +348,7 @@ BackupResult BackupWriter::run()
         return fail(BackupResult::Status::ArchiveUnwritable, m_archivePath,
                     QStringLiteral("keine Dateien im Programmordner"));
 
-    // The archive holds config.ini with its secrets, and traditional encryption is weak: owner only.
+    // The archive holds config.ini and the data files, and traditional encryption is weak: owner only.
     QFile::setPermissions(m_archivePath, QFileDevice::ReadOwner | QFileDevice::WriteOwner |
                                              QFileDevice::ReadUser | QFileDevice::WriteUser);
     log(QStringLiteral("Sicherung abgeschlossen: %1 Dateien, %2 Bytes")
@@ -409,6 +414,20 @@ QString BackupResult::message() const
         return QStringLiteral("Die Sicherung kann nicht eingespielt werden: Die Datenbank \"%1\" wird gerade von "
                               "einem anderen Programm verwendet (zum Beispiel an einem anderen Arbeitsplatz im "
                               "Netzwerk).\nBitte beenden Sie Quillo Notella dort und versuchen Sie es erneut.")
+                   .arg(p) +
+               unchanged;
+    case Status::WrongPassword:
+        if (encryption == Encryption::Aes)
+            return QStringLiteral("Die Sicherung \"%1\" ist mit einem eigenen Kennwort (AES-256) verschlüsselt, und "
+                                  "das eingestellte Sicherungskennwort passt nicht dazu.\nBitte stellen Sie unter "
+                                  "\"Kennwörter\" das Kennwort ein, mit dem die Sicherung erstellt wurde, und "
+                                  "versuchen Sie es erneut.")
+                       .arg(p) +
+                   unchanged;
+        return QStringLiteral("Die Sicherung \"%1\" ist mit dem herkömmlichen ZIP-Verfahren verschlüsselt, aber "
+                              "weder das mitgelieferte noch das eingestellte Sicherungskennwort passt dazu.\nSie "
+                              "wurde mit einem anderen Kennwort erstellt; bitte stellen Sie dieses unter "
+                              "\"Kennwörter\" ein und versuchen Sie es erneut.")
                    .arg(p) +
                unchanged;
     case Status::RollbackIncomplete:

@@ -1,8 +1,10 @@
 #pragma once
 // The backup of the program folder: one ZIP file whose entries are deflated at
-// the highest level and encrypted with ZIP's traditional PKWARE encryption, so
-// that any ZIP tool opens it with the password. No widgets: the backup window
-// drives it, tests and benchmarks call it directly.
+// the highest level and encrypted with the password. An own password gets
+// AES-256 (WinZip AE-2, read by 7-Zip); the shipped password keeps ZIP's
+// traditional PKWARE encryption, so that old tools and old backups go on
+// working. No widgets: the backup window drives it, tests and benchmarks call
+// it directly.
 
 #include <functional>
 #include <QString>
@@ -34,7 +36,9 @@ struct BackupResult {
         NoSpace,            // not room enough beside the program folder for the restored files
         RollbackIncomplete, // a failed restore could not put every file back
         InUse,              // another program has a data file of the folder open
+        WrongPassword,      // neither the password nor (for PKWARE archives) the shipped one opens it
     };
+    enum class Encryption { None, Pkware, Aes };
 
     Status status = Status::Ok;
     QString path;   // the file or entry concerned
@@ -42,6 +46,8 @@ struct BackupResult {
     int files = 0;  // files archived or checked/restored
     // What a backup left out, each as "path (why)": program files, links.
     QStringList leftOut;
+    // How the archive's entries are encrypted (restore and verify), for the message.
+    Encryption encryption = Encryption::None;
 
     bool ok() const { return status == Status::Ok; }
     // The German text that tells the user what happened.
@@ -61,6 +67,10 @@ public:
 
     // The running program: never archived, never replaced by a restore.
     void setExecutable(const QString &path) { m_executable = path; }
+    // The password the program ships with. Archives made with it stay PKWARE, every
+    // other password gets AES-256; a PKWARE archive the password does not open is
+    // tried with this one too, as backups made before an own password was set use it.
+    void setShippedPassword(const QString &password) { m_shippedPassword = password; }
     void setProgressHandler(ProgressHandler handler) { m_progress = std::move(handler); }
 
     // "Quillo-backup-20-12-2020": the day as "dd.mm.yyyy" with each point replaced by "-".
@@ -102,7 +112,10 @@ private:
     }
 
     QString m_root; // canonical program folder, no trailing separator
+    BackupResult read(const QString &archivePath, bool replaceFiles);
+
     QString m_password;
+    QString m_shippedPassword;
     QString m_executable;
     ProgressHandler m_progress;
 };

@@ -30,6 +30,7 @@ namespace notella
 
 namespace fs = std::filesystem;
 using Status = BackupResult::Status;
+using Encryption = BackupResult::Encryption;
 
 namespace
 {
@@ -84,9 +85,10 @@ bool pathExists(const QString &path)
 class BackupReader
 {
 public:
-    BackupReader(const BackupArchive &archive, const QString &archivePath, bool replaceFiles)
+    BackupReader(const BackupArchive &archive, const QString &archivePath, bool replaceFiles,
+                 const QString &password)
         : m_archive(archive), m_archivePath(archivePath), m_replace(replaceFiles),
-          m_canonicalRoot(archive.m_root)
+          m_canonicalRoot(archive.m_root), m_password(password)
     {
     }
 
@@ -130,6 +132,14 @@ private:
     {
         return error(Status::Damaged, m_archivePath, detail);
     }
+    // A password check that fails says so; a CRC or inflate error after a
+    // passed check may be damage or a wrong password and stays "damaged".
+    BackupResult readFailed(int zipError, const QString &detail) const
+    {
+        return zipError == ZIP_ER_WRONGPASSWD || zipError == ZIP_ER_NOPASSWD
+                   ? error(Status::WrongPassword, m_archivePath, detail)
+                   : damaged(detail);
+    }
 
     const BackupArchive &m_archive;
     QString m_archivePath;
@@ -137,6 +147,7 @@ private:
     QString m_canonicalRoot;
     std::vector<Entry> m_entries;
     BackupProgress m_progress;
+    QString m_password;
     QTemporaryDir *m_staging = nullptr;
     std::vector<Replaced> m_replaced;
     std::vector<QString> m_createdDirs;
@@ -287,7 +298,8 @@ BackupResult BackupReader::extract(zip_t *za, Entry &e)
 {
     zip_file_t *zf = zip_fopen_index(za, e.index, 0);
     if (!zf)
-        return damaged(QStringLiteral("%1: %2").arg(e.name, QString::fromLocal8Bit(zip_strerror(za))));
+        return readFailed(zip_error_code_zip(zip_get_error(za)),
+                          QStringLiteral("%1: %2").arg(e.name, QString::fromLocal8Bit(zip_strerror(za))));
 
     QFile out;
     if (m_replace) {
@@ -314,8 +326,9 @@ BackupResult BackupReader::extract(zip_t *za, Entry &e)
             // With traditional encryption a wrong password passes its one-byte check
             // now and then; it shows here, as a decompression or CRC error.
             const QString detail = QString::fromLocal8Bit(zip_file_strerror(zf));
+            const int code = zip_error_code_zip(zip_file_get_error(zf));
             zip_fclose(zf);
-            return damaged(QStringLiteral("%1: %2").arg(e.name, detail));
+            return readFailed(code, QStringLiteral("%1: %2").arg(e.name, detail));
         }
         if (n == 0)
             break;
@@ -442,8 +455,17 @@ BackupResult BackupReader::run()
         zip_error_fini(&ze);
         return damaged(detail);
     }
-    const QByteArray password = m_archive.m_password.toUtf8();
+    const QByteArray password = m_password.toUtf8();
     zip_set_default_password(za, password.constData());
+
+    // The first encrypted entry tells the kind; the backups of this program use one for all.
+    Encryption encryption = Encryption::None;
+    for (zip_int64_t i = 0, n = zip_get_num_entries(za, 0); i < n && encryption == Encryption::None; ++i) {
+        zip_stat_t st;
+        if (zip_stat_index(za, zip_uint64_t(i), 0, &st) == 0 && (st.valid & ZIP_STAT_ENCRYPTION_METHOD) &&
+            st.encryption_method != ZIP_EM_NONE)
+            encryption = st.encryption_method == ZIP_EM_TRAD_PKWARE ? Encryption::Pkware : Encryption::Aes;
+    }
 
     BackupResult result = plan(za);
     if (result.ok() && m_replace)
@@ -488,19 +510,36 @@ BackupResult BackupReader::run()
         result.path = m_archivePath;
         result.files = fileCount;
     }
+    result.encryption = encryption;
+    return result;
+}
+
+BackupResult BackupArchive::read(const QString &archivePath, bool replaceFiles)
+{
+    BackupResult result = BackupReader(*this, archivePath, replaceFiles, m_password).run();
+    const bool passwordMayBeWrong =
+        result.status == Status::WrongPassword || result.status == Status::Damaged;
+    // A failed attempt has changed nothing, so the backups made with the shipped
+    // password before an own one was set can simply be read once more with it.
+    if (passwordMayBeWrong && result.encryption == BackupResult::Encryption::Pkware &&
+        !m_shippedPassword.isEmpty() && m_shippedPassword != m_password) {
+        const BackupResult second = BackupReader(*this, archivePath, replaceFiles, m_shippedPassword).run();
+        if (second.ok() || (second.status != Status::WrongPassword && second.status != Status::Damaged))
+            return second;
+    }
+    if (result.status == Status::WrongPassword && result.encryption == BackupResult::Encryption::None)
+        result.status = Status::Damaged;
     return result;
 }
 
 BackupResult BackupArchive::verify(const QString &archivePath)
 {
-    BackupReader reader(*this, archivePath, false);
-    return reader.run();
+    return read(archivePath, false);
 }
 
 BackupResult BackupArchive::restore(const QString &archivePath)
 {
-    BackupReader reader(*this, archivePath, true);
-    return reader.run();
+    return read(archivePath, true);
 }
 
 } // namespace notella

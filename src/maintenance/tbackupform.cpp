@@ -249,6 +249,8 @@ bool Tbackupform::runArchiveWork(const QString &file, const QString &password, b
     m_lower->setValue(0);
     BackupArchive archive(m_env.programFolder, password);
     archive.setExecutable(m_env.executable);
+    if (m_env.shippedPassword)
+        archive.setShippedPassword(m_env.shippedPassword());
     archive.setProgressHandler([this, restoring](const BackupProgress &p) { showProgress(p, restoring); });
     const BackupResult result = restoring ? archive.restore(file) : archive.create(file);
     if (!result.ok()) {

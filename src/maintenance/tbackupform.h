@@ -25,6 +25,7 @@ struct BackupEnvironment {
     QString programFolder;                              // the folder that is backed up and restored
     QString executable;                                 // the running program: never archived
     std::function<QString()> password;                  // the backup password setting
+    std::function<QString()> shippedPassword;           // the program's shipped backup password
     std::function<void(const QDate &)> writeBackupDate; // [User] Backup in config.ini
     std::function<void()> closeConnections;             // Tivra1 and Tivra2, so that no file is held open
     std::function<void()> reopenConnections;            // after a failure: the program goes on working

@@ -837,6 +837,8 @@ void TestMainWindow::ribbon()
         {"Programmeinstellungen", "auf Updates prüfen",
          "Startet das integrierte Updateprogramm. (eine aktive Internetverbindung wird benötigt!)", false},
         {"Programmeinstellungen", "Sicherungen", "Öffnet den Dialog zum Sichern der Programmdaten.", false},
+        {"Programmeinstellungen", "Kennwörter",
+         "Legt eigene Kennwörter für die Datenbank und die Sicherungen fest.", false},
         {"Hilfe ", "Onlinehilfe", "Öffnet die in das Programm integrierte Onlinehilfe.", true},
         {"Hilfe ", "Wartung", "", false},
     };

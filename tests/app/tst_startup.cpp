@@ -310,9 +310,11 @@ void TestStartup::unreadableDataFileEndsUntouched()
         TForm1 main(s);
         QVERIFY(!main.startUp());
     }
-    QCOMPARE(fake.messages().size(), 1);
-    QVERIFY(fake.messageTexts().first().contains(u"kann nicht geöffnet werden"));
-    QVERIFY(fake.messageTexts().first().endsWith(u"Programm wird geschlossen!"));
+    // Neither the stored nor the shipped key opens it: the passphrase is asked
+    // for (an encrypted file looks like any other bytes); cancel ends at once.
+    QCOMPARE(fake.records().size(), 1);
+    QCOMPARE(fake.records().first().kind, FakeDialogs::Kind::Input);
+    QVERIFY(fake.records().first().masked);
     QCOMPARE(hashOf(file), before);
 }
 

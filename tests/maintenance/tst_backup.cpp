@@ -178,6 +178,7 @@ BackupResult createArchive(const QString &root, const QString &archive, const QS
 {
     BackupArchive a(root, password);
     a.setExecutable(root + u"/notella"_s);
+    a.setShippedPassword(kPassword);
     return a.create(archive);
 }
 
@@ -250,6 +251,7 @@ struct Recorder {
         env.programFolder = root;
         env.executable = root + u"/notella"_s;
         env.password = [] { return kPassword; };
+        env.shippedPassword = [] { return kPassword; };
         env.writeBackupDate = [this](const QDate &d) { events << u"date "_s + d.toString(Qt::ISODate); };
         env.closeConnections = [this, form] {
             events << u"close"_s;
@@ -297,6 +299,9 @@ private slots:
     void restoreFromZipTools();
     void badArchivesChangeNothing_data();
     void badArchivesChangeNothing();
+    void ownPasswordWritesAes();
+    void restoreFindsPassword_data();
+    void restoreFindsPassword();
     void unsafeEntryNames_data();
     void unsafeEntryNames();
 
@@ -494,7 +499,7 @@ void TstBackup::badArchivesChangeNothing_data()
 {
     QTest::addColumn<QString>("kind");
     QTest::addColumn<BackupResult::Status>("expected");
-    QTest::newRow("wrong password") << u"password"_s << BackupResult::Status::Damaged;
+    QTest::newRow("wrong password") << u"password"_s << BackupResult::Status::WrongPassword;
     QTest::newRow("wrong password passing the check byte") << u"checkbyte"_s << BackupResult::Status::Damaged;
     QTest::newRow("truncated") << u"truncated"_s << BackupResult::Status::Damaged;
     QTest::newRow("damaged last entry") << u"damaged"_s << BackupResult::Status::Damaged;
@@ -574,6 +579,96 @@ void TstBackup::badArchivesChangeNothing()
     QCOMPARE(snapshot(root), before);
     QVERIFY(QDir(outside).isEmpty());
     QVERIFY(!QFileInfo::exists(tmp.filePath(u"boese.txt"_s)));
+}
+
+// An own password gets AES-256, which 7-Zip opens with it and with nothing else;
+// unzip, which knows only PKWARE, cannot read it at all.
+void TstBackup::ownPasswordWritesAes()
+{
+    QTemporaryDir tmp;
+    const QString root = tmp.filePath(u"programm"_s);
+    makeProgramFolder(root);
+    const QString archive = tmp.filePath(u"sicherung.zip"_s);
+    const QString own = u"Kanzlei Möller 2026!"_s;
+    const BackupResult r = createArchive(root, archive, own);
+    QVERIFY2(r.ok(), qPrintable(r.message() + r.detail));
+
+    const Run listing = run(u"7z"_s, {u"l"_s, u"-slt"_s, u"-p"_s + own, archive});
+    QCOMPARE(listing.code, 0);
+    QCOMPARE(listing.out.count("Method = AES-256 Deflate"), kBackedUp.size());
+    QVERIFY(!listing.out.contains("ZipCrypto"));
+    const Run seven = run(u"7z"_s, {u"t"_s, u"-p"_s + own, archive});
+    QVERIFY2(seven.code == 0 && seven.out.contains("Everything is Ok"), seven.out.constData());
+    QVERIFY(run(u"7z"_s, {u"t"_s, u"-p"_s + kPassword, archive}).code != 0);
+    QVERIFY(run(u"unzip"_s, {u"-tq"_s, u"-P"_s, kPassword, archive}).code != 0);
+
+    const QString out = tmp.filePath(u"ausgepackt"_s);
+    QCOMPARE(run(u"7z"_s, {u"x"_s, u"-p"_s + own, u"-o"_s + out, archive}).code, 0);
+    for (const QString &name : kBackedUp)
+        QCOMPARE(readFile(out + u'/' + name), readFile(root + u'/' + name));
+    QVERIFY(!readFile(root + u"/Backup.log"_s).contains(own.toUtf8()));
+}
+
+// Which backups a restore reads with which setting: AES ones only with their own
+// password; PKWARE ones with the setting, or else with the shipped password, as
+// every backup made before an own password was set. A failure names the password
+// the archive needs and changes nothing.
+void TstBackup::restoreFindsPassword_data()
+{
+    QTest::addColumn<QString>("madeWith"); // "own" (AES), "shipped" (PKWARE), "earlier" (PKWARE, 7-Zip)
+    QTest::addColumn<QString>("setting");
+    QTest::addColumn<BackupResult::Status>("expected");
+    QTest::addColumn<QString>("says");
+    const auto ok = BackupResult::Status::Ok;
+    const auto wrong = BackupResult::Status::WrongPassword;
+    QTest::newRow("AES, own setting") << u"own"_s << u"own"_s << ok << QString();
+    QTest::newRow("AES, shipped setting") << u"own"_s << u"shipped"_s << wrong << u"eigenen Kennwort (AES-256)"_s;
+    QTest::newRow("AES, another own setting") << u"own"_s << u"other"_s << wrong << u"eigenen Kennwort (AES-256)"_s;
+    QTest::newRow("old PKWARE, shipped setting") << u"shipped"_s << u"shipped"_s << ok << QString();
+    QTest::newRow("old PKWARE, own setting since") << u"shipped"_s << u"own"_s << ok << QString();
+    QTest::newRow("PKWARE of an earlier password") << u"earlier"_s << u"own"_s << wrong
+                                                   << u"herkömmlichen ZIP-Verfahren"_s;
+}
+
+void TstBackup::restoreFindsPassword()
+{
+    QFETCH(QString, madeWith);
+    QFETCH(QString, setting);
+    QFETCH(BackupResult::Status, expected);
+    QFETCH(QString, says);
+    const QHash<QString, QString> passwords{
+        {u"own"_s, u"Eigenes Kennwort 1"_s}, {u"shipped"_s, kPassword}, {u"other"_s, u"Noch ein anderes"_s}};
+
+    QTemporaryDir tmp;
+    const QString then = tmp.filePath(u"damals"_s);
+    makeProgramFolder(then);
+    const QString archive = tmp.filePath(u"sicherung.zip"_s);
+    if (madeWith == u"earlier"_s) {
+        QProcess p;
+        p.setWorkingDirectory(then);
+        p.start(u"7z"_s, {u"a"_s, u"-tzip"_s, u"-pfrueher99"_s, u"-mem=ZipCrypto"_s, archive, u"data.zvd"_s});
+        QVERIFY(p.waitForFinished(60000));
+        QCOMPARE(p.exitCode(), 0);
+    } else {
+        QVERIFY(createArchive(then, archive, passwords.value(madeWith)).ok());
+    }
+
+    const QString root = tmp.filePath(u"programm"_s);
+    makeProgramFolder(root);
+    writeFile(root + u"/data.zvd"_s, "neuer Stand");
+    const auto before = snapshot(root);
+    BackupArchive a(root, passwords.value(setting));
+    a.setExecutable(root + u"/notella"_s);
+    a.setShippedPassword(kPassword);
+    const BackupResult r = a.restore(archive);
+    QCOMPARE(r.status, expected);
+    if (r.ok()) {
+        QCOMPARE(readFile(root + u"/data.zvd"_s), readFile(then + u"/data.zvd"_s));
+    } else {
+        QVERIFY2(r.message().contains(says), qPrintable(r.message()));
+        QVERIFY(r.message().endsWith(u"Es wurden keine Daten verändert."_s));
+        QCOMPARE(snapshot(root), before);
+    }
 }
 
 void TstBackup::unsafeEntryNames_data()
@@ -883,8 +978,11 @@ void TstBackup::failuresReopenConnections()
         QCOMPARE(dialogs.messages().size(), 2);
         const MessageRequest m = dialogs.messages().at(1).message;
         QCOMPARE(m.icon, MsgIcon::Error);
-        QCOMPARE(m.text, (BackupResult{BackupResult::Status::Damaged, archive, {}, 0, {}}.message()));
-        QVERIFY(m.text.contains(u"beschädigt oder mit einem anderen Kennwort verschlüsselt"_s));
+        // The window names the password the backup needs.
+        QCOMPARE(m.text, (BackupResult{BackupResult::Status::WrongPassword, archive, {}, 0, {},
+                                       BackupResult::Encryption::Aes}
+                              .message()));
+        QVERIFY(m.text.contains(u"eigenen Kennwort (AES-256)"_s));
         QCOMPARE(snapshot(root), before);
         QVERIFY(allButtonsEnabled(form));
     }
