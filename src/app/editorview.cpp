@@ -39,22 +39,6 @@ void RtfPasteEdit::insertFromMimeData(const QMimeData *source)
     QTextEdit::insertFromMimeData(source);
 }
 
-bool EditorView::canInsertFromMimeData(const QMimeData *source) const
-{
-    return canInsertRtf(source) || QTextEdit::canInsertFromMimeData(source);
-}
-
-void EditorView::insertFromMimeData(const QMimeData *source)
-{
-    QTextCursor cursor = textCursor();
-    if (insertRtf(cursor, source)) {
-        setTextCursor(cursor);
-        ensureCursorVisible();
-        return;
-    }
-    QTextEdit::insertFromMimeData(source);
-}
-
 qreal EditorView::pageWidth()
 {
     return 11906 / TwipsPerPixel;
@@ -70,7 +54,7 @@ qreal EditorView::pageMargin()
     return 1882 / TwipsPerPixel;
 }
 
-EditorView::EditorView(QWidget *parent) : QTextEdit(parent), m_layoutDevice(1, 1, QImage::Format_ARGB32)
+EditorView::EditorView(QWidget *parent) : RtfPasteEdit(parent), m_layoutDevice(1, 1, QImage::Format_ARGB32)
 {
     setObjectName(QStringLiteral("editor"));
     setAccessibleName(QStringLiteral("Text"));

@@ -23,7 +23,8 @@ protected:
     void insertFromMimeData(const QMimeData *source) override;
 };
 
-class EditorView : public QTextEdit
+// Pasting works as in the message editor.
+class EditorView : public RtfPasteEdit
 {
     Q_OBJECT
 public:
@@ -60,8 +61,6 @@ protected:
     void mouseDoubleClickEvent(QMouseEvent *event) override;
     void paintEvent(QPaintEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
-    bool canInsertFromMimeData(const QMimeData *source) const override;
-    void insertFromMimeData(const QMimeData *source) override;
 
 private:
     // Where the picture starting at position is shown, in viewport pixels.
