@@ -41,30 +41,15 @@ void printOut(const QString &text)
 
 // Boxes become lines on stderr, answered as an unattended user would:
 // the default button, cancelled dialogs.
-class ConsoleDialogs : public Dialogs
+class ConsoleDialogs : public UnattendedDialogs
 {
 public:
     MsgButton message(const MessageRequest &request) override
     {
         if (!request.text.isEmpty())
             printErr(request.caption.isEmpty() ? request.text : request.caption + QStringLiteral(": ") + request.text);
-        if (request.defaultButton != MsgButton::NoButton)
-            return request.defaultButton;
-        for (const MsgButton b : {MsgButton::Ok, MsgButton::Yes, MsgButton::No, MsgButton::Cancel, MsgButton::Close}) {
-            if (request.buttons.testFlag(b))
-                return b;
-        }
-        return MsgButton::Ok;
+        return UnattendedDialogs::message(request);
     }
-    std::optional<QString> inputBox(const QString &, const QString &, const QString &, bool) override
-    {
-        return std::nullopt;
-    }
-    QString openFileName(const FileDialogRequest &) override { return {}; }
-    QString saveFileName(const FileDialogRequest &) override { return {}; }
-    QString existingDirectory(const QString &, const QString &) override { return {}; }
-    bool printDialog(QPrinter *, const PrintDialogRequest &) override { return false; }
-    bool printerSetupDialog(QPrinter *) override { return false; }
 };
 
 const QStringList ValueOptions = {QStringLiteral("--export-pdf"), QStringLiteral("--design"),

@@ -3,31 +3,29 @@
 #include <QCoreApplication>
 
 namespace notella {
-namespace {
 
-// Answers like an unattended user: default button, cancel everything else.
-class UnattendedDialogs : public Dialogs
+MsgButton UnattendedDialogs::message(const MessageRequest &r)
 {
-public:
-    MsgButton message(const MessageRequest &r) override
-    {
-        if (r.defaultButton != MsgButton::NoButton)
-            return r.defaultButton;
-        for (MsgButton b : {MsgButton::Ok, MsgButton::Yes, MsgButton::No, MsgButton::Cancel, MsgButton::Close})
-            if (r.buttons.testFlag(b))
-                return b;
-        return MsgButton::Ok;
-    }
-    std::optional<QString> inputBox(const QString &, const QString &, const QString &, bool) override
-    {
-        return std::nullopt;
-    }
-    QString openFileName(const FileDialogRequest &) override { return {}; }
-    QString saveFileName(const FileDialogRequest &) override { return {}; }
-    QString existingDirectory(const QString &, const QString &) override { return {}; }
-    bool printDialog(QPrinter *, const PrintDialogRequest &) override { return false; }
-    bool printerSetupDialog(QPrinter *) override { return false; }
-};
+    if (r.defaultButton != MsgButton::NoButton)
+        return r.defaultButton;
+    for (MsgButton b : {MsgButton::Ok, MsgButton::Yes, MsgButton::No, MsgButton::Cancel, MsgButton::Close})
+        if (r.buttons.testFlag(b))
+            return b;
+    return MsgButton::Ok;
+}
+
+std::optional<QString> UnattendedDialogs::inputBox(const QString &, const QString &, const QString &, bool)
+{
+    return std::nullopt;
+}
+
+QString UnattendedDialogs::openFileName(const FileDialogRequest &) { return {}; }
+QString UnattendedDialogs::saveFileName(const FileDialogRequest &) { return {}; }
+QString UnattendedDialogs::existingDirectory(const QString &, const QString &) { return {}; }
+bool UnattendedDialogs::printDialog(QPrinter *, const PrintDialogRequest &) { return false; }
+bool UnattendedDialogs::printerSetupDialog(QPrinter *) { return false; }
+
+namespace {
 
 UnattendedDialogs unattended;
 Dialogs *current = nullptr;

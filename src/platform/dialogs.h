@@ -82,6 +82,21 @@ public:
                        MsgButton defaultButton = MsgButton::NoButton);
 };
 
+// Answers every box as an unattended user would: the default button (or the
+// first one offered), cancelled dialogs. What runs while no user is there uses it.
+class UnattendedDialogs : public Dialogs
+{
+public:
+    MsgButton message(const MessageRequest &request) override;
+    std::optional<QString> inputBox(const QString &caption, const QString &prompt, const QString &defaultText,
+                                    bool masked = false) override;
+    QString openFileName(const FileDialogRequest &request) override;
+    QString saveFileName(const FileDialogRequest &request) override;
+    QString existingDirectory(const QString &title, const QString &startDirectory) override;
+    bool printDialog(QPrinter *printer, const PrintDialogRequest &request) override;
+    bool printerSetupDialog(QPrinter *printer) override;
+};
+
 // The process-wide instance. Until one is installed, every box is answered
 // like a fake with an empty queue would answer it, so library code never blocks.
 Dialogs &dialogs();
