@@ -256,8 +256,14 @@ void TestAdmin::copyCheck()
         QFile f(copy);
         QVERIFY(f.open(QIODevice::ReadWrite));
         QVERIFY(f.size() > 3 * 65536);
+        // Flip the bytes rather than overwrite them: a fixed value matches what
+        // the encrypted page already holds once in a while.
         f.seek(2 * 65536 + 5000);
-        f.write("\xff\x00\xff\x00");
+        QByteArray bytes = f.read(16);
+        for (char &c : bytes)
+            c = char(~c);
+        f.seek(2 * 65536 + 5000);
+        QCOMPARE(f.write(bytes), qint64(16));
     } else if (change == u"remove") {
         QVERIFY(QFile::remove(copy));
     }
