@@ -4,7 +4,7 @@
 #include "benchutil.h"
 #include "schema.h"
 #include "sqlquote.h"
-#include "tform3.h"
+#include "recipientbook.h"
 #include "tivra.h"
 #include "tivralistview.h"
 
@@ -58,7 +58,7 @@ void ADDRESSBOOK_open_recipients_20k(benchmark::State &state)
         state.SkipWithError("no data file");
         return;
     }
-    TForm3 book;
+    RecipientBook book;
     AddressBookEnvironment env;
     env.tivra = database;
     env.programFolder = folder().path() + u'/';

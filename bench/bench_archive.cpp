@@ -13,7 +13,7 @@
 #include "fakedialogs.h"
 #include "jetsql.h"
 #include "sqlcipherprovider.h"
-#include "tform5.h"
+#include "archivewindow.h"
 #include "tivra.h"
 #include "tivralistview.h"
 
@@ -30,7 +30,7 @@ namespace
 
 using namespace notella;
 
-TForm5 *window = nullptr;
+ArchiveWindow *window = nullptr;
 QString plainCopy;
 
 // An unencrypted copy of the data file for the sqlite3 program, made once.
@@ -128,7 +128,7 @@ int main(int argc, char **argv)
     QApplication app(argc, argv);
     FakeDialogs dialogs;
     TTivra t;
-    TForm5 form;
+    ArchiveWindow form;
     const QString folder = benchdata::programFolder(QStringLiteral("letters-100k"), 100000);
     if (!folder.isEmpty() && t.CreateDBConnection(db_MSAccess, folder + QStringLiteral("data.zvd"), {}, {}, {},
                                                    false, false, QStringLiteral("kiwo"), false)) {

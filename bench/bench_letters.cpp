@@ -11,7 +11,7 @@
 #include "letterstore.h"
 #include "printers.h"
 #include "session.h"
-#include "tform1.h"
+#include "mainwindow.h"
 #include "tivra.h"
 
 #include <QApplication>
@@ -40,7 +40,7 @@ const QDate Today(2025, 6, 2);
 struct Program {
     QTemporaryDir folder;
     std::unique_ptr<Session> session;
-    std::unique_ptr<TForm1> main;
+    std::unique_ptr<MainWindow> main;
 };
 
 Program *program = nullptr;
@@ -55,7 +55,7 @@ QString messageText()
     return text;
 }
 
-void fill(TForm1 &main, const QString &subject)
+void fill(MainWindow &main, const QString &subject)
 {
     Letter l = newLetter(Today);
     l.betreff = subject;
@@ -136,7 +136,7 @@ int main(int argc, char **argv)
     if (!source.isEmpty() && QFile::copy(source + QStringLiteral("data.zvd"), p.folder.filePath(QStringLiteral("data.zvd")))) {
         p.session = std::make_unique<Session>(p.folder.path() + u'/', QStringList{});
         p.session->config().setUpdateDate(Today.addYears(1));
-        p.main = std::make_unique<TForm1>(*p.session);
+        p.main = std::make_unique<MainWindow>(*p.session);
         if (p.main->startUp())
             program = &p;
     }

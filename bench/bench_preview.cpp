@@ -4,7 +4,7 @@
 
 #include "benchdata.h"
 #include "benchutil.h"
-#include "tform4.h"
+#include "previewwindow.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -21,13 +21,13 @@ struct Preview {
     QTemporaryDir folder;
     QPrinter printer{QPrinter::HighResolution};
     LetterLayoutInput in;
-    TForm4 form;
+    PreviewWindow form;
 
     Preview()
     {
         printer.setOutputFormat(QPrinter::PdfFormat);
         printer.setPageSize(QPageSize(QPageSize::A4));
-        TForm4::Environment env;
+        PreviewWindow::Environment env;
         env.letter = [this] { return in; };
         env.printer = &printer;
         env.programFolder = folder.path() + u'/';

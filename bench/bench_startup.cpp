@@ -7,7 +7,7 @@
 #include "printers.h"
 #include "program.h"
 #include "session.h"
-#include "tform1.h"
+#include "mainwindow.h"
 #include "tivra.h"
 
 #include <QApplication>
@@ -31,7 +31,7 @@ void startUp(benchmark::State &state, const QString &folder)
     }
     for (auto _ : state) {
         notella::Session session(folder, {});
-        TForm1 main(session);
+        MainWindow main(session);
         if (!main.startUp()) {
             state.SkipWithError("start-up failed");
             return;
@@ -68,7 +68,7 @@ int main(int argc, char **argv)
     // fonts, which would otherwise count against whichever case runs first.
     if (!emptyFolder.isEmpty()) {
         notella::Session session(emptyFolder, {});
-        TForm1 main(session);
+        MainWindow main(session);
         if (main.startUp()) {
             main.show();
             QCoreApplication::processEvents();

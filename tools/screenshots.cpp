@@ -10,14 +10,14 @@
 #include "program.h"
 #include "qtprinters.h"
 #include "session.h"
-#include "tbackupform.h"
-#include "tform1.h"
-#include "tform2.h"
-#include "tform4.h"
-#include "tform44.h"
-#include "tform5.h"
-#include "tform6.h"
-#include "tform7.h"
+#include "backupwindow.h"
+#include "mainwindow.h"
+#include "senderbook.h"
+#include "previewwindow.h"
+#include "envelopewindow.h"
+#include "archivewindow.h"
+#include "importwindow.h"
+#include "extendededitor.h"
 #include "tivra.h"
 
 #include <QAbstractItemView>
@@ -149,7 +149,7 @@ int main(int argc, char **argv)
     setPlatformPrinters(&printers);
 
     Session session(folder, {});
-    TForm1 main(session);
+    MainWindow main(session);
     if (!main.startUp()) {
         std::fprintf(stderr, "Das Programm startet nicht: %s\n", qPrintable(dialogs.messageTexts().join(u' ')));
         return 1;
@@ -172,31 +172,31 @@ int main(int argc, char **argv)
     save(&main, QStringLiteral("hauptfenster.png"), {1019, 734});
     main.hide();
 
-    save(windows.form2.get(), QStringLiteral("absender.png"), {1000, 420});
-    windows.form2->hide();
+    save(windows.senderBook.get(), QStringLiteral("absender.png"), {1000, 420});
+    windows.senderBook->hide();
 
-    save(windows.form5.get(), QStringLiteral("archiv.png"), {1100, 640});
-    if (auto *list = windows.form5->findChild<QAbstractItemView *>(QStringLiteral("ListView1"))) {
+    save(windows.archive.get(), QStringLiteral("archiv.png"), {1100, 640});
+    if (auto *list = windows.archive->findChild<QAbstractItemView *>(QStringLiteral("ListView1"))) {
         list->setCurrentIndex(list->model()->index(0, 0));
-        save(windows.form5.get(), QStringLiteral("archiv.png"), {1100, 640});
+        save(windows.archive.get(), QStringLiteral("archiv.png"), {1100, 640});
     }
-    windows.form5->hide();
+    windows.archive->hide();
 
-    save(windows.form4.get(), QStringLiteral("druckvorschau.png"), {1100, 760});
-    windows.form4->hide();
+    save(windows.preview.get(), QStringLiteral("druckvorschau.png"), {1100, 760});
+    windows.preview->hide();
 
-    save(windows.form44.get(), QStringLiteral("umschlaege.png"), {1000, 640});
-    windows.form44->hide();
+    save(windows.envelopes.get(), QStringLiteral("umschlaege.png"), {1000, 640});
+    windows.envelopes->hide();
 
-    save(windows.form6.get(), QStringLiteral("import.png"));
-    windows.form6->hide();
+    save(windows.contactImport.get(), QStringLiteral("import.png"));
+    windows.contactImport->hide();
 
     save(windows.backup.get(), QStringLiteral("sicherung.png"));
     windows.backup->hide();
 
-    windows.form7->document()->setHtml(SampleMessage);
-    save(windows.form7.get(), QStringLiteral("editor.png"), {1100, 560});
-    windows.form7->hide();
+    windows.editor->document()->setHtml(SampleMessage);
+    save(windows.editor.get(), QStringLiteral("editor.png"), {1100, 560});
+    windows.editor->hide();
 
     main.setProgramWindows(nullptr);
     setPlatformPrinters(nullptr);

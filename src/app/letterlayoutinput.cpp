@@ -2,7 +2,7 @@
 
 #include "letter.h"
 #include "storedform.h"
-#include "tform1.h"
+#include "mainwindow.h"
 
 #include <QCheckBox>
 
@@ -43,7 +43,7 @@ LetterLayoutInput layoutInputFromLetter(const Letter &letter, bool enclosures)
     return in;
 }
 
-LetterLayoutInput layoutInputFromMainWindow(const TForm1 &window)
+LetterLayoutInput layoutInputFromMainWindow(const MainWindow &window)
 {
     const auto *box = window.findChild<QCheckBox *>(QStringLiteral("cbAnlagen"));
     return layoutInputFromLetter(window.letter(), box && box->isChecked());

@@ -3,7 +3,7 @@
 
 #include "letterdocument.h"
 
-class TForm1;
+class MainWindow;
 
 namespace notella
 {
@@ -14,5 +14,5 @@ struct Letter;
 LetterLayoutInput layoutInputFromLetter(const Letter &letter, bool enclosures);
 
 // The main window's current letter, with its "Anlagen :" box.
-LetterLayoutInput layoutInputFromMainWindow(const TForm1 &window);
+LetterLayoutInput layoutInputFromMainWindow(const MainWindow &window);
 } // namespace notella

@@ -146,18 +146,18 @@ struct HelpPage {
     const char *page;
 };
 constexpr HelpPage HelpPages[] = {
-    {"TForm1", "hauptfenster.html"},
-    {"TForm2", "absender.html"},
-    {"Tform_edit_abs", "absender.html"},
-    {"TForm3", "empfaenger.html"},
-    {"Tform_edit_emp", "empfaenger.html"},
-    {"TForm6", "import.html"},
-    {"TForm5", "archiv.html"},
-    {"TForm4", "druckvorschau.html"},
-    {"TForm44", "umschlaege.html"},
-    {"TForm7", "editor.html"},
-    {"Tbackupform", "sicherung.html"},
-    {"Tform_MainWindow_update", "update.html"},
+    {"MainWindow", "hauptfenster.html"},
+    {"SenderBook", "absender.html"},
+    {"SenderEditDialog", "absender.html"},
+    {"RecipientBook", "empfaenger.html"},
+    {"RecipientEditDialog", "empfaenger.html"},
+    {"ImportWindow", "import.html"},
+    {"ArchiveWindow", "archiv.html"},
+    {"PreviewWindow", "druckvorschau.html"},
+    {"EnvelopeWindow", "umschlaege.html"},
+    {"ExtendedEditor", "editor.html"},
+    {"BackupWindow", "sicherung.html"},
+    {"UpdateWindow", "update.html"},
 };
 
 QString pageOfClass(const QObject *object)

@@ -9,32 +9,32 @@
 #include "session.h"
 #include "splashwindow.h"
 #include "startupstatus.h"
-#include "tbackupform.h"
-#include "tform1.h"
-#include "tform2.h"
-#include "tform3.h"
-#include "tform4.h"
-#include "tform44.h"
-#include "tform5.h"
-#include "tform6.h"
-#include "tform7.h"
-#include "tform_edit_abs.h"
-#include "tform_edit_emp.h"
-#include "tform_mainwindow_update.h"
-#include "tform_message.h"
+#include "backupwindow.h"
+#include "mainwindow.h"
+#include "senderbook.h"
+#include "recipientbook.h"
+#include "previewwindow.h"
+#include "envelopewindow.h"
+#include "archivewindow.h"
+#include "importwindow.h"
+#include "extendededitor.h"
+#include "sendereditdialog.h"
+#include "recipienteditdialog.h"
+#include "updatewindow.h"
+#include "waitnote.h"
 #include "tivraloaddialog.h"
 
 #include <QDir>
 
 namespace notella {
 
-ProgramWindows::ProgramWindows(TForm1 *)
-    : form5(std::make_unique<TForm5>()), form2(std::make_unique<TForm2>()), form3(std::make_unique<TForm3>()),
-      form44(std::make_unique<TForm44>()), form4(std::make_unique<TForm4>()),
-      update(std::make_unique<Tform_MainWindow_update>()), message(std::make_unique<Tform_Message>()),
-      form7(std::make_unique<TForm7>()), editEmp(std::make_unique<Tform_edit_emp>()),
-      editAbs(std::make_unique<Tform_edit_abs>()), form6(std::make_unique<TForm6>()),
-      backup(std::make_unique<Tbackupform>())
+ProgramWindows::ProgramWindows(MainWindow *)
+    : archive(std::make_unique<ArchiveWindow>()), senderBook(std::make_unique<SenderBook>()), recipientBook(std::make_unique<RecipientBook>()),
+      envelopes(std::make_unique<EnvelopeWindow>()), preview(std::make_unique<PreviewWindow>()),
+      update(std::make_unique<UpdateWindow>()), message(std::make_unique<WaitNote>()),
+      editor(std::make_unique<ExtendedEditor>()), recipientEdit(std::make_unique<RecipientEditDialog>()),
+      senderEdit(std::make_unique<SenderEditDialog>()), contactImport(std::make_unique<ImportWindow>()),
+      backup(std::make_unique<BackupWindow>())
 {
 }
 
@@ -89,7 +89,7 @@ int runProgram(int argc, char **argv)
 
     int rc = 0;
     {
-        TForm1 main(session, &splash);
+        MainWindow main(session, &splash);
         if (main.startUp()) {
             ProgramWindows windows(&main);
             main.setProgramWindows(&windows);

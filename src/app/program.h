@@ -5,19 +5,19 @@
 #include <QStringList>
 #include <memory>
 
-class TForm1;
-class TForm5;
-class TForm2;
-class TForm3;
-class TForm44;
-class TForm4;
-class Tform_MainWindow_update;
-class Tform_Message;
-class TForm7;
-class Tform_edit_emp;
-class Tform_edit_abs;
-class TForm6;
-class Tbackupform;
+class MainWindow;
+class ArchiveWindow;
+class SenderBook;
+class RecipientBook;
+class EnvelopeWindow;
+class PreviewWindow;
+class UpdateWindow;
+class WaitNote;
+class ExtendedEditor;
+class RecipientEditDialog;
+class SenderEditDialog;
+class ImportWindow;
+class BackupWindow;
 
 namespace notella {
 
@@ -26,21 +26,21 @@ class SplashWindow;
 
 // The windows after the main window, created in this order and living until the program ends.
 struct ProgramWindows {
-    explicit ProgramWindows(TForm1 *main);
+    explicit ProgramWindows(MainWindow *main);
     ~ProgramWindows();
 
-    std::unique_ptr<TForm5> form5;
-    std::unique_ptr<TForm2> form2;
-    std::unique_ptr<TForm3> form3;
-    std::unique_ptr<TForm44> form44;
-    std::unique_ptr<TForm4> form4;
-    std::unique_ptr<Tform_MainWindow_update> update;
-    std::unique_ptr<Tform_Message> message;
-    std::unique_ptr<TForm7> form7;
-    std::unique_ptr<Tform_edit_emp> editEmp;
-    std::unique_ptr<Tform_edit_abs> editAbs;
-    std::unique_ptr<TForm6> form6;
-    std::unique_ptr<Tbackupform> backup;
+    std::unique_ptr<ArchiveWindow> archive;
+    std::unique_ptr<SenderBook> senderBook;
+    std::unique_ptr<RecipientBook> recipientBook;
+    std::unique_ptr<EnvelopeWindow> envelopes;
+    std::unique_ptr<PreviewWindow> preview;
+    std::unique_ptr<UpdateWindow> update;
+    std::unique_ptr<WaitNote> message;
+    std::unique_ptr<ExtendedEditor> editor;
+    std::unique_ptr<RecipientEditDialog> recipientEdit;
+    std::unique_ptr<SenderEditDialog> senderEdit;
+    std::unique_ptr<ImportWindow> contactImport;
+    std::unique_ptr<BackupWindow> backup;
 };
 
 // Runs the program; returns its exit code.

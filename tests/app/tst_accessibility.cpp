@@ -7,20 +7,20 @@
 #include "program.h"
 #include "qtdialogs.h"
 #include "session.h"
-#include "tbackupform.h"
-#include "tform1.h"
-#include "tform2.h"
-#include "tform3.h"
-#include "tform4.h"
-#include "tform44.h"
-#include "tform5.h"
-#include "tform6.h"
-#include "tform7.h"
-#include "tform_edit_abs.h"
-#include "tform_edit_emp.h"
-#include "tform_mainwindow_update.h"
-#include "tform_message.h"
-#include "tform_updateinfo.h"
+#include "backupwindow.h"
+#include "mainwindow.h"
+#include "senderbook.h"
+#include "recipientbook.h"
+#include "previewwindow.h"
+#include "envelopewindow.h"
+#include "archivewindow.h"
+#include "importwindow.h"
+#include "extendededitor.h"
+#include "sendereditdialog.h"
+#include "recipienteditdialog.h"
+#include "updatewindow.h"
+#include "waitnote.h"
+#include "updateinfodialog.h"
 
 #include <QAbstractButton>
 #include <QAbstractItemView>
@@ -113,24 +113,24 @@ private slots:
         Clock::setFixed(QDateTime(QDate(2024, 3, 5), QTime(9, 30)));
         FakeDialogs fake;
         Session session(m_dir.path() + u'/', {});
-        TForm1 main(session);
+        MainWindow main(session);
         ProgramWindows windows(&main);
         main.setProgramWindows(&windows);
         main.show();
 
         const QList<QWidget *> all = {&main,
-                                      windows.form5.get(),
-                                      windows.form2.get(),
-                                      windows.form3.get(),
-                                      windows.form44.get(),
-                                      windows.form4.get(),
+                                      windows.archive.get(),
+                                      windows.senderBook.get(),
+                                      windows.recipientBook.get(),
+                                      windows.envelopes.get(),
+                                      windows.preview.get(),
                                       windows.update.get(),
                                       windows.update->infoWindow(),
                                       windows.message.get(),
-                                      windows.form7.get(),
-                                      windows.editEmp.get(),
-                                      windows.editAbs.get(),
-                                      windows.form6.get(),
+                                      windows.editor.get(),
+                                      windows.recipientEdit.get(),
+                                      windows.senderEdit.get(),
+                                      windows.contactImport.get(),
                                       windows.backup.get()};
         QStringList bad;
         int controls = 0;

@@ -10,13 +10,13 @@
 #include "salutation.h"
 #include "session.h"
 #include "storedform.h"
-#include "tform1.h"
-#include "tform2.h"
-#include "tform3.h"
-#include "tform4.h"
-#include "tform5.h"
-#include "tform_edit_abs.h"
-#include "tform_edit_emp.h"
+#include "mainwindow.h"
+#include "senderbook.h"
+#include "recipientbook.h"
+#include "previewwindow.h"
+#include "archivewindow.h"
+#include "sendereditdialog.h"
+#include "recipienteditdialog.h"
 
 #include <QAbstractSpinBox>
 #include <QCheckBox>
@@ -104,10 +104,10 @@ class TestMainWindow : public QObject
 
     QTemporaryDir m_dir;
     std::unique_ptr<Session> m_session;
-    std::unique_ptr<TForm1> m_main;
+    std::unique_ptr<MainWindow> m_main;
     std::unique_ptr<FakeDialogs> m_dialogs;
 
-    TForm1 &main() { return *m_main; }
+    MainWindow &main() { return *m_main; }
 
 private slots:
     void init()
@@ -115,7 +115,7 @@ private slots:
         Clock::setFixed(QDateTime(Today, QTime(9, 30)));
         m_dialogs = std::make_unique<FakeDialogs>();
         m_session = std::make_unique<Session>(m_dir.path() + u'/', QStringList{});
-        m_main = std::make_unique<TForm1>(*m_session);
+        m_main = std::make_unique<MainWindow>(*m_session);
     }
     void cleanup()
     {
@@ -388,7 +388,7 @@ void TestMainWindow::senderHandOver()
     ProgramWindows windows(&main());
     main().setProgramWindows(&windows);
     main().show();
-    Tform_edit_abs &dlg = *windows.editAbs;
+    SenderEditDialog &dlg = *windows.senderEdit;
     dlg.firma->setText(u"Muster GmbH"_qs);
     dlg.name->setText(u"Max Muster"_qs);
     dlg.zusatz->setText(u"Postfach 12"_qs);
@@ -406,16 +406,16 @@ void TestMainWindow::senderHandOver()
     // Closed without a choice (Esc): the letter stays as it is.
     const Letter before = main().letter();
     bool hiddenWhileOpen = false;
-    QTimer::singleShot(0, windows.form2.get(), [&] {
-        hiddenWhileOpen = !main().isVisible() && windows.form2->isVisible();
-        windows.form2->reject();
+    QTimer::singleShot(0, windows.senderBook.get(), [&] {
+        hiddenWhileOpen = !main().isVisible() && windows.senderBook->isVisible();
+        windows.senderBook->reject();
     });
     child<QToolButton>(main(), "btnAbsenderAuswaehlen")->click();
     QVERIFY(hiddenWhileOpen);
     QVERIFY(main().isVisible());
     QCOMPARE(main().letter(), before);
 
-    QTimer::singleShot(0, windows.form2.get(), [&] { windows.form2->accept(); });
+    QTimer::singleShot(0, windows.senderBook.get(), [&] { windows.senderBook->accept(); });
     child<QToolButton>(main(), "btnAbsenderAuswaehlen")->click();
     const Letter l = main().letter();
     QCOMPARE(l.a0, u"Muster GmbH"_qs);
@@ -440,11 +440,11 @@ void TestMainWindow::senderHandOver()
         e->clear();
     dlg.bank->clear();
     dlg.sonstiges->clear();
-    QTimer::singleShot(0, windows.form2.get(), [&] { windows.form2->close(); });
+    QTimer::singleShot(0, windows.senderBook.get(), [&] { windows.senderBook->close(); });
     child<QToolButton>(main(), "btnAbsenderAuswaehlen")->click();
     QCOMPARE(main().letter(), l);
     // ...and empties the sender block when taken over.
-    QTimer::singleShot(0, windows.form2.get(), [&] { windows.form2->accept(); });
+    QTimer::singleShot(0, windows.senderBook.get(), [&] { windows.senderBook->accept(); });
     child<QToolButton>(main(), "btnAbsenderAuswaehlen")->click();
     const Letter empty = main().letter();
     for (const QString &field : {empty.a0, empty.a1, empty.a2, empty.a3, empty.a4, empty.a5, empty.a6,
@@ -457,19 +457,19 @@ void TestMainWindow::archivePreviewUsesPrintPreviewFont()
 {
     ProgramWindows windows(&main());
     main().setProgramWindows(&windows);
-    const auto archiveFont = [&] { return windows.form5->environment().letterFont(); };
+    const auto archiveFont = [&] { return windows.archive->environment().letterFont(); };
     // Before the print preview was shown once: the platform's default font.
     QCOMPARE(archiveFont(), QString());
-    windows.form4->show();
+    windows.preview->show();
     QCOMPARE(archiveFont(), u"Tahoma"_qs);
-    windows.form4->fontButton(1)->click();
+    windows.preview->fontButton(1)->click();
     QCOMPARE(archiveFont(), u"Arial"_qs);
-    windows.form4->hide();
+    windows.preview->hide();
     QCOMPARE(archiveFont(), u"Arial"_qs);
     // Every showing starts again from Tahoma.
-    windows.form4->show();
+    windows.preview->show();
     QCOMPARE(archiveFont(), u"Tahoma"_qs);
-    windows.form4->hide();
+    windows.preview->hide();
 }
 
 void TestMainWindow::recipientHandOver()
@@ -477,7 +477,7 @@ void TestMainWindow::recipientHandOver()
     ProgramWindows windows(&main());
     main().setProgramWindows(&windows);
     main().show();
-    Tform_edit_emp &dlg = *windows.editEmp;
+    RecipientEditDialog &dlg = *windows.recipientEdit;
     dlg.firma->setText(u"Schmidt AG"_qs);
     dlg.anrede->setText(u"Frau"_qs);
     dlg.name->setText(u"Anna Maria Schmidt"_qs);
@@ -492,9 +492,9 @@ void TestMainWindow::recipientHandOver()
     anrede->setEditText(u"Getippt,"_qs);
 
     bool hiddenWhileOpen = false;
-    QTimer::singleShot(0, windows.form3.get(), [&] {
+    QTimer::singleShot(0, windows.recipientBook.get(), [&] {
         hiddenWhileOpen = !main().isVisible();
-        windows.form3->accept();
+        windows.recipientBook->accept();
     });
     child<QToolButton>(main(), "btnEmpfaengerAuswaehlen")->click();
     QVERIFY(hiddenWhileOpen);
@@ -523,14 +523,14 @@ void TestMainWindow::recipientHandOver()
     // Closed without a choice: neither the address nor the salutations change.
     dlg.anrede->setText(u"Prof."_qs);
     dlg.name->clear();
-    QTimer::singleShot(0, windows.form3.get(), [&] { windows.form3->reject(); });
+    QTimer::singleShot(0, windows.recipientBook.get(), [&] { windows.recipientBook->reject(); });
     child<QToolButton>(main(), "btnEmpfaengerAuswaehlen")->click();
     QCOMPARE(main().letter(), l);
     QCOMPARE(anrede->count(), 14);
 
     // A form of address typed freely into the address book gives the single default item.
     dlg.name->setText(u"Anna Maria Schmidt"_qs);
-    QTimer::singleShot(0, windows.form3.get(), [&] { windows.form3->accept(); });
+    QTimer::singleShot(0, windows.recipientBook.get(), [&] { windows.recipientBook->accept(); });
     child<QToolButton>(main(), "btnEmpfaengerAuswaehlen")->click();
     QCOMPARE(comboItems(anrede), QStringList{u"Sehr geehrte Damen und Herren,"_qs});
     QCOMPARE(main().letter().anredeempf, u"Prof."_qs);

@@ -60,7 +60,7 @@ private slots:
         m_template = m_dir.filePath(u"usr/share/notella"_s);
         writeFile(m_template + u"/data.zvd"_s, "template data");
         writeFile(m_template + u"/hilfe/index.html"_s, "<html/>");
-        writeFile(m_template + u"/hilfe/bilder/tform1.png"_s, "png");
+        writeFile(m_template + u"/hilfe/bilder/hauptfenster.png"_s, "png");
         QVERIFY(QDir().mkpath(m_template + u"/unterschriften"_s));
         m_installed = {m_dir.filePath(u"usr/bin"_s), false, m_dir.filePath(u"home/.local/share/notella"_s),
                        m_template};
@@ -82,9 +82,9 @@ private slots:
         QCOMPARE(choice.folder, m_installed.userFolder + u'/');
         QCOMPARE(entriesBelow(choice.folder),
                  QStringList({u"Woerterbuecher"_s, u"data.zvd"_s, u"hilfe"_s, u"hilfe/bilder"_s,
-                              u"hilfe/bilder/tform1.png"_s, u"hilfe/index.html"_s, u"unterschriften"_s}));
+                              u"hilfe/bilder/hauptfenster.png"_s, u"hilfe/index.html"_s, u"unterschriften"_s}));
         QCOMPARE(readFile(choice.folder + u"data.zvd"_s), QByteArray("template data"));
-        QCOMPARE(readFile(choice.folder + u"hilfe/bilder/tform1.png"_s), QByteArray("png"));
+        QCOMPARE(readFile(choice.folder + u"hilfe/bilder/hauptfenster.png"_s), QByteArray("png"));
         // The staging folder is gone: only the prepared folder sits in the parent.
         QCOMPARE(QDir(m_dir.filePath(u"home/.local/share"_s))
                      .entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),

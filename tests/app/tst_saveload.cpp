@@ -13,11 +13,11 @@
 #include "session.h"
 #include "sqlquote.h"
 #include "storedform.h"
-#include "tbackupform.h"
-#include "tform5.h"
-#include "tform_mainwindow_update.h"
+#include "backupwindow.h"
+#include "archivewindow.h"
+#include "updatewindow.h"
 #include "testenv.h"
-#include "tform1.h"
+#include "mainwindow.h"
 #include "tivra.h"
 
 #include <QCheckBox>
@@ -132,10 +132,10 @@ class TestSaveLoad : public QObject
     std::unique_ptr<HookedDialogs> m_dialogs;
     std::unique_ptr<QTemporaryDir> m_dir;
     std::unique_ptr<Session> m_session;
-    std::unique_ptr<TForm1> m_main;
+    std::unique_ptr<MainWindow> m_main;
     QString m_serverDb;
 
-    TForm1 &main() { return *m_main; }
+    MainWindow &main() { return *m_main; }
     TTivra &db() { return *m_main->Tivra1(); }
 
     // A program folder with a new data file, and the main window started on it.
@@ -188,7 +188,7 @@ class TestSaveLoad : public QObject
         // fails at once instead of going out to the network.
         m_session->config().setUpdateDate(Today.addYears(1));
         m_session->config().write(u"Einstellungen"_qs, u"UpdateSeite"_qs, u"http://127.0.0.1:1/keine.html"_qs);
-        m_main = std::make_unique<TForm1>(*m_session);
+        m_main = std::make_unique<MainWindow>(*m_session);
         QVERIFY(m_main->startUp());
         QVERIFY(m_main->ribbon().speichern->isEnabled());
         QVERIFY(m_main->ribbon().neu->isEnabled());
@@ -630,7 +630,7 @@ void TestSaveLoad::incompleteLetterIsNotDroppedSilently()
     } else if (command == u"Beenden") {
         wentOn = main().close();
     } else if (command == u"Laden") {
-        wentOn = windows.form5->environment().saveOpenLetter();
+        wentOn = windows.archive->environment().saveOpenLetter();
     } else if (command == u"Sicherungen") {
         main().ribbon().sicherungen->click();
     } else {

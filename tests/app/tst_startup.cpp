@@ -13,7 +13,7 @@
 #include "sqlcipherprovider.h"
 #include "startupstatus.h"
 #include "testenv.h"
-#include "tform1.h"
+#include "mainwindow.h"
 #include "tivra.h"
 
 #include <QCryptographicHash>
@@ -218,7 +218,7 @@ void TestStartup::localModeWithoutDataFileEnds()
     QTemporaryDir dir;
     FakeDialogs fake;
     Session s(newProgramFolder(dir), {});
-    TForm1 main(s);
+    MainWindow main(s);
     QVERIFY(!main.startUp());
     QCOMPARE(fake.messageTexts(), QStringList{missingText});
     QCOMPARE(fake.messages().first().message.icon, MsgIcon::Error);
@@ -233,7 +233,7 @@ void TestStartup::networkModeAsksForFolderOnce()
         FakeDialogs fake;
         fake.enqueue(shared.path());
         Session s(newProgramFolder(dir), {u"-netzwerk"_qs});
-        TForm1 main(s);
+        MainWindow main(s);
         QVERIFY(main.startUp());
         QCOMPARE(fake.records().size(), 1);
         QCOMPARE(fake.records().first().kind, FakeDialogs::Kind::Directory);
@@ -244,7 +244,7 @@ void TestStartup::networkModeAsksForFolderOnce()
     {
         FakeDialogs fake; // the second start asks nothing
         Session s(newProgramFolder(dir), {u"-netzwerk"_qs});
-        TForm1 main(s);
+        MainWindow main(s);
         QVERIFY(main.startUp());
         QVERIFY(fake.records().isEmpty());
     }
@@ -253,7 +253,7 @@ void TestStartup::networkModeAsksForFolderOnce()
         FakeDialogs fake;
         fake.enqueue(QString()); // cancelled
         Session s(newProgramFolder(fresh), {u"-netzwerk"_qs});
-        TForm1 main(s);
+        MainWindow main(s);
         QVERIFY(!main.startUp());
         QCOMPARE(fake.messageTexts(), QStringList{missingText});
         QVERIFY(!QFile::exists(fresh.filePath(QStringLiteral("config.ini"))));
@@ -269,7 +269,7 @@ void TestStartup::networkModePfadRules()
     Config(dir.path() + u'/').setPfad(dir.filePath(QStringLiteral("Daten")));
     FakeDialogs fake;
     Session s(dir.path() + u'/', {u"-netzwerk"_qs});
-    TForm1 main(s);
+    MainWindow main(s);
     QVERIFY(!main.startUp());
     QCOMPARE(s.dataFile(), dir.filePath(QStringLiteral("Datendata.zvd")));
     QCOMPARE(fake.messageTexts(), QStringList{missingText});
@@ -278,7 +278,7 @@ void TestStartup::networkModePfadRules()
     Config(dir.path() + u'/').setPfad(dir.filePath(QStringLiteral("weg/")));
     fake.clear();
     Session s2(dir.path() + u'/', {u"-netzwerk"_qs});
-    TForm1 main2(s2);
+    MainWindow main2(s2);
     QVERIFY(!main2.startUp());
     QCOMPARE(fake.records().size(), 1);
     QCOMPARE(fake.records().first().kind, FakeDialogs::Kind::Message);
@@ -307,7 +307,7 @@ void TestStartup::unreadableDataFileEndsUntouched()
     FakeDialogs fake;
     {
         Session s(newProgramFolder(dir), {});
-        TForm1 main(s);
+        MainWindow main(s);
         QVERIFY(!main.startUp());
     }
     // Neither the stored nor the shipped key opens it: the passphrase is asked
@@ -329,7 +329,7 @@ void TestStartup::noDefaultPrinterEnds()
         FakeDialogs fake;
         m_printers.name.clear();
         Session s(newProgramFolder(dir), {});
-        TForm1 main(s);
+        MainWindow main(s);
         QVERIFY(!main.startUp());
         QCOMPARE(fake.messages().size(), 1);
         const auto box = fake.messages().first().message;
@@ -343,7 +343,7 @@ void TestStartup::noDefaultPrinterEnds()
     m_printers.name = QStringLiteral("PDF");
     FakeDialogs fake;
     Session s(newProgramFolder(dir), {});
-    TForm1 main(s);
+    MainWindow main(s);
     QVERIFY(main.startUp());
     QVERIFY(!manifest.exists()); // the leftover is deleted
     QVERIFY(fake.records().isEmpty());
@@ -357,7 +357,7 @@ void TestStartup::windowsAreCreatedInOrder()
     setStartupStatusHandler([&](const QString &t) { statuses << t; });
     {
         Session s(newProgramFolder(dir), {});
-        TForm1 main(s);
+        MainWindow main(s);
         QVERIFY(main.startUp());
         ProgramWindows windows(&main);
     }
@@ -374,7 +374,7 @@ void TestStartup::currentDatabaseReceivesNoStatement()
     makeCurrentSchema(file, pw);
     const QByteArray before = hashOf(file);
     Session s(newProgramFolder(dir), {});
-    TForm1 main(s);
+    MainWindow main(s);
     QVERIFY(main.startUp());
     QCOMPARE(hashOf(file), before);
     // The new file already has the folders.
@@ -390,7 +390,7 @@ void TestStartup::upgradeFromBaseSchema()
     QTemporaryDir dir;
     makeBaseSchema(dir.filePath(QStringLiteral("data.zvd")), pw);
     Session s(newProgramFolder(dir), {});
-    TForm1 main(s);
+    MainWindow main(s);
     QVERIFY(main.startUp());
     TTivra &t = *main.Tivra1();
     for (const char *table : {"Update_v01", "schubkasten", "Update_v02", "Update_v02_01", "Update_v03"})
@@ -423,7 +423,7 @@ void TestStartup::upgradeWithoutFolderTable()
         QVERIFY(t.DB_Update(QStringLiteral("UPDATE dokumente SET schuber=\"Privates\"")));
     }
     Session s(newProgramFolder(dir), {});
-    TForm1 main(s);
+    MainWindow main(s);
     QVERIFY(main.startUp());
     TTivra &t = *main.Tivra1();
     QVERIFY(t.DB_SELECT(QStringLiteral("SELECT schuber FROM dokumente")));
@@ -445,7 +445,7 @@ void TestStartup::lostMarkerOnly()
         QVERIFY(t.DB_INSERT(QStringLiteral("INSERT INTO dokumente (betreff, schuber) VALUES(\"b\", \"Privates\")")));
     }
     Session s(newProgramFolder(dir), {});
-    TForm1 main(s);
+    MainWindow main(s);
     QVERIFY(main.startUp());
     TTivra &t = *main.Tivra1();
     QVERIFY(t.ISTable(u"Update_v03"_qs));
@@ -468,7 +468,7 @@ void TestStartup::markerPresentColumnMissing()
                                             "CONSTRAINT [Index1] PRIMARY KEY ([id]));")));
     }
     Session s(newProgramFolder(dir), {});
-    TForm1 main(s);
+    MainWindow main(s);
     QVERIFY(main.startUp());
     QVERIFY(!columnsOf(*main.Tivra1(), u"absender"_qs).contains(u"freitext"_qs));
     QVERIFY(columnsOf(*main.Tivra1(), u"absender"_qs).contains(u"bank"_qs));
@@ -503,7 +503,7 @@ void TestStartup::serverModeStartsWithSchemaScript()
     c.write(u"Client"_qs, u"Pass"_qs, server.password);
     FakeDialogs fake;
     Session s(dir.path() + u'/', {u"-IP"_qs});
-    TForm1 main(s);
+    MainWindow main(s);
     QVERIFY(main.startUp());
     QVERIFY(fake.records().isEmpty()); // a current server database gets no failing statement
     TTivra &t = *main.Tivra1();

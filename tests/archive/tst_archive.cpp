@@ -11,7 +11,7 @@
 #include "sqlquote.h"
 #include "storedform.h"
 #include "testenv.h"
-#include "tform5.h"
+#include "archivewindow.h"
 #include "tivra.h"
 #include "tivralistview.h"
 
@@ -93,7 +93,7 @@ QTreeWidgetItem *rowWithSubject(QTreeWidget *list, const QString &betreff)
     return nullptr;
 }
 
-QTreeWidgetItem *folderNode(TForm5 &w, const QString &name)
+QTreeWidgetItem *folderNode(ArchiveWindow &w, const QString &name)
 {
     QTreeWidgetItem *root = w.cabinetNode();
     for (int i = 0; root && i < root->childCount(); ++i)
@@ -202,7 +202,7 @@ private:
     QTemporaryDir m_dir;
     std::unique_ptr<TTivra> m_db;
     std::unique_ptr<FakeDialogs> m_fake;
-    std::unique_ptr<TForm5> m_form;
+    std::unique_ptr<ArchiveWindow> m_form;
     QStringList m_calls;
     int m_file = 0;
     // The server database, made once for all its rows.
@@ -246,7 +246,7 @@ void TestArchive::cleanup()
 
 void TestArchive::openWindow(TTivra &db, const QString &columns)
 {
-    m_form = std::make_unique<TForm5>();
+    m_form = std::make_unique<ArchiveWindow>();
     ArchiveEnvironment env;
     env.tivra = &db;
     env.archiveColumns = columns;
@@ -265,7 +265,7 @@ void TestArchive::openWindow(TTivra &db, const QString &columns)
 void TestArchive::windowElements()
 {
     openWindow(*m_db, archiveColumnList(DataMode::Local));
-    TForm5 &w = *m_form;
+    ArchiveWindow &w = *m_form;
     QCOMPARE(w.windowTitle(), QStringLiteral("Dokumentenverwaltung"));
     const QList<QToolButton *> buttons = {w.loadButton(), w.deleteButton(), w.searchButton(),
                                           w.newFolderButton(), w.closeButton()};
@@ -312,7 +312,7 @@ void TestArchive::showingFillsFoldersAndGeneralFolder()
     insertLetter(*m_db, {QStringLiteral("P"), QStringLiteral("Privat"), QString(), QStringLiteral("x"),
                          QStringLiteral("01.02.2026"), QStringLiteral("Privates")});
     openWindow(*m_db, archiveColumnList(DataMode::Local));
-    TForm5 &w = *m_form;
+    ArchiveWindow &w = *m_form;
 
     QTreeWidgetItem *root = w.cabinetNode();
     QCOMPARE(w.folderTree()->topLevelItemCount(), 1);
@@ -347,7 +347,7 @@ void TestArchive::showingFillsFoldersAndGeneralFolder()
 void TestArchive::createFolder()
 {
     openWindow(*m_db, archiveColumnList(DataMode::Local));
-    TForm5 &w = *m_form;
+    ArchiveWindow &w = *m_form;
 
     m_fake->enqueue(QStringLiteral("Neu \"X\""));
     w.newFolderButton()->click();
@@ -383,7 +383,7 @@ void TestArchive::deleteFolder()
                          QStringLiteral("01.02.2026"), QStringLiteral("Privates")});
     QVERIFY(m_db->DB_INSERT(QStringLiteral("INSERT INTO schubkasten (gruppe) VALUES (\"Privates\")")));
     openWindow(*m_db, archiveColumnList(DataMode::Local));
-    TForm5 &w = *m_form;
+    ArchiveWindow &w = *m_form;
     QAction *drop = w.treeMenu()->actions().at(1);
 
     // Neither the cabinet node nor "Allgemein".
@@ -424,7 +424,7 @@ void TestArchive::moveLetter()
         *m_db, {QStringLiteral("Wandert"), QStringLiteral("Otto"), QString(), QStringLiteral("x")});
     insertLetter(*m_db, {QStringLiteral("Bleibt"), QStringLiteral("Paul"), QString(), QStringLiteral("x")});
     openWindow(*m_db, archiveColumnList(DataMode::Local));
-    TForm5 &w = *m_form;
+    ArchiveWindow &w = *m_form;
 
     // Without a chosen letter nothing moves.
     menuItem(w.listMenu(), QStringLiteral("Versicherung"))->trigger();
@@ -464,7 +464,7 @@ void TestArchive::folderFailuresAreReported()
     QVERIFY(m_db->DB_Command(QStringLiteral("ALTER TABLE schubkasten RENAME TO schubkasten_alt")));
     QVERIFY(m_db->DB_SELECT(QStringLiteral("SELECT * FROM dokumente")));
     openWindow(*m_db, archiveColumnList(DataMode::Local));
-    TForm5 &w = *m_form;
+    ArchiveWindow &w = *m_form;
     onlyError(QStringLiteral("Die Aktenordner konnten nicht gelesen werden!"));
     QCOMPARE(w.cabinetNode()->childCount(), 0);
     QCOMPARE(w.listMenu()->actions().size(), 2); // the heading and its separator
@@ -515,7 +515,7 @@ void TestArchive::deleteLetter()
                              QStringLiteral("01.02.2026"), QStringLiteral("Privates")});
     insertLetter(*m_db, {QStringLiteral("Bleibt"), QStringLiteral("Paul"), QString(), QStringLiteral("x")});
     openWindow(*m_db, archiveColumnList(DataMode::Local));
-    TForm5 &w = *m_form;
+    ArchiveWindow &w = *m_form;
 
     // Without a chosen letter: no question.
     QTest::keyClick(w.letterList(), Qt::Key_Delete);
@@ -553,7 +553,7 @@ void TestArchive::search()
     for (const StoredLetter &l : SearchLetters)
         QVERIFY(insertLetter(*m_db, l) > 0);
     openWindow(*m_db, archiveColumnList(DataMode::Local));
-    TForm5 &w = *m_form;
+    ArchiveWindow &w = *m_form;
 
     m_fake->enqueue(term);
     w.searchButton()->click();
@@ -603,7 +603,7 @@ void TestArchive::rowLimitInLocalMode()
     if (QTest::currentTestFailed())
         return;
     openWindow(*m_db, archiveColumnList(DataMode::Local));
-    TForm5 &w = *m_form;
+    ArchiveWindow &w = *m_form;
     w.ShowFolder(QStringLiteral("Masse"));
     QCOMPARE(w.letterList()->topLevelItemCount(), 250);
     // The first 250 in list order: names 0 to 2 (64 each), then 58 of name 3.
@@ -692,7 +692,7 @@ void TestArchive::previewInWindow()
                                 {{QStringLiteral("ort"), QStringLiteral("Berlin")},
                                  {QStringLiteral("anlagen"), QStringLiteral("Liste\r\nPlan\r\n")}});
     openWindow(*m_db, archiveColumnList(DataMode::Local));
-    TForm5 &w = *m_form;
+    ArchiveWindow &w = *m_form;
     w.letterList()->setCurrentItem(w.letterList()->topLevelItem(0));
     QCOMPARE(w.selectedLetter(), id);
     QVERIFY(w.loadButton()->isEnabled());
@@ -803,7 +803,7 @@ void TestArchive::searchAndLimitOnServer()
         m_server = std::move(db);
     }
     openWindow(*m_server, archiveColumnList(DataMode::Server));
-    TForm5 &w = *m_form;
+    ArchiveWindow &w = *m_form;
     m_fake->enqueue(term);
     w.searchButton()->click();
     QStringList listed = column(w.letterList(), 2);

@@ -9,9 +9,9 @@
 #include "odbcinstall.h"
 #include "program.h"
 #include "session.h"
-#include "tbackupform.h"
-#include "tform1.h"
-#include "tform_edit_emp.h"
+#include "backupwindow.h"
+#include "mainwindow.h"
+#include "recipienteditdialog.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -268,7 +268,7 @@ void TestMainCommands::f1OpensThePageOfTheWindowInFront()
 {
     QTemporaryDir dir;
     Session session(dir.path() + u'/', {});
-    TForm1 main(session);
+    MainWindow main(session);
     ProgramWindows windows(&main);
     main.setProgramWindows(&windows);
 
@@ -293,7 +293,7 @@ void TestMainCommands::f1OpensThePageOfTheWindowInFront()
         window->hide();
     };
 
-    pressF1In(windows.editEmp.get());
+    pressF1In(windows.recipientEdit.get());
     QCOMPARE(opened, QStringList{u"empfaenger.html"_qs});
 
     // A dialog opened over a window has that window's page.
@@ -317,7 +317,7 @@ void TestMainCommands::mainWindowWiring()
 {
     QTemporaryDir dir;
     Session session(dir.path() + u'/', {});
-    TForm1 main(session);
+    MainWindow main(session);
     ProgramWindows windows(&main);
     main.setProgramWindows(&windows);
     main.show();
@@ -342,12 +342,12 @@ void TestMainCommands::mainWindowWiring()
 
     // F1 in another window goes the same way, through the filter the main window installs.
     m_dialogs->clear();
-    windows.editEmp->show();
-    windows.editEmp->activateWindow();
-    QVERIFY(QTest::qWaitForWindowActive(windows.editEmp.get()));
-    QTest::keyClick(windows.editEmp.get(), Qt::Key_F1);
+    windows.recipientEdit->show();
+    windows.recipientEdit->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(windows.recipientEdit.get()));
+    QTest::keyClick(windows.recipientEdit.get(), Qt::Key_F1);
     QCOMPARE(m_dialogs->messageTexts(), QStringList{missing});
-    windows.editEmp->hide();
+    windows.recipientEdit->hide();
     main.activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(&main));
 

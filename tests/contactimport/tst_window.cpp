@@ -4,7 +4,7 @@
 
 #include "fakedialogs.h"
 #include "importdb.h"
-#include "tform6.h"
+#include "importwindow.h"
 
 #include <QDir>
 #include <QFile>
@@ -45,7 +45,7 @@ class TestImportWindow : public QObject
     std::unique_ptr<FakeDialogs> m_dialogs;
     std::unique_ptr<TTivra> m_own;
     std::unique_ptr<TTivra> m_sibling;
-    std::unique_ptr<TForm6> m_form;
+    std::unique_ptr<ImportWindow> m_form;
     QString m_contacts;
     QString m_siblingFile;
     QStringList m_wait; // the message window's calls
@@ -76,7 +76,7 @@ void TestImportWindow::init()
     m_own = std::make_unique<TTivra>();
     m_sibling = std::make_unique<TTivra>();
     QVERIFY(importdb::openOwn(*m_own, path(QStringLiteral("data.zvd"))));
-    m_form = std::make_unique<TForm6>();
+    m_form = std::make_unique<ImportWindow>();
     m_contacts = fixture(QStringLiteral("many.vcf"));
     m_siblingFile = path(QStringLiteral("Faktuna/data/data.zvk"));
     m_wait.clear();
@@ -116,14 +116,14 @@ void TestImportWindow::groupsNotesAndHelp()
     } groups[] = {
         {"GroupOutlook", QStringLiteral("Import aus Microsoft Outlook ™"),
          QStringLiteral("Bitte beachten Sie das nur Kontakte mit einer\ngültigen Adresse importiert werden!"),
-         "btnOutlookImport", QStringLiteral("Import starten"), "btnOutlookHilfe", TForm6::OutlookHelp},
+         "btnOutlookImport", QStringLiteral("Import starten"), "btnOutlookHilfe", ImportWindow::OutlookHelp},
         {"GroupCsv", QStringLiteral("Import von Excel™-basierenden Dateien"),
          QStringLiteral("Bitte beachten Sie das die Datei das richtige\nFormat sowie die Adressfelder richtig ange-\n"
                         "ordnet sind - mehr dazu finden Sie in der Hilfe!"),
-         "btnCsvImport", QStringLiteral("Importieren"), "btnCsvHilfe", TForm6::CsvHelp},
+         "btnCsvImport", QStringLiteral("Importieren"), "btnCsvHilfe", ImportWindow::CsvHelp},
         {"GroupFaktuna", QStringLiteral("Import aus Faktuna Rechnungsprogramm 2011"),
          QStringLiteral("Importiert die in Faktuna Rechnungen vor-\nhandenen Kundendatensätze."), "btnFaktunaImport",
-         QStringLiteral("Import starten"), "btnFaktunaHilfe", TForm6::FaktunaHelp},
+         QStringLiteral("Import starten"), "btnFaktunaHilfe", ImportWindow::FaktunaHelp},
     };
     for (const auto &g : groups) {
         auto *box = m_form->findChild<QGroupBox *>(QString::fromLatin1(g.group));
@@ -140,7 +140,7 @@ void TestImportWindow::groupsNotesAndHelp()
         QCOMPARE(m_dialogs->messages().first().message.buttons, MsgButtons(MsgButton::Ok));
         QCOMPARE(m_dialogs->messages().first().message.text, g.helpText);
     }
-    QVERIFY(TForm6::CsvHelp.contains(QStringLiteral("Firma | Anrede | Name | Straße | Zusatzangaben | Ort | Telefon | Telefax")));
+    QVERIFY(ImportWindow::CsvHelp.contains(QStringLiteral("Firma | Anrede | Name | Straße | Zusatzangaben | Ort | Telefon | Telefax")));
     QCOMPARE(button(*m_form, "btnCsvHilfe")->toolTip(), QStringLiteral("Hilfe"));
     QCOMPARE(button(*m_form, "btnSchliessen")->text(), QStringLiteral("Schließen"));
 }
@@ -273,7 +273,7 @@ void TestImportWindow::faktunaAsksForFolder()
     m_siblingFile = path(QStringLiteral("nirgends/data.zvk"));
     // Cancelled folder dialog: nothing more happens.
     button(*m_form, "btnFaktunaImport")->click();
-    QCOMPARE(m_dialogs->messageTexts(), QStringList{TForm6::NoStandardFolderText});
+    QCOMPARE(m_dialogs->messageTexts(), QStringList{ImportWindow::NoStandardFolderText});
     QCOMPARE(m_dialogs->records().size(), 2);
     QCOMPARE(m_dialogs->records().at(1).kind, Kind::Directory);
     QVERIFY(m_dialogs->records().at(1).caption.startsWith(QStringLiteral("Auswahl Installationsordner")));
@@ -283,7 +283,7 @@ void TestImportWindow::faktunaAsksForFolder()
     m_dialogs->enqueueButton(MsgButton::Ok);
     m_dialogs->enqueue(m_dir.path());
     button(*m_form, "btnFaktunaImport")->click();
-    QCOMPARE(m_dialogs->messageTexts(), (QStringList{TForm6::NoStandardFolderText, TForm6::NoDatabaseText}));
+    QCOMPARE(m_dialogs->messageTexts(), (QStringList{ImportWindow::NoStandardFolderText, ImportWindow::NoDatabaseText}));
 
     // The right folder: its data folder is read.
     QVERIFY(QDir().mkpath(path(QStringLiteral("Faktuna/data"))));
@@ -294,7 +294,7 @@ void TestImportWindow::faktunaAsksForFolder()
     m_dialogs->enqueue(path(QStringLiteral("Faktuna")));
     button(*m_form, "btnFaktunaImport")->click();
     QCOMPARE(m_dialogs->messageTexts(),
-             (QStringList{TForm6::NoStandardFolderText, QStringLiteral("Es wurden 1 Datensätze importiert!")}));
+             (QStringList{ImportWindow::NoStandardFolderText, QStringLiteral("Es wurden 1 Datensätze importiert!")}));
     QCOMPARE(m_dialogs->messages().first().message.icon, MsgIcon::Error);
 }
 

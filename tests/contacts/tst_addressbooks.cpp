@@ -9,11 +9,11 @@
 #include "session.h"
 #include "signature.h"
 #include "testenv.h"
-#include "tform1.h"
-#include "tform2.h"
-#include "tform3.h"
-#include "tform_edit_abs.h"
-#include "tform_edit_emp.h"
+#include "mainwindow.h"
+#include "senderbook.h"
+#include "recipientbook.h"
+#include "sendereditdialog.h"
+#include "recipienteditdialog.h"
 #include "tivra.h"
 #include "tivralistview.h"
 
@@ -84,10 +84,10 @@ class TestAddressBooks : public QObject
     std::unique_ptr<QTemporaryDir> m_dir;
     std::unique_ptr<FakeDialogs> m_dialogs;
     std::unique_ptr<TTivra> m_tivra;
-    std::unique_ptr<Tform_edit_abs> m_editAbs;
-    std::unique_ptr<Tform_edit_emp> m_editEmp;
-    std::unique_ptr<TForm2> m_senders;
-    std::unique_ptr<TForm3> m_recipients;
+    std::unique_ptr<SenderEditDialog> m_editAbs;
+    std::unique_ptr<RecipientEditDialog> m_editEmp;
+    std::unique_ptr<SenderBook> m_senders;
+    std::unique_ptr<RecipientBook> m_recipients;
 
     QString programFolder() const { return m_dir->path() + u'/'; }
 
@@ -97,10 +97,10 @@ class TestAddressBooks : public QObject
         env.tivra = m_tivra.get();
         env.programFolder = programFolder();
         env.lockKeys = [] { return std::optional<AddressBookLockKeys>(AddressBookLockKeys{true, false, true}); };
-        m_editAbs = std::make_unique<Tform_edit_abs>();
-        m_editEmp = std::make_unique<Tform_edit_emp>();
-        m_senders = std::make_unique<TForm2>();
-        m_recipients = std::make_unique<TForm3>();
+        m_editAbs = std::make_unique<SenderEditDialog>();
+        m_editEmp = std::make_unique<RecipientEditDialog>();
+        m_senders = std::make_unique<SenderBook>();
+        m_recipients = std::make_unique<RecipientBook>();
         m_editAbs->setDatabase(m_tivra.get());
         m_editEmp->setDatabase(m_tivra.get());
         m_senders->setEnvironment(env);
@@ -646,7 +646,7 @@ private slots:
         m_dialogs->enqueue(source);
         m_senders->signatureButton()->click();
         QCOMPARE(m_dialogs->messageTexts(),
-                 (QStringList{TForm2::SignatureHintText,
+                 (QStringList{SenderBook::SignatureHintText,
                               u"Die gewählte Unterschrift ist zu groß - sie wird jetzt angepasst!"_qs,
                               u"Die Unterschrift wurde integriert!"_qs}));
         QCOMPARE(m_dialogs->records()[1].kind, FakeDialogs::Kind::OpenFile);
@@ -680,7 +680,7 @@ private slots:
         insertSender(QStringLiteral("Büro"), QStringLiteral("Nora Nett"), QStringLiteral("12345 Ort"));
         insertRecipient(QStringLiteral("Kunde"), QStringLiteral("Frau"), QStringLiteral("Paula Zweite"));
         Session session(programFolder(), {});
-        TForm1 main(session);
+        MainWindow main(session);
         QVERIFY(m_editAbs->load(idOf(u"absender"_qs, u"Nora Nett"_qs).toInt()));
         QVERIFY(m_editEmp->load(idOf(u"empfaenger"_qs, u"Paula Zweite"_qs).toInt()));
         main.takeOverSender(*m_editAbs);

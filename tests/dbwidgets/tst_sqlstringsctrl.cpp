@@ -35,7 +35,7 @@ struct Window {
 
     Window()
     {
-        widget.setObjectName(QStringLiteral("Tform_edit_abs"));
+        widget.setObjectName(QStringLiteral("SenderEditDialog"));
         const std::pair<QWidget *, const char *> named[] = {
             {name, "name"},       {ort, "ort"},     {anrede, "anrede"}, {aktiv, "aktiv"},
             {hinweis, "hinweis"}, {datum, "datum"}, {notiz, "notiz"},   {text, "text"}};

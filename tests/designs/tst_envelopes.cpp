@@ -5,7 +5,7 @@
 #include "cupspdf.h"
 #include "fakedialogs.h"
 #include "fixture.h"
-#include "tform44.h"
+#include "envelopewindow.h"
 
 #include <QDir>
 #include <QListWidget>
@@ -138,7 +138,7 @@ void TestEnvelopes::window_showsFormat0AndRebuilds()
     FakeDialogs fake;
     QPrinter printer; // no queue behind it: every rebuild reports the paper
     printer.setOutputFormat(QPrinter::PdfFormat);
-    TForm44 w;
+    EnvelopeWindow w;
     LetterLayoutInput in = fixtureLetter();
     in.anredeempf = QStringLiteral("Frau");
     int reads = 0;
@@ -177,7 +177,7 @@ void TestEnvelopes::window_paperFailureIsReported()
     FakeDialogs fake;
     QPrinter printer;
     printer.setOutputFormat(QPrinter::PdfFormat);
-    TForm44 w;
+    EnvelopeWindow w;
     w.setEnvironment({[] { return fixtureLetter(); }, &printer});
     w.show();
     QVERIFY(QTest::qWaitForWindowExposed(&w));
@@ -205,7 +205,7 @@ void TestEnvelopes::window_printsThroughCups()
     printer.setPrinterName(queue);
     LetterLayoutInput in = fixtureLetter();
     in.e1 = QStringLiteral("Dr. Umschlag Test");
-    TForm44 w;
+    EnvelopeWindow w;
     w.setEnvironment({[&] { return in; }, &printer});
     w.show();
     QVERIFY(QTest::qWaitForWindowExposed(&w));

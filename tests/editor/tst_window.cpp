@@ -10,9 +10,9 @@
 #include "messagetext.h"
 #include "session.h"
 #include "storedform.h"
-#include "tform1.h"
-#include "tform7.h"
-#include "tform7_spdialog.h"
+#include "mainwindow.h"
+#include "extendededitor.h"
+#include "editorspelldialog.h"
 
 #include <QAbstractTextDocumentLayout>
 #include <QClipboard>
@@ -44,14 +44,14 @@ QAction *action(QObject &parent, const char *name)
     return a;
 }
 
-void setText(TForm7 &form, const QString &text)
+void setText(ExtendedEditor &form, const QString &text)
 {
     form.document()->setPlainText(text);
     QTextCursor c(form.document());
     form.editor()->setTextCursor(c);
 }
 
-void selectRange(TForm7 &form, int from, int to)
+void selectRange(ExtendedEditor &form, int from, int to)
 {
     QTextCursor c(form.document());
     c.setPosition(from);
@@ -123,7 +123,7 @@ private slots:
 
 void TestEditorWindow::frameAndToolBar()
 {
-    TForm7 form;
+    ExtendedEditor form;
     QCOMPARE(form.windowTitle(), QStringLiteral("Bearbeitungsfenster"));
     QVERIFY(form.windowFlags() & Qt::WindowMinimizeButtonHint);
     QVERIFY(!(form.windowFlags() & Qt::WindowMaximizeButtonHint));
@@ -160,7 +160,7 @@ void TestEditorWindow::frameAndToolBar()
 
 void TestEditorWindow::toolBarCommandsChangeTheDocument()
 {
-    TForm7 form;
+    ExtendedEditor form;
     setText(form, QStringLiteral("eins zwei"));
     selectRange(form, 0, 4);
     action(form, "actBold")->trigger();
@@ -187,7 +187,7 @@ void TestEditorWindow::toolBarCommandsChangeTheDocument()
 
 void TestEditorWindow::createTableAsksForItsSize()
 {
-    TForm7 form;
+    ExtendedEditor form;
     setText(form, QString());
     m_dialogs->enqueue(QStringLiteral("drei"));
     action(form, "actTableCreate")->trigger();
@@ -223,7 +223,7 @@ void TestEditorWindow::createTableAsksForItsSize()
 
 void TestEditorWindow::insertPicture()
 {
-    TForm7 form;
+    ExtendedEditor form;
     setText(form, QStringLiteral("ab"));
     m_dialogs->enqueue(QString()); // cancelled
     action(form, "actInsertPicture")->trigger();
@@ -250,7 +250,7 @@ void TestEditorWindow::insertPicture()
 
 void TestEditorWindow::findAndReplaceThroughDialogs()
 {
-    TForm7 form;
+    ExtendedEditor form;
     setText(form, QStringLiteral("Rot und rot und Blau"));
     m_dialogs->enqueue(QStringLiteral("und"));
     action(form, "actFind")->trigger();
@@ -277,7 +277,7 @@ void TestEditorWindow::findAndReplaceThroughDialogs()
 
 void TestEditorWindow::contextMenuEnabling()
 {
-    TForm7 form;
+    ExtendedEditor form;
     setText(form, QStringLiteral("Hallo Welt"));
     const auto items = [](QMenu *menu) {
         QStringList out;
@@ -300,7 +300,7 @@ void TestEditorWindow::contextMenuEnabling()
 
 void TestEditorWindow::contextMenuCommands()
 {
-    TForm7 form;
+    ExtendedEditor form;
     setText(form, QStringLiteral("Hallo Welt"));
     selectRange(form, 6, 10);
     const auto run = [&form](const char *name) {
@@ -335,7 +335,7 @@ void TestEditorWindow::contextMenuCommands()
 
 void TestEditorWindow::tableKeys()
 {
-    TForm7 form;
+    ExtendedEditor form;
     setText(form, QString());
     QTextCursor c(form.document());
     QTextTable *t = editor::insertTable(c, 2, 2);
@@ -357,7 +357,7 @@ void TestEditorWindow::tableKeys()
 
 void TestEditorWindow::zoomScalesTheLayout()
 {
-    TForm7 form;
+    ExtendedEditor form;
     form.resize(1000, 800);
     setText(form, QStringLiteral("Zeile\nZeile\nZeile"));
     const qreal height = form.document()->documentLayout()->documentSize().height();
@@ -394,7 +394,7 @@ void TestEditorWindow::spellDialogPlacement_data()
 void TestEditorWindow::spellDialogPlacement()
 {
     QFETCH(QPoint, word);
-    QTEST(TWPSpDialog::placement(word, QRect(0, 0, 1000, 800), 150), "expected");
+    QTEST(EditorSpellDialog::placement(word, QRect(0, 0, 1000, 800), 150), "expected");
 }
 
 void TestEditorWindow::spellDialogSteps()
@@ -402,12 +402,12 @@ void TestEditorWindow::spellDialogSteps()
     HunspellChecker checker(m_dir.path() + u'/');
     if (!checker.isAvailable())
         QSKIP("no German dictionary installed");
-    TForm7 form;
+    ExtendedEditor form;
     form.setSpellChecker(&checker);
     QVERIFY(action(form, "actSpellCheck")->isEnabled());
     setText(form, QStringLiteral("Das Hauss ist groß und das Gartn ist klein."));
     form.runSimpleSpellCheck();
-    TWPSpDialog *dialog = form.spellDialog();
+    EditorSpellDialog *dialog = form.spellDialog();
     QCOMPARE(dialog->windowTitle(), QStringLiteral("SpellCheck Example"));
     QVERIFY(dialog->isVisible());
     QCOMPARE(dialog->wordField()->text(), QStringLiteral("Hauss"));
@@ -439,11 +439,11 @@ void TestEditorWindow::spellDialogWithNothingLeft()
     HunspellChecker checker(m_dir.path() + u'/');
     if (!checker.isAvailable())
         QSKIP("no German dictionary installed");
-    TForm7 form;
+    ExtendedEditor form;
     form.setSpellChecker(&checker);
     setText(form, QStringLiteral("Das Haus ist groß."));
     form.runSimpleSpellCheck();
-    TWPSpDialog *dialog = form.spellDialog();
+    EditorSpellDialog *dialog = form.spellDialog();
     // Showing with nothing to do keeps it open, with empty fields.
     QVERIFY(dialog->isVisible());
     QVERIFY(dialog->wordField()->text().isEmpty());
@@ -520,8 +520,8 @@ void TestEditorWindow::handOver()
     Clock::setFixed(QDateTime(QDate(2024, 3, 5), QTime(9, 30)));
     QTemporaryDir dir;
     Session session(dir.path() + u'/', QStringList{});
-    TForm1 main(session);
-    TForm7 form;
+    MainWindow main(session);
+    ExtendedEditor form;
     form.setMainWindow(&main);
     form.setSpellChecker(main.spellChecker());
     main.setExtendedEditor(&form, form.document());

@@ -7,7 +7,7 @@
 #include "fakedialogs.h"
 #include "filelock.h"
 #include "restart.h"
-#include "tbackupform.h"
+#include "backupwindow.h"
 
 #include <QApplication>
 #include <QDeadlineTimer>
@@ -245,7 +245,7 @@ struct Recorder {
     QStringList events;
     ProgramStart restartedWith;
     QList<bool> buttonsEnabledWhileClosing;
-    BackupEnvironment environment(const QString &root, Tbackupform *form)
+    BackupEnvironment environment(const QString &root, BackupWindow *form)
     {
         BackupEnvironment env;
         env.programFolder = root;
@@ -269,7 +269,7 @@ struct Recorder {
     }
 };
 
-bool allButtonsEnabled(Tbackupform &form)
+bool allButtonsEnabled(BackupWindow &form)
 {
     const auto buttons = form.findChildren<QPushButton *>();
     return buttons.size() == 3 &&
@@ -702,7 +702,7 @@ void TstBackup::unsafeEntryNames()
 
 void TstBackup::windowTexts()
 {
-    Tbackupform form;
+    BackupWindow form;
     QCOMPARE(form.windowTitle(), u"Sicherungen"_s);
     QVERIFY(form.windowFlags() & Qt::WindowCloseButtonHint);
     QVERIFY(!(form.windowFlags() & (Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint)));
@@ -711,8 +711,8 @@ void TstBackup::windowTexts()
     QCOMPARE(group->title(), u"Backups erstelllen"_s);
     auto *label = group->findChild<QLabel *>();
     QVERIFY(label);
-    QCOMPARE(label->text(), QString(Tbackupform::GroupText).replace(u"\r\n"_s, u"\n"_s));
-    QVERIFY(Tbackupform::GroupText.startsWith(
+    QCOMPARE(label->text(), QString(BackupWindow::GroupText).replace(u"\r\n"_s, u"\n"_s));
+    QVERIFY(BackupWindow::GroupText.startsWith(
         u"In regelmäßigen Abständen sollten Sie von Ihrer Datenbank \r\n"_s));
 
     const QList<QPair<QString, QString>> buttons = {
@@ -758,7 +758,7 @@ void TstBackup::backupThroughWindow()
     makeProgramFolder(root);
 
     FakeDialogs dialogs;
-    Tbackupform form;
+    BackupWindow form;
     Recorder rec;
     form.setEnvironment(rec.environment(root, &form));
     form.show();
@@ -797,7 +797,7 @@ void TstBackup::backupRefusesExistingFile()
     writeFile(existing, "alte Sicherung");
 
     FakeDialogs dialogs;
-    Tbackupform form;
+    BackupWindow form;
     Recorder rec;
     form.setEnvironment(rec.environment(root, &form));
     // The save dialog has asked its own question and the user agreed: then comes the refusal.
@@ -836,7 +836,7 @@ void TstBackup::cancelChangesNothing()
     const auto before = snapshot(root);
 
     FakeDialogs dialogs;
-    Tbackupform form;
+    BackupWindow form;
     Recorder rec;
     form.setEnvironment(rec.environment(root, &form));
     if (answerFile) {
@@ -882,7 +882,7 @@ void TstBackup::restoreThroughWindow()
     writeFile(root + u"/data.zvd"_s, "nach der Sicherung");
 
     FakeDialogs dialogs;
-    Tbackupform form;
+    BackupWindow form;
     Recorder rec;
     form.setEnvironment(rec.environment(root, &form));
     dialogs.enqueue(archive);
@@ -928,7 +928,7 @@ void TstBackup::restoreRefusedWhileDataFileInUse()
 
     {
         FakeDialogs dialogs;
-        Tbackupform form;
+        BackupWindow form;
         Recorder rec;
         form.setEnvironment(rec.environment(root, &form));
         dialogs.enqueue(archive);
@@ -968,7 +968,7 @@ void TstBackup::failuresReopenConnections()
 
     {
         FakeDialogs dialogs;
-        Tbackupform form;
+        BackupWindow form;
         Recorder rec;
         form.setEnvironment(rec.environment(root, &form));
         dialogs.enqueue(archive);
@@ -988,7 +988,7 @@ void TstBackup::failuresReopenConnections()
     }
     {
         FakeDialogs dialogs;
-        Tbackupform form;
+        BackupWindow form;
         Recorder rec;
         form.setEnvironment(rec.environment(root, &form));
         const QString nowhere = tmp.filePath(u"fehlt/Quillo-backup.zip"_s);
@@ -1014,13 +1014,13 @@ void TstBackup::progressBarsSwapRoles()
         writeFile(root + u"/unterschriften/gross%1.jpg"_s.arg(i), noise(600000, 20 + i));
     const QString archive = tmp.filePath(u"sicherung.zip"_s);
 
-    auto history = [](Tbackupform &form, const char16_t *name, BarHistory &h) {
+    auto history = [](BackupWindow &form, const char16_t *name, BarHistory &h) {
         auto *bar = form.findChild<QProgressBar *>(QString::fromUtf16(name));
         QObject::connect(bar, &QProgressBar::valueChanged, [&h](int v) { h.values << v; });
     };
     for (const bool restoring : {false, true}) {
         FakeDialogs dialogs;
-        Tbackupform form;
+        BackupWindow form;
         Recorder rec;
         form.setEnvironment(rec.environment(root, &form));
         BarHistory upper, lower;
@@ -1077,7 +1077,7 @@ int main(int argc, char **argv)
         writeFile(root + u"/data.zvd"_s, "Briefe");
         FakeDialogs dialogs;
         dialogs.enqueue(tmp.filePath(u"sicherung.zip"_s));
-        Tbackupform form;
+        BackupWindow form;
         Recorder rec;
         form.setEnvironment(rec.environment(root, &form));
         form.createBackup();

@@ -4,9 +4,9 @@
 
 #include "clock.h"
 #include "fakedialogs.h"
-#include "tform_mainwindow_update.h"
-#include "tform_message.h"
-#include "tform_updateinfo.h"
+#include "updatewindow.h"
+#include "waitnote.h"
+#include "updateinfodialog.h"
 #include "updatepage.h"
 #include "updatesignature.h"
 #include "webupdate.h"
@@ -129,7 +129,7 @@ public:
     InfoAnswer(QWidget *updateWindow, bool ok)
     {
         connect(&m_poll, &QTimer::timeout, this, [this, updateWindow, ok] {
-            auto *info = updateWindow->findChild<Tform_UpdateInfo *>();
+            auto *info = updateWindow->findChild<UpdateInfoDialog *>();
             if (!info || !info->isVisible())
                 return;
             m_poll.stop();
@@ -210,7 +210,7 @@ private:
     QByteArray sign(const QString &signer, const QString &form = QStringLiteral("DER"),
                     const QString &chain = {});
     QByteArray readPki(const QString &name) const;
-    void wire(Tform_MainWindow_update &window, Tform_Message *message, const QUrl &page);
+    void wire(UpdateWindow &window, WaitNote *message, const QUrl &page);
     void serveGoodUpdate(const QByteArray &version = "6.8");
     QString clientPath() const { return m_tmp->filePath(kClientFile); }
 
@@ -348,7 +348,7 @@ void TestUpdate::cleanup()
     Clock::setFixed({});
 }
 
-void TestUpdate::wire(Tform_MainWindow_update &window, Tform_Message *message, const QUrl &page)
+void TestUpdate::wire(UpdateWindow &window, WaitNote *message, const QUrl &page)
 {
     UpdateWiring w;
     w.pageAddress = page;
@@ -581,8 +581,8 @@ void TestUpdate::fullUpdate()
     }
 
     FakeDialogs dialogs;
-    Tform_Message message;
-    Tform_MainWindow_update window;
+    WaitNote message;
+    UpdateWindow window;
     wire(window, &message, m_server->url(u"/updatefiles/quillo_6.html"_s));
     window.show();
 
@@ -698,8 +698,8 @@ void TestUpdate::pageRefused()
     m_server->routes["/files/setup.bin.p7s"] = Route{200, m_signatures[u"code"_s]};
 
     FakeDialogs dialogs;
-    Tform_Message message;
-    Tform_MainWindow_update window;
+    WaitNote message;
+    UpdateWindow window;
     wire(window, &message, address);
     window.show();
     window.runUpdateCheck();
@@ -720,8 +720,8 @@ void TestUpdate::noNewerVersion()
 {
     serveGoodUpdate("6.7.1");
     FakeDialogs dialogs;
-    Tform_Message message;
-    Tform_MainWindow_update window;
+    WaitNote message;
+    UpdateWindow window;
     wire(window, &message, m_server->url(u"/updatefiles/quillo_6.html"_s));
     window.runUpdateCheck();
 
@@ -740,8 +740,8 @@ void TestUpdate::notConfigured()
              QUrl(u"https://updates.firma.test/notella.html"_s));
 
     FakeDialogs dialogs;
-    Tform_Message message;
-    Tform_MainWindow_update window;
+    WaitNote message;
+    UpdateWindow window;
     wire(window, &message, QUrl());
     window.show();
     auto *note = window.findChild<QLabel *>(u"lblNichtEingerichtet"_s);
@@ -789,8 +789,8 @@ void TestUpdate::userStops()
     FakeDialogs dialogs;
     for (int a : answers)
         dialogs.enqueueButton(MsgButton(a));
-    Tform_Message message;
-    Tform_MainWindow_update window;
+    WaitNote message;
+    UpdateWindow window;
     wire(window, &message, m_server->url(u"/updatefiles/quillo_6.html"_s));
     window.show();
     InfoAnswer info(&window, infoOk);
@@ -820,8 +820,8 @@ void TestUpdate::programStaysOpen()
     serveGoodUpdate();
     m_programEnds = false;
     FakeDialogs dialogs;
-    Tform_Message message;
-    Tform_MainWindow_update window;
+    WaitNote message;
+    UpdateWindow window;
     wire(window, &message, m_server->url(u"/updatefiles/quillo_6.html"_s));
     window.show();
     dialogs.enqueueButton(MsgButton::Yes);
@@ -876,8 +876,8 @@ void TestUpdate::downloadRefused()
         m_server->routes["/files/setup.bin.p7s"] = Route{200, m_signatures.value(signer)};
 
     FakeDialogs dialogs;
-    Tform_Message message;
-    Tform_MainWindow_update window;
+    WaitNote message;
+    UpdateWindow window;
     wire(window, &message, m_server->url(u"/updatefiles/quillo_6.html"_s));
     window.show();
     InfoAnswer info(&window, true);

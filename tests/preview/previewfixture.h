@@ -4,7 +4,7 @@
 
 #include "fakedialogs.h"
 #include "letterdocument.h"
-#include "tform4.h"
+#include "previewwindow.h"
 
 #include <QPrinter>
 #include <QDir>
@@ -81,7 +81,7 @@ struct Preview {
     QPrinter printer{QPrinter::HighResolution};
     notella::LetterLayoutInput in = letter();
     QStringList opened;
-    TForm4 form;
+    PreviewWindow form;
 
     Preview()
     {
@@ -90,7 +90,7 @@ struct Preview {
         printer.setOutputFileName(path(QStringLiteral("printed.pdf")));
         QDir(folder.path()).mkdir(QStringLiteral("program"));
         QDir(folder.path()).mkdir(QStringLiteral("desktop"));
-        TForm4::Environment env;
+        PreviewWindow::Environment env;
         env.letter = [this] { return in; };
         env.printer = &printer;
         env.programFolder = path(QStringLiteral("program/"));

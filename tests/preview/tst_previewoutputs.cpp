@@ -422,7 +422,7 @@ private slots:
         p.printer.setOutputFormat(QPrinter::NativeFormat);
         p.printer.setPrinterName(queue);
         p.printer.setCopyCount(1);
-        TForm4::Environment env;
+        PreviewWindow::Environment env;
         env.letter = [&p] { return p.in; };
         env.printer = &p.printer;
         env.programFolder = p.path(QStringLiteral("program/"));

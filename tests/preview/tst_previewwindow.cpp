@@ -42,7 +42,7 @@ QString pdfText(const QString &file)
     return QString::fromUtf8(p.readAllStandardOutput());
 }
 
-void chooseSize(TForm4 &form, int size)
+void chooseSize(PreviewWindow &form, int size)
 {
     QComboBox *box = form.fontSizeBox();
     const int index = box->findText(QString::number(size));
@@ -51,7 +51,7 @@ void chooseSize(TForm4 &form, int size)
     emit box->activated(index);
 }
 
-void chooseName(TForm4 &form, const QString &name)
+void chooseName(PreviewWindow &form, const QString &name)
 {
     QFontComboBox *box = form.fontNameBox();
     box->setEditText(name);
@@ -71,7 +71,7 @@ private slots:
     {
         FakeDialogs fake;
         Preview p;
-        TForm4 &f = p.form;
+        PreviewWindow &f = p.form;
         QCOMPARE(f.windowTitle(), QStringLiteral("Druckvorschau"));
         QCOMPARE(f.designList()->count(), 7);
         QCOMPARE(f.designList()->item(0)->text(), QStringLiteral("Standarddesign - nur links"));

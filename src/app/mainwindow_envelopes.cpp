@@ -1,0 +1,24 @@
+#include "mainwindow.h"
+
+#include "letterlayoutinput.h"
+#include "maincommands.h"
+#include "program.h"
+#include "envelopewindow.h"
+
+#include <QToolButton>
+
+void MainWindow::wireEnvelopes(notella::ProgramWindows &windows)
+{
+    EnvelopeWindow *envelopes = windows.envelopes.get();
+    EnvelopeWindow::Environment env;
+    env.letter = [this] { return notella::layoutInputFromMainWindow(*this); };
+    envelopes->setEnvironment(std::move(env));
+    m_ribbon.umschlaege->setEnabled(true);
+    connect(m_ribbon.umschlaege, &QToolButton::clicked, this, [this, envelopes] {
+        if (!notella::envelopeRecipientPresent(letter()))
+            return;
+        hide();
+        envelopes->exec();
+        show();
+    });
+}

@@ -1,0 +1,524 @@
+#include "archivewindow.h"
+
+#include "archivepreview.h"
+#include "archivesql.h"
+#include "clock.h"
+#include "dialogs.h"
+#include "germanorder.h"
+#include "qtstatuspanel.h"
+#include "sqlstrings.h"
+#include "startupstatus.h"
+#include "tivra.h"
+#include "tivralistview.h"
+
+#include <QApplication>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QMenu>
+#include <QSignalBlocker>
+#include <QSplitter>
+#include <QStatusBar>
+#include <QTabWidget>
+#include <QTimer>
+#include <QToolButton>
+#include <QTreeWidget>
+#include <QVBoxLayout>
+
+using notella::dialogs;
+namespace archive = notella::archive;
+
+const QString ArchiveWindow::CabinetText = QStringLiteral("Aktenschrank (alle Schreiben)");
+const QString ArchiveWindow::DeleteLetterQuestion = QStringLiteral("Soll das Schreiben wirklich gelöscht werden!?");
+const QString ArchiveWindow::FolderDeletedText = QStringLiteral("Aktenordner gelöscht!");
+const QString ArchiveWindow::FolderNotDeletableText =
+    QStringLiteral("Dieser Aktenordner kann nicht gelöscht werden!");
+const QString ArchiveWindow::NewFolderTitle = QStringLiteral("Bitte den Aktenordner angeben!");
+const QString ArchiveWindow::NewFolderPrompt =
+    QStringLiteral("Bitte geben Sie den neuen Namen des Aktenordners an!");
+const QString ArchiveWindow::SearchTitle = QStringLiteral("Dokumentensuche");
+const QString ArchiveWindow::SearchPrompt = QStringLiteral("Bitte Suchbegriff(e) eingeben!");
+
+namespace
+{
+
+const QStringList ListColumns = {QStringLiteral("uebersichtdokempf"), QStringLiteral("datum"),
+                                 QStringLiteral("betreff")};
+const QStringList ListCaptions = {QStringLiteral("Empfänger"), QStringLiteral("Datum"),
+                                  QStringLiteral("Grund des Schreibens")};
+// The widths of the first fill after the window is shown.
+const QList<int> ShowWidths = {130, 80, 210};
+
+// Tells the user what failed, with the database's reason when it gives one.
+void reportFailure(TTivra *db, const QString &text)
+{
+    const QString reason = db && db->DBConnection() ? db->DBConnection()->LastError.msg : QString();
+    dialogs().error(QApplication::applicationName(),
+                    reason.isEmpty() ? text : text + QStringLiteral("\n\n") + reason);
+}
+
+QLabel *statusPanel(QStatusBar *bar, const QString &objectName, const QString &description, bool permanent)
+{
+    auto *panel = new QLabel(bar);
+    panel->setObjectName(objectName);
+    // No fixed name: a screen reader then reads the panel's text, and hears of
+    // each change; what the panel shows is its description.
+    panel->setAccessibleDescription(description);
+    if (permanent) {
+        panel->setMinimumWidth(60);
+        panel->setAlignment(Qt::AlignCenter);
+        bar->addPermanentWidget(panel);
+    } else {
+        bar->addWidget(panel, 1);
+    }
+    return panel;
+}
+
+QToolButton *captionButton(QWidget *parent, const QString &objectName, const QString &text,
+                           const QString &name)
+{
+    auto *button = new QToolButton(parent);
+    button->setObjectName(objectName);
+    button->setText(text);
+    button->setAccessibleName(name);
+    button->setToolTip(name);
+    button->setAutoRaise(true);
+    return button;
+}
+
+} // namespace
+
+ArchiveWindow::ArchiveWindow(QWidget *parent) : QDialog(parent)
+{
+    setObjectName(QStringLiteral("ArchiveWindow"));
+    setWindowTitle(QStringLiteral("Dokumentenverwaltung"));
+    setAccessibleName(windowTitle());
+    notella::setStartupStatus(QStringLiteral("Lade Dokumente ..."));
+    // The ribbon's caption row with its own buttons replaces the system caption bar.
+    setWindowFlag(Qt::FramelessWindowHint, true);
+    setWindowState(Qt::WindowMaximized);
+    resize(1100, 750);
+
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+
+    auto *captionRow = new QWidget(this);
+    captionRow->setObjectName(QStringLiteral("captionRow"));
+    auto *captionLayout = new QHBoxLayout(captionRow);
+    captionLayout->setContentsMargins(8, 2, 2, 2);
+    auto *caption = new QLabel(windowTitle(), captionRow);
+    caption->setObjectName(QStringLiteral("caption"));
+    caption->setAccessibleName(windowTitle());
+    QFont captionFont = caption->font();
+    captionFont.setBold(true);
+    caption->setFont(captionFont);
+    captionLayout->addWidget(caption, 1, Qt::AlignCenter);
+    auto *minimise = captionButton(captionRow, QStringLiteral("captionMinimise"), QStringLiteral("_"),
+                                   QStringLiteral("Minimieren"));
+    auto *closeBox = captionButton(captionRow, QStringLiteral("captionClose"), QStringLiteral("✕"),
+                                   QStringLiteral("Schließen"));
+    captionLayout->addWidget(minimise);
+    captionLayout->addWidget(closeBox);
+    connect(minimise, &QToolButton::clicked, this, &QWidget::showMinimized);
+    connect(closeBox, &QToolButton::clicked, this, &QDialog::reject);
+    layout->addWidget(captionRow);
+
+    m_ribbon = new QTabWidget(this);
+    m_ribbon->setObjectName(QStringLiteral("ribbon"));
+    m_ribbon->setAccessibleName(QStringLiteral("Menüband"));
+    auto *page = new QWidget(m_ribbon);
+    page->setObjectName(QStringLiteral("pageStandard"));
+    page->setAccessibleName(QStringLiteral("Standard"));
+    auto *pageLayout = new QHBoxLayout(page);
+    pageLayout->setContentsMargins(6, 4, 6, 4);
+    pageLayout->setSpacing(4);
+    pageLayout->addStretch();
+    m_ribbon->addTab(page, QStringLiteral("Standard"));
+    m_ribbon->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+    layout->addWidget(m_ribbon);
+
+    m_btnLoad = addRibbonButton(
+        QStringLiteral("btnLaden"), QStringLiteral("Schreiben laden"),
+        QStringLiteral("Öffnet das in der Liste ausgewählte Schreiben und kehrt zum Hauptfenster zurück."));
+    m_btnDelete =
+        addRibbonButton(QStringLiteral("btnLoeschen"), QStringLiteral("Schreiben löschen"),
+                        QStringLiteral("Löscht den in der Liste ausgewählten Eintrag aus der Datenbank."));
+    m_btnSearch =
+        addRibbonButton(QStringLiteral("btnSuchen"), QStringLiteral("Schreiben suchen"),
+                        QStringLiteral("Öffnet einen Suchdialog womit Sie in den gespeicherten Dokumenten "
+                                       "nach einem Begriff Ihrer Wahl suchen können."));
+    m_btnNewFolder =
+        addRibbonButton(QStringLiteral("btnOrdnerAnlegen"), QStringLiteral("Dokumentenordner anlegen"),
+                        QStringLiteral("Legt einen neuen Ordner im Aktenschrank an in dem Ihre Dokumente "
+                                       "übersichtlich abgelegt werden können."));
+    m_btnClose =
+        addRibbonButton(QStringLiteral("btnSchliessen"), QStringLiteral("Schliessen"),
+                        QStringLiteral("Schließt diese Verwaltung und kehrt zum Hauptfenster zurück."));
+    connect(m_btnLoad, &QToolButton::clicked, this, &ArchiveWindow::loadSelected);
+    connect(m_btnDelete, &QToolButton::clicked, this, &ArchiveWindow::deleteSelected);
+    connect(m_btnSearch, &QToolButton::clicked, this, &ArchiveWindow::searchLetters);
+    connect(m_btnNewFolder, &QToolButton::clicked, this, &ArchiveWindow::createFolder);
+    connect(m_btnClose, &QToolButton::clicked, this, &QDialog::reject);
+
+    m_splitter = new QSplitter(Qt::Horizontal, this);
+    m_splitter->setObjectName(QStringLiteral("splitter"));
+    m_splitter->setChildrenCollapsible(false);
+    auto *column = new QWidget(m_splitter);
+    column->setObjectName(QStringLiteral("leftColumn"));
+    column->setFixedWidth(431);
+    auto *columnLayout = new QVBoxLayout(column);
+    columnLayout->setContentsMargins(0, 0, 0, 0);
+    columnLayout->setSpacing(2);
+
+    m_tree = new QTreeWidget(column);
+    m_tree->setObjectName(QStringLiteral("TreeView1"));
+    m_tree->setAccessibleName(QStringLiteral("Aktenordner"));
+    m_tree->setHeaderHidden(true);
+    m_tree->setFixedHeight(180);
+    m_tree->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    m_tree->setSelectionMode(QAbstractItemView::SingleSelection);
+    // The chosen folder stays marked while the list has the focus.
+    QPalette treePalette = m_tree->palette();
+    treePalette.setColor(QPalette::Inactive, QPalette::Highlight,
+                         treePalette.color(QPalette::Active, QPalette::Highlight));
+    treePalette.setColor(QPalette::Inactive, QPalette::HighlightedText,
+                         treePalette.color(QPalette::Active, QPalette::HighlightedText));
+    m_tree->setPalette(treePalette);
+    m_tree->setContextMenuPolicy(Qt::CustomContextMenu);
+    columnLayout->addWidget(m_tree);
+
+    m_list = new TTivraListView(column);
+    m_list->setObjectName(QStringLiteral("ListView1"));
+    m_list->setAccessibleName(QStringLiteral("Schreiben"));
+    m_list->SetGridLines(true);
+    m_list->setRootIsDecorated(false);
+    m_list->setSelectionBehavior(QAbstractItemView::SelectRows);
+    m_list->setSelectionMode(QAbstractItemView::SingleSelection);
+    m_list->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    m_list->setMouseTracking(true);
+    m_list->viewport()->setCursor(Qt::PointingHandCursor);
+    m_list->setContextMenuPolicy(Qt::CustomContextMenu);
+    m_list->installEventFilter(this);
+    columnLayout->addWidget(m_list, 1);
+
+    m_preview = new archive::ArchivePreviewView(m_splitter);
+    m_splitter->addWidget(column);
+    m_splitter->addWidget(m_preview);
+    m_splitter->setStretchFactor(1, 1);
+    layout->addWidget(m_splitter, 1);
+
+    m_treeMenu = new QMenu(this);
+    m_treeMenu->setObjectName(QStringLiteral("treeMenu"));
+    QAction *newFolder = m_treeMenu->addAction(QStringLiteral("einen neuen Aktenordner anlegen"));
+    newFolder->setObjectName(QStringLiteral("miOrdnerAnlegen"));
+    QAction *dropFolder = m_treeMenu->addAction(QStringLiteral("ausgewählten Aktenordner löschen"));
+    dropFolder->setObjectName(QStringLiteral("miOrdnerLoeschen"));
+    connect(newFolder, &QAction::triggered, this, &ArchiveWindow::createFolder);
+    connect(dropFolder, &QAction::triggered, this, &ArchiveWindow::deleteSelectedFolder);
+    connect(m_tree, &QWidget::customContextMenuRequested, this,
+            [this](const QPoint &pos) { m_treeMenu->popup(m_tree->viewport()->mapToGlobal(pos)); });
+
+    m_listMenu = new QMenu(this);
+    m_listMenu->setObjectName(QStringLiteral("listMenu"));
+    connect(m_list, &QWidget::customContextMenuRequested, this,
+            [this](const QPoint &pos) { m_listMenu->popup(m_list->viewport()->mapToGlobal(pos)); });
+
+    connect(m_tree, &QTreeWidget::itemSelectionChanged, this, &ArchiveWindow::folderSelectionChanged);
+    connect(m_list, &TTivraListView::OnSelectItemEx, this,
+            [this](QTreeWidgetItem *, bool selected, int key) { letterSelectionChanged(selected, key); });
+    connect(m_list, &QTreeWidget::itemDoubleClicked, this, &ArchiveWindow::loadSelected);
+
+    auto *bar = new QStatusBar(this);
+    bar->setObjectName(QStringLiteral("statusBar"));
+    bar->setAccessibleName(QStringLiteral("Statuszeile"));
+    bar->setSizeGripEnabled(false);
+    m_sbText = statusPanel(bar, QStringLiteral("sbText"), QStringLiteral("Statustext"), false);
+    m_sbCaps = statusPanel(bar, QStringLiteral("sbCaps"), QStringLiteral("Caps Lock"), true);
+    m_sbNum = statusPanel(bar, QStringLiteral("sbNum"), QStringLiteral("Num Lock"), true);
+    m_sbScroll = statusPanel(bar, QStringLiteral("sbScroll"), QStringLiteral("Scroll Lock"), true);
+    m_sbDate = statusPanel(bar, QStringLiteral("sbDatum"), QStringLiteral("Datum"), true);
+    layout->addWidget(bar);
+
+    m_clock = new QTimer(this);
+    m_clock->setInterval(1000);
+    connect(m_clock, &QTimer::timeout, this, &ArchiveWindow::updateStatusBar);
+
+    setLetterButtonsEnabled(false);
+}
+
+ArchiveWindow::~ArchiveWindow() = default;
+
+void ArchiveWindow::setEnvironment(notella::ArchiveEnvironment environment)
+{
+    m_env = std::move(environment);
+    m_list->SetTivra(m_env.tivra);
+}
+
+QToolButton *ArchiveWindow::addRibbonButton(const QString &objectName, const QString &caption, const QString &hint)
+{
+    QWidget *page = m_ribbon->widget(0);
+    auto *button = new QToolButton(page);
+    button->setObjectName(objectName);
+    button->setText(caption);
+    button->setAccessibleName(caption);
+    button->setToolTip(hint);
+    button->setStatusTip(hint);
+    button->setAccessibleDescription(hint);
+    button->setAutoRaise(true);
+    button->setMinimumWidth(100);
+    button->setMinimumHeight(40);
+    auto *pageLayout = static_cast<QHBoxLayout *>(page->layout());
+    pageLayout->insertWidget(pageLayout->count() - 1, button); // before the closing stretch
+    return button;
+}
+
+QTreeWidgetItem *ArchiveWindow::cabinetNode() const
+{
+    return m_tree->topLevelItem(0);
+}
+
+int ArchiveWindow::selectedLetter() const
+{
+    return m_list->GetSelItem();
+}
+
+void ArchiveWindow::setLetterButtonsEnabled(bool on)
+{
+    m_btnDelete->setEnabled(on);
+    m_btnLoad->setEnabled(on);
+}
+
+void ArchiveWindow::showEvent(QShowEvent *event)
+{
+    QDialog::showEvent(event);
+    if (event->spontaneous())
+        return; // restored from minimised: nothing is rebuilt
+    setLetterButtonsEnabled(false);
+    ReloadFolders();
+    fillList(archive::folderSelect(m_env.archiveColumns, archive::generalFolder(),
+                                   m_env.tivra ? m_env.tivra->DBType() : db_MSAccess),
+             ShowWidths);
+    updateStatusBar();
+    m_clock->start();
+}
+
+void ArchiveWindow::hideEvent(QHideEvent *event)
+{
+    if (!event->spontaneous())
+        m_clock->stop();
+    QDialog::hideEvent(event);
+}
+
+bool ArchiveWindow::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == m_list && event->type() == QEvent::KeyPress &&
+        static_cast<QKeyEvent *>(event)->key() == Qt::Key_Delete) {
+        deleteSelected();
+        return true;
+    }
+    return QDialog::eventFilter(watched, event);
+}
+
+void ArchiveWindow::ReloadFolders()
+{
+    TDBRecordsets folders;
+    if (m_env.tivra) {
+        TTivraSQLStrings statement;
+        statement.SetTivra(m_env.tivra);
+        statement.SetSQLTyp(st_SELECT);
+        statement.SetSQLString({QStringLiteral("SELECT distinct * FROM schubkasten") +
+                                GermanOrder::orderBy({QStringLiteral("gruppe")}, m_env.tivra->DBType())});
+        // A failed SELECT hands back the previous statement's rows: they are no folders.
+        if (!statement.LoadSQLEx({}, folders)) {
+            folders.ClearRecordset();
+            reportFailure(m_env.tivra, QStringLiteral("Die Aktenordner konnten nicht gelesen werden!"));
+        }
+    }
+
+    m_listMenu->clear();
+    QAction *heading = m_listMenu->addAction(QStringLiteral("In den Ordner kopieren:"));
+    heading->setObjectName(QStringLiteral("miKopierenNach"));
+    m_listMenu->addSeparator();
+
+    const QSignalBlocker blocker(m_tree);
+    m_tree->clear();
+    auto *cabinet = new QTreeWidgetItem(m_tree, {CabinetText});
+    cabinet->setData(0, Qt::AccessibleTextRole, CabinetText);
+    for (int row = 0; row < folders.Rows(); ++row) {
+        const QString name = folders.GetValue(row, QStringLiteral("gruppe"));
+        QAction *item = m_listMenu->addAction(name);
+        connect(item, &QAction::triggered, this, [this, name] { moveSelectedTo(name); });
+        new QTreeWidgetItem(cabinet, {name});
+    }
+    cabinet->setExpanded(true);
+}
+
+void ArchiveWindow::fillList(const QString &select, const QList<int> &widths)
+{
+    // Emptying the list reports deselections; they are no choice of the user.
+    const QSignalBlocker blocker(m_list);
+    m_list->LoadSQL(select, widths, ListColumns, ListCaptions, QStringLiteral("id"));
+}
+
+void ArchiveWindow::ShowFolder(const std::optional<QString> &folder)
+{
+    const TTivraTyp kind = m_env.tivra ? m_env.tivra->DBType() : db_MSAccess;
+    fillList(archive::folderSelect(m_env.archiveColumns, folder, kind),
+             archive::proportionalWidths(m_list->width()));
+}
+
+void ArchiveWindow::folderSelectionChanged()
+{
+    const QList<QTreeWidgetItem *> selected = m_tree->selectedItems();
+    if (selected.isEmpty())
+        return;
+    QTreeWidgetItem *node = selected.first();
+    ShowFolder(node == cabinetNode() ? std::nullopt : std::optional<QString>(node->text(0)));
+}
+
+void ArchiveWindow::letterSelectionChanged(bool selected, int key)
+{
+    setLetterButtonsEnabled(true);
+    // Moving the selection reports the old row's deselection first; only the
+    // last change is previewed.
+    if (!selected && !m_list->selectedItems().isEmpty())
+        return;
+    BuildArchivePreview(key);
+}
+
+void ArchiveWindow::BuildArchivePreview(int id)
+{
+    if (!m_env.tivra)
+        return;
+    TTivra &db = *m_env.tivra;
+    if (!db.DB_SELECT(QStringLiteral("SELECT * FROM dokumente WHERE id=") + QString::number(id)))
+        return;
+    const TDBRecordsets &row = db.Recordset;
+    notella::setPanelText(m_sbText, QStringLiteral("Empfänger: ") + row.GetValue(0, QStringLiteral("e0")) +
+                                        u' ' + row.GetValue(0, QStringLiteral("e1")));
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    QTextDocument &doc = *m_preview->document();
+    archive::buildPreviewDocument(doc, archive::previewLines(row));
+    archive::applyPreviewFont(doc, m_env.letterFont ? m_env.letterFont() : QString());
+    m_preview->formatPages();
+    QApplication::restoreOverrideCursor();
+}
+
+void ArchiveWindow::loadSelected()
+{
+    const int id = selectedLetter();
+    if (id > 0) {
+        const bool saved = !m_env.saveOpenLetter || m_env.saveOpenLetter();
+        if (saved && m_env.loadLetter)
+            m_env.loadLetter(id);
+    }
+    accept();
+}
+
+void ArchiveWindow::deleteSelected()
+{
+    const int id = selectedLetter();
+    if (id <= 0 || !m_env.tivra)
+        return;
+    notella::MessageRequest question;
+    question.icon = notella::MsgIcon::Warning;
+    question.caption = QApplication::applicationName();
+    question.text = DeleteLetterQuestion;
+    question.buttons = notella::MsgButton::Yes | notella::MsgButton::No;
+    if (dialogs().message(question) != notella::MsgButton::Yes)
+        return;
+    TTivraSQLStrings statement;
+    statement.SetTivra(m_env.tivra);
+    statement.SetSQLTyp(st_COMMAND);
+    statement.SetSQLString({QStringLiteral("DELETE FROM dokumente  WHERE ID=%d")});
+    if (!statement.LoadSQL({id}))
+        reportFailure(m_env.tivra, QStringLiteral("Das Schreiben konnte nicht gelöscht werden!"));
+    setLetterButtonsEnabled(false);
+    ShowFolder(archive::generalFolder());
+}
+
+void ArchiveWindow::moveSelectedTo(const QString &target)
+{
+    // A copy: the menu item that holds the name is rebuilt below.
+    const QString folder = target;
+    const int id = selectedLetter();
+    if (id <= 0 || !m_env.tivra)
+        return;
+    TTivra &db = *m_env.tivra;
+    // Another workstation may have deleted the folder since the menu was filled: a
+    // letter filed in a missing folder would show in none.
+    if (!db.DB_SELECT(archive::folderExistsSelect(folder, db.DBType()))) {
+        reportFailure(&db, QStringLiteral("Das Schreiben konnte nicht verschoben werden!"));
+        return;
+    }
+    if (db.Recordset.Rows() < 1) {
+        dialogs().error(QApplication::applicationName(),
+                        QStringLiteral("Den Aktenordner \"%1\" gibt es nicht mehr. Das Schreiben wurde nicht "
+                                       "verschoben.")
+                            .arg(folder));
+        ReloadFolders();
+        return;
+    }
+    if (!db.DB_Update(archive::moveLetterStatement(id, folder, db.DBType()))) {
+        reportFailure(&db, QStringLiteral("Das Schreiben konnte nicht verschoben werden!"));
+        return;
+    }
+    // The tree keeps its node; the list shows where the letter went.
+    ShowFolder(folder);
+}
+
+void ArchiveWindow::createFolder()
+{
+    const std::optional<QString> name = dialogs().inputBox(NewFolderTitle, NewFolderPrompt, QString());
+    if (!name || !m_env.tivra)
+        return;
+    QString folder = *name;
+    folder.replace(u'"', QStringLiteral("''"));
+    if (!m_env.tivra->DB_INSERT(archive::insertFolderStatement(folder, m_env.tivra->DBType())))
+        reportFailure(m_env.tivra, QStringLiteral("Der Aktenordner konnte nicht angelegt werden!"));
+    setLetterButtonsEnabled(false);
+    ReloadFolders();
+}
+
+void ArchiveWindow::deleteSelectedFolder()
+{
+    const QList<QTreeWidgetItem *> selected = m_tree->selectedItems();
+    QTreeWidgetItem *node = selected.isEmpty() ? nullptr : selected.first();
+    if (!node || node == cabinetNode() || node->text(0) == archive::generalFolder() || !m_env.tivra) {
+        dialogs().showMessage(FolderNotDeletableText);
+        return;
+    }
+    if (m_env.tivra->DB_Delete(archive::deleteFolderStatement(node->text(0), m_env.tivra->DBType())))
+        dialogs().showMessage(FolderDeletedText);
+    else
+        reportFailure(m_env.tivra, QStringLiteral("Der Aktenordner konnte nicht gelöscht werden!"));
+    setLetterButtonsEnabled(false);
+    ReloadFolders();
+}
+
+void ArchiveWindow::searchLetters()
+{
+    QString term = dialogs().inputBox(SearchTitle, SearchPrompt, QString()).value_or(QString());
+    term.replace(u'"', QStringLiteral("''"));
+    const TTivraTyp kind = m_env.tivra ? m_env.tivra->DBType() : db_MSAccess;
+    fillList(archive::searchSelect(m_env.archiveColumns, term, kind),
+             archive::proportionalWidths(m_list->width()));
+    notella::setPanelText(m_sbText, QStringLiteral("Suchtext: ") + term + QStringLiteral(" Treffer: ") +
+                                        QString::number(m_list->topLevelItemCount()));
+}
+
+void ArchiveWindow::updateStatusBar()
+{
+    notella::setPanelText(m_sbDate, notella::Clock::now().toString(QStringLiteral("dd.MM.yyyy")));
+    // Panels stay empty where the platform does not tell the lock states.
+    const std::optional<notella::ArchiveLockKeys> locks = m_env.lockKeys ? m_env.lockKeys() : std::nullopt;
+    const auto show = [&](QLabel *panel, const QString &name, bool on) {
+        notella::setPanelText(panel, locks ? name : QString());
+        panel->setEnabled(on);
+    };
+    show(m_sbCaps, QStringLiteral("CAPS"), locks && locks->capsLock);
+    show(m_sbNum, QStringLiteral("NUM"), locks && locks->numLock);
+    show(m_sbScroll, QStringLiteral("SCROLL"), locks && locks->scrollLock);
+}

@@ -1,0 +1,140 @@
+#pragma once
+// "Dokumentenverwaltung": the stored letters by folder, a page preview of the
+// selected one, and loading, deleting, moving and searching them; the folders
+// are created and deleted here too.
+
+#include <functional>
+#include <optional>
+#include <QDialog>
+#include <QString>
+
+class QAction;
+class QLabel;
+class QMenu;
+class QSplitter;
+class QTabWidget;
+class QTimer;
+class QToolButton;
+class QTreeWidget;
+class QTreeWidgetItem;
+class TTivra;
+class TTivraListView;
+
+namespace notella
+{
+
+namespace archive
+{
+class ArchivePreviewView;
+}
+
+struct ArchiveLockKeys {
+    bool numLock = false;
+    bool capsLock = false;
+    bool scrollLock = false;
+};
+
+// What the archive needs of the rest of the program; the main window fills it
+// in, because this library cannot know the main window or the session.
+struct ArchiveEnvironment {
+    TTivra *tivra = nullptr; // the main connection
+    // The data mode's columns between SELECT and FROM dokumente (the local
+    // form limits the list to 250 rows).
+    QString archiveColumns;
+    // Saves the letter still open in the main window; false when it could not
+    // be stored or the user keeps a letter that cannot be stored, which keeps
+    // it open instead of loading over it.
+    std::function<bool()> saveOpenLetter;
+    // Fills the main window from the stored letter with this key.
+    std::function<void(int)> loadLetter;
+    // The print preview's letter font; empty: the platform's default font.
+    std::function<QString()> letterFont;
+    // The lock key states; nullopt where the platform does not tell.
+    std::function<std::optional<ArchiveLockKeys>()> lockKeys;
+};
+
+} // namespace notella
+
+class ArchiveWindow : public QDialog
+{
+    Q_OBJECT
+public:
+    static const QString CabinetText;
+    static const QString DeleteLetterQuestion;
+    static const QString FolderDeletedText;
+    static const QString FolderNotDeletableText;
+    static const QString NewFolderTitle;
+    static const QString NewFolderPrompt;
+    static const QString SearchTitle;
+    static const QString SearchPrompt;
+
+    explicit ArchiveWindow(QWidget *parent = nullptr);
+    ~ArchiveWindow() override;
+
+    void setEnvironment(notella::ArchiveEnvironment environment);
+    const notella::ArchiveEnvironment &environment() const { return m_env; }
+
+    // Refills the folder tree and the list's folder menu.
+    void ReloadFolders();
+    // Refills the list with one folder's letters, or all letters for nullopt.
+    void ShowFolder(const std::optional<QString> &folder);
+    // Builds the preview of one stored letter, with the letter font applied.
+    void BuildArchivePreview(int id);
+
+    // The commands of the ribbon and the menus.
+    void loadSelected();
+    void deleteSelected();
+    void searchLetters();
+    void createFolder();
+    void deleteSelectedFolder();
+    void moveSelectedTo(const QString &folder);
+
+    // The letter whose list selection changed last; -1 when none since the last fill.
+    int selectedLetter() const;
+
+    QToolButton *loadButton() const { return m_btnLoad; }
+    QToolButton *deleteButton() const { return m_btnDelete; }
+    QToolButton *searchButton() const { return m_btnSearch; }
+    QToolButton *newFolderButton() const { return m_btnNewFolder; }
+    QToolButton *closeButton() const { return m_btnClose; }
+    QTreeWidget *folderTree() const { return m_tree; }
+    QTreeWidgetItem *cabinetNode() const;
+    TTivraListView *letterList() const { return m_list; }
+    QMenu *treeMenu() const { return m_treeMenu; }
+    QMenu *listMenu() const { return m_listMenu; }
+    notella::archive::ArchivePreviewView *preview() const { return m_preview; }
+    QLabel *statusText() const { return m_sbText; }
+
+protected:
+    void showEvent(QShowEvent *event) override;
+    void hideEvent(QHideEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    QToolButton *addRibbonButton(const QString &objectName, const QString &caption, const QString &hint);
+    void fillList(const QString &select, const QList<int> &widths);
+    void setLetterButtonsEnabled(bool on);
+    void folderSelectionChanged();
+    void letterSelectionChanged(bool selected, int key);
+    void updateStatusBar();
+
+    notella::ArchiveEnvironment m_env;
+    QTabWidget *m_ribbon;
+    QToolButton *m_btnLoad;
+    QToolButton *m_btnDelete;
+    QToolButton *m_btnSearch;
+    QToolButton *m_btnNewFolder;
+    QToolButton *m_btnClose;
+    QSplitter *m_splitter;
+    QTreeWidget *m_tree;
+    TTivraListView *m_list;
+    notella::archive::ArchivePreviewView *m_preview;
+    QMenu *m_treeMenu;
+    QMenu *m_listMenu;
+    QLabel *m_sbCaps;
+    QLabel *m_sbNum;
+    QLabel *m_sbScroll;
+    QLabel *m_sbDate;
+    QLabel *m_sbText;
+    QTimer *m_clock;
+};
