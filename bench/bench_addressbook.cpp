@@ -2,15 +2,15 @@
 // the filled list is painted (target: under 300 ms).
 
 #include "benchutil.h"
+#include "recipientbook.h"
 #include "schema.h"
 #include "sqlquote.h"
-#include "recipientbook.h"
 #include "tivra.h"
 #include "tivralistview.h"
 
+#include <cstdio>
 #include <QApplication>
 #include <QTemporaryDir>
-#include <cstdio>
 
 namespace
 {
@@ -25,26 +25,28 @@ QTemporaryDir &folder()
 
 bool makeRecipients(TTivra &t, int count)
 {
-    if (!t.CreateDBConnection(db_MSAccess, folder().filePath(QStringLiteral("data.zvd")), {}, {}, {}, false, true,
-                              QStringLiteral("kiwo"), false))
+    if (!t.CreateDBConnection(db_MSAccess, folder().filePath(QStringLiteral("data.zvd")), {}, {}, {}, false,
+                              true, QStringLiteral("kiwo"), false))
         return false;
     for (const QString &sql : currentSchemaStatements())
         t.DB_Command(sql);
     const auto q = [](const QString &v) { return SqlQuote::literal(v, db_MSAccess); };
     t.DB_Command(QStringLiteral("BEGIN"));
     for (int i = 0; i < count; ++i) {
-        const QString values = QStringList{q(i % 3 ? QStringLiteral("Firma %1 GmbH").arg(i % 1500) : QString()),
-                                           q(i % 2 ? QStringLiteral("Frau") : QStringLiteral("Herrn")),
-                                           q(QStringLiteral("Erika Müller-Lüdenscheidt %1").arg(i)),
-                                           q(QStringLiteral("Einkauf")),
-                                           q(QStringLiteral("Hauptstraße %1").arg(1 + i % 200)),
-                                           q(QStringLiteral("%1 Musterstadt").arg(10000 + i % 89999)),
-                                           q(QStringLiteral("0123 %1").arg(i)),
-                                           q(QStringLiteral("0123 %1-9").arg(i))}
-                                   .join(u", ");
-        if (!t.DB_INSERT(QStringLiteral("INSERT INTO empfaenger (firma, anrede, name, zusatz, strasse, ort, fon, fax) "
-                                        "VALUES(%1)")
-                             .arg(values)))
+        const QString values =
+            QStringList{q(i % 3 ? QStringLiteral("Firma %1 GmbH").arg(i % 1500) : QString()),
+                        q(i % 2 ? QStringLiteral("Frau") : QStringLiteral("Herrn")),
+                        q(QStringLiteral("Erika Müller-Lüdenscheidt %1").arg(i)),
+                        q(QStringLiteral("Einkauf")),
+                        q(QStringLiteral("Hauptstraße %1").arg(1 + i % 200)),
+                        q(QStringLiteral("%1 Musterstadt").arg(10000 + i % 89999)),
+                        q(QStringLiteral("0123 %1").arg(i)),
+                        q(QStringLiteral("0123 %1-9").arg(i))}
+                .join(u", ");
+        if (!t.DB_INSERT(
+                QStringLiteral("INSERT INTO empfaenger (firma, anrede, name, zusatz, strasse, ort, fon, fax) "
+                               "VALUES(%1)")
+                    .arg(values)))
             return false;
     }
     return t.DB_Command(QStringLiteral("COMMIT"));

@@ -7,13 +7,13 @@
 
 #include "archivepreview.h"
 #include "archivesql.h"
+#include "archivewindow.h"
 #include "benchdata.h"
 #include "benchutil.h"
 #include "datamode.h"
 #include "fakedialogs.h"
 #include "jetsql.h"
 #include "sqlcipherprovider.h"
-#include "archivewindow.h"
 #include "tivra.h"
 #include "tivralistview.h"
 
@@ -130,8 +130,8 @@ int main(int argc, char **argv)
     TTivra t;
     ArchiveWindow form;
     const QString folder = benchdata::programFolder(QStringLiteral("letters-100k"), 100000);
-    if (!folder.isEmpty() && t.CreateDBConnection(db_MSAccess, folder + QStringLiteral("data.zvd"), {}, {}, {},
-                                                   false, false, QStringLiteral("kiwo"), false)) {
+    if (!folder.isEmpty() && t.CreateDBConnection(db_MSAccess, folder + QStringLiteral("data.zvd"), {}, {},
+                                                  {}, false, false, QStringLiteral("kiwo"), false)) {
         ArchiveEnvironment env;
         env.tivra = &t;
         env.archiveColumns = archiveColumnList(DataMode::Local);
@@ -146,14 +146,22 @@ int main(int argc, char **argv)
     }
 
     benchmark::RegisterBenchmark("ARCHIVE_show_folder_100k", ARCHIVE_show_folder_100k)
-        ->Unit(benchmark::kMillisecond)->Iterations(20)->UseRealTime();
+        ->Unit(benchmark::kMillisecond)
+        ->Iterations(20)
+        ->UseRealTime();
     benchmark::RegisterBenchmark("ARCHIVE_select_letter_100k", ARCHIVE_select_letter_100k)
-        ->Unit(benchmark::kMillisecond)->Iterations(20)->UseRealTime();
+        ->Unit(benchmark::kMillisecond)
+        ->Iterations(20)
+        ->UseRealTime();
     benchmark::RegisterBenchmark("ARCHIVE_search_1_percent_100k", ARCHIVE_search_1_percent_100k)
-        ->Unit(benchmark::kMillisecond)->Iterations(5)->UseRealTime();
+        ->Unit(benchmark::kMillisecond)
+        ->Iterations(5)
+        ->UseRealTime();
     if (!plainCopy.isEmpty())
         benchmark::RegisterBenchmark("ARCHIVE_search_1_percent_100k/reference", ARCHIVE_search_reference)
-            ->Unit(benchmark::kMillisecond)->Iterations(5)->UseRealTime();
+            ->Unit(benchmark::kMillisecond)
+            ->Iterations(5)
+            ->UseRealTime();
     const int rc = benchutil::runAndPrint(argc, argv);
     window = nullptr;
     form.hide();

@@ -48,11 +48,12 @@ Data &data()
         t.DB_Command(sql);
     t.DB_Command(QStringLiteral("BEGIN"));
     for (int i = 0; i < kStored; ++i)
-        t.DB_Command(QStringLiteral("INSERT INTO empfaenger (firma, anrede, name, strasse, zusatz, ort, fon, fax) "
-                                    "VALUES (\"Firma %1\", \"Herr\", \"Kunde %1\", \"%2\", \"\", \"12345 Stadt\", "
-                                    "\"0611 %1\", \"\")")
-                         .arg(i)
-                         .arg(street(i)));
+        t.DB_Command(
+            QStringLiteral("INSERT INTO empfaenger (firma, anrede, name, strasse, zusatz, ort, fon, fax) "
+                           "VALUES (\"Firma %1\", \"Herr\", \"Kunde %1\", \"%2\", \"\", \"12345 Stadt\", "
+                           "\"0611 %1\", \"\")")
+                .arg(i)
+                .arg(street(i)));
     t.DB_Command(QStringLiteral("COMMIT"));
     t.FreeDBConnection();
 
@@ -65,7 +66,8 @@ Data &data()
     QString text;
     for (int i = 0; i < 10000; ++i) {
         const int n = i % 2 == 0 ? i : kStored + i;
-        text += QStringLiteral("Firma %1;Frau;Kunde %1;%2;;54321 Ort;0611 %1;0611 9\r\n").arg(n).arg(street(n));
+        text +=
+            QStringLiteral("Firma %1;Frau;Kunde %1;%2;;54321 Ort;0611 %1;0611 9\r\n").arg(n).arg(street(n));
     }
     csv.write(text.toUtf8());
     return d;

@@ -12,7 +12,8 @@
 
 #include <sqlite3.h>
 
-namespace {
+namespace
+{
 constexpr int RowCount = 10000;
 constexpr int ColumnCount = 12;
 const QString password = QStringLiteral("kiwo");
@@ -36,8 +37,10 @@ void makeData()
     for (int r = 0; r < RowCount; ++r) {
         QStringList values;
         for (int c = 0; c < ColumnCount; ++c)
-            values << SqlQuote::literal(QStringLiteral("Wert %1 in Spalte %2 – Straße").arg(r).arg(c), db_MSAccess);
-        t.DB_INSERT(QStringLiteral("INSERT INTO t (%1) VALUES(%2)").arg(columns.join(u", "), values.join(u", ")));
+            values << SqlQuote::literal(QStringLiteral("Wert %1 in Spalte %2 – Straße").arg(r).arg(c),
+                                        db_MSAccess);
+        t.DB_INSERT(
+            QStringLiteral("INSERT INTO t (%1) VALUES(%2)").arg(columns.join(u", "), values.join(u", ")));
     }
     t.DB_Command(QStringLiteral("COMMIT"));
     selectSql = QStringLiteral("SELECT %1 FROM t").arg(columns.join(u", "));

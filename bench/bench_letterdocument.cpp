@@ -63,7 +63,8 @@ void buildAndPaginate(benchmark::State &state, int pages)
         buildLetterDocument(doc, 1, in, LayoutFont{});
         renderer.setDocument(doc);
         if (renderer.pageCount() != pages)
-            state.SkipWithError(qPrintable(QStringLiteral("%1 pages instead of %2").arg(renderer.pageCount()).arg(pages)));
+            state.SkipWithError(
+                qPrintable(QStringLiteral("%1 pages instead of %2").arg(renderer.pageCount()).arg(pages)));
     }
 }
 
@@ -105,8 +106,8 @@ void soffice(benchmark::State &state, int pages)
         QProcess p;
         p.start(QStringLiteral("soffice"),
                 {QStringLiteral("-env:UserInstallation=") + profile, QStringLiteral("--headless"),
-                 QStringLiteral("--convert-to"), QStringLiteral("pdf"), QStringLiteral("--outdir"), scratch().path(),
-                 rtf});
+                 QStringLiteral("--convert-to"), QStringLiteral("pdf"), QStringLiteral("--outdir"),
+                 scratch().path(), rtf});
         if (!p.waitForFinished(180000) || p.exitCode() != 0)
             state.SkipWithError("soffice failed");
     }

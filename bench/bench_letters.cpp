@@ -9,9 +9,9 @@
 #include "fakedialogs.h"
 #include "letter.h"
 #include "letterstore.h"
+#include "mainwindow.h"
 #include "printers.h"
 #include "session.h"
-#include "mainwindow.h"
 #include "tivra.h"
 
 #include <QApplication>
@@ -70,8 +70,7 @@ void fill(MainWindow &main, const QString &subject)
     main.messageEditor()->setPlainText(messageText());
 }
 
-template<typename Step>
-void timed(benchmark::State &state, Step step)
+template <typename Step> void timed(benchmark::State &state, Step step)
 {
     if (!program) {
         state.SkipWithError("no data file");
@@ -133,7 +132,8 @@ int main(int argc, char **argv)
 
     Program p;
     const QString source = benchdata::programFolder(QStringLiteral("letters-100k"), 100000);
-    if (!source.isEmpty() && QFile::copy(source + QStringLiteral("data.zvd"), p.folder.filePath(QStringLiteral("data.zvd")))) {
+    if (!source.isEmpty() &&
+        QFile::copy(source + QStringLiteral("data.zvd"), p.folder.filePath(QStringLiteral("data.zvd")))) {
         p.session = std::make_unique<Session>(p.folder.path() + u'/', QStringList{});
         p.session->config().setUpdateDate(Today.addYears(1));
         p.main = std::make_unique<MainWindow>(*p.session);
@@ -141,9 +141,10 @@ int main(int argc, char **argv)
             program = &p;
     }
 
-    for (auto *bench : {benchmark::RegisterBenchmark("SAVE_new_letter_100k", SAVE_new_letter_100k),
-                        benchmark::RegisterBenchmark("SAVE_duplicate_letter_100k", SAVE_duplicate_letter_100k),
-                        benchmark::RegisterBenchmark("LOAD_letter_100k", LOAD_letter_100k)})
+    for (auto *bench :
+         {benchmark::RegisterBenchmark("SAVE_new_letter_100k", SAVE_new_letter_100k),
+          benchmark::RegisterBenchmark("SAVE_duplicate_letter_100k", SAVE_duplicate_letter_100k),
+          benchmark::RegisterBenchmark("LOAD_letter_100k", LOAD_letter_100k)})
         bench->Unit(benchmark::kMillisecond)->Iterations(30)->UseManualTime();
     const int rc = benchutil::runAndPrint(argc, argv);
     program = nullptr;

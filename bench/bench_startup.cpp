@@ -4,15 +4,16 @@
 
 #include "benchdata.h"
 #include "benchutil.h"
+#include "mainwindow.h"
 #include "printers.h"
 #include "program.h"
 #include "session.h"
-#include "mainwindow.h"
 #include "tivra.h"
 
 #include <QApplication>
 
-namespace {
+namespace
+{
 class AnyPrinter : public notella::Printers
 {
 public:
@@ -77,10 +78,16 @@ int main(int argc, char **argv)
     }
     // The empty start is the reference of the large one, and a figure of its own.
     benchmark::RegisterBenchmark("STARTUP_local_100k", STARTUP_local_100k)
-        ->Unit(benchmark::kMillisecond)->Iterations(10)->UseRealTime();
+        ->Unit(benchmark::kMillisecond)
+        ->Iterations(10)
+        ->UseRealTime();
     benchmark::RegisterBenchmark("STARTUP_local_100k/reference", STARTUP_local_empty)
-        ->Unit(benchmark::kMillisecond)->Iterations(10)->UseRealTime();
+        ->Unit(benchmark::kMillisecond)
+        ->Iterations(10)
+        ->UseRealTime();
     benchmark::RegisterBenchmark("STARTUP_local_empty", STARTUP_local_empty)
-        ->Unit(benchmark::kMillisecond)->Iterations(10)->UseRealTime();
+        ->Unit(benchmark::kMillisecond)
+        ->Iterations(10)
+        ->UseRealTime();
     return benchutil::runAndPrint(argc, argv);
 }

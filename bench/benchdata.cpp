@@ -6,12 +6,13 @@
 #include "sqlquote.h"
 #include "tivra.h"
 
+#include <cstdio>
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
-#include <cstdio>
 
-namespace benchdata {
+namespace benchdata
+{
 
 bool makeLetterDatabase(const QString &path, const QString &password, int letters, int messageBytes)
 {
@@ -28,7 +29,8 @@ bool makeLetterDatabase(const QString &path, const QString &password, int letter
                                  QStringLiteral("Versicherung")};
     // An RTF message as the program stores it, padded to the wanted size.
     QString body = QStringLiteral("{\\rtf1\\ansi\\ansicpg1252\\deff0{\\fonttbl{\\f0 Arial;}}\\f0\\fs20 ");
-    const QString sentence = QStringLiteral("Sehr geehrte Damen und Herren, wir bedanken uns f\\'fcr Ihre Anfrage. ");
+    const QString sentence =
+        QStringLiteral("Sehr geehrte Damen und Herren, wir bedanken uns f\\'fcr Ihre Anfrage. ");
     while (body.size() < messageBytes)
         body += sentence;
     const QString rare = body + QStringLiteral("Die ") + rareWord() + QStringLiteral(" gilt weiterhin.}");
@@ -36,7 +38,10 @@ bool makeLetterDatabase(const QString &path, const QString &password, int letter
     t.DB_Command(QStringLiteral("BEGIN"));
     for (int i = 0; i < letters; ++i) {
         const QString values =
-            QStringList{SqlQuote::literal(QStringLiteral("%1.%2.2025").arg(1 + i % 28, 2, 10, QChar(u'0')).arg(1 + i % 12, 2, 10, QChar(u'0')), db_MSAccess),
+            QStringList{SqlQuote::literal(QStringLiteral("%1.%2.2025")
+                                              .arg(1 + i % 28, 2, 10, QChar(u'0'))
+                                              .arg(1 + i % 12, 2, 10, QChar(u'0')),
+                                          db_MSAccess),
                         SqlQuote::literal(QStringLiteral("Anfrage"), db_MSAccess),
                         SqlQuote::literal(QStringLiteral("Ihre Anfrage Nr. %1").arg(i), db_MSAccess),
                         SqlQuote::literal(i % 100 == 50 ? rare : body, db_MSAccess),
@@ -44,9 +49,10 @@ bool makeLetterDatabase(const QString &path, const QString &password, int letter
                         SqlQuote::literal(QStringLiteral("Erika Mustermann %1").arg(i), db_MSAccess),
                         SqlQuote::literal(folders[i % folders.size()], db_MSAccess)}
                 .join(u", ");
-        if (!t.DB_INSERT(QStringLiteral("INSERT INTO dokumente (datum, warum, betreff, nachricht, e0, e1, schuber) "
-                                        "VALUES(%1)")
-                             .arg(values))) {
+        if (!t.DB_INSERT(
+                QStringLiteral("INSERT INTO dokumente (datum, warum, betreff, nachricht, e0, e1, schuber) "
+                               "VALUES(%1)")
+                    .arg(values))) {
             std::fprintf(stderr, "%s\n", qPrintable(t.DBConnection()->LastError.msg));
             return false;
         }
@@ -80,11 +86,11 @@ notella::LetterLayoutInput sampleLetter(int paragraphs)
     in.betreff = QStringLiteral("Ihre Bestellung");
     QByteArray rtf = "{\\rtf1\\ansi ";
     for (int i = 0; i < paragraphs; ++i)
-        rtf += "Wir best\\'e4tigen den Eingang Ihrer Bestellung \\b Nr. " + QByteArray::number(i)
-               + "\\b0  \\'fcber 1.250,00 Euro und danken f\\'fcr das entgegengebrachte Vertrauen. "
-                 "Die Lieferung erfolgt in der kommenden Woche, die Rechnung liegt der Sendung bei. "
-                 "Bei Fragen erreichen Sie uns werktags von 8 bis 17 Uhr unter der oben genannten "
-                 "Nummer.\\par ";
+        rtf += "Wir best\\'e4tigen den Eingang Ihrer Bestellung \\b Nr. " + QByteArray::number(i) +
+               "\\b0  \\'fcber 1.250,00 Euro und danken f\\'fcr das entgegengebrachte Vertrauen. "
+               "Die Lieferung erfolgt in der kommenden Woche, die Rechnung liegt der Sendung bei. "
+               "Bei Fragen erreichen Sie uns werktags von 8 bis 17 Uhr unter der oben genannten "
+               "Nummer.\\par ";
     in.nachricht = rtf + "}";
     return in;
 }

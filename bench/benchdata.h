@@ -6,7 +6,8 @@
 
 #include <QString>
 
-namespace benchdata {
+namespace benchdata
+{
 
 // Makes a new data file at path (keyed with password) holding `letters`
 // stored letters of about messageBytes each, spread over the five folders.

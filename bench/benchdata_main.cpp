@@ -2,9 +2,9 @@
 
 #include "benchdata.h"
 
+#include <cstdio>
 #include <QCoreApplication>
 #include <QStringList>
-#include <cstdio>
 
 int main(int argc, char **argv)
 {

@@ -10,7 +10,8 @@
 #include <map>
 #include <string>
 
-namespace benchutil {
+namespace benchutil
+{
 
 class LineReporter : public benchmark::BenchmarkReporter
 {
@@ -38,10 +39,14 @@ private:
     static double factor(benchmark::TimeUnit unit)
     {
         switch (unit) {
-        case benchmark::kNanosecond: return 1e-6;
-        case benchmark::kMicrosecond: return 1e-3;
-        case benchmark::kMillisecond: return 1.0;
-        case benchmark::kSecond: return 1e3;
+        case benchmark::kNanosecond:
+            return 1e-6;
+        case benchmark::kMicrosecond:
+            return 1e-3;
+        case benchmark::kMillisecond:
+            return 1.0;
+        case benchmark::kSecond:
+            return 1e3;
         }
         return 1.0;
     }

@@ -26,8 +26,9 @@ int main(int argc, char **argv)
         std::fprintf(stderr, "Die Datei %s ist bereits vorhanden.\n", qPrintable(file));
         return 1;
     }
-    const QString password =
-        args.size() == 2 ? args[1] : notella::Config(QFileInfo(file).absolutePath() + u'/').databasePassword();
+    const QString password = args.size() == 2
+                                 ? args[1]
+                                 : notella::Config(QFileInfo(file).absolutePath() + u'/').databasePassword();
     TTivra t;
     if (!t.CreateDBConnection(db_MSAccess, file, {}, {}, {}, false, true, password, false)) {
         std::fprintf(stderr, "%s\n", qPrintable(t.DBConnection()->LastError.msg));

@@ -5,19 +5,19 @@
 // program folder; every message box is answered as an unattended user would.
 
 #include "application.h"
+#include "archivewindow.h"
+#include "backupwindow.h"
+#include "envelopewindow.h"
+#include "extendededitor.h"
 #include "fakedialogs.h"
+#include "importwindow.h"
 #include "letter.h"
+#include "mainwindow.h"
+#include "previewwindow.h"
 #include "program.h"
 #include "qtprinters.h"
-#include "session.h"
-#include "backupwindow.h"
-#include "mainwindow.h"
 #include "senderbook.h"
-#include "previewwindow.h"
-#include "envelopewindow.h"
-#include "archivewindow.h"
-#include "importwindow.h"
-#include "extendededitor.h"
+#include "session.h"
 #include "tivra.h"
 
 #include <QAbstractItemView>
@@ -72,13 +72,15 @@ bool run(TTivra &db, const QString &sql)
 
 void addAddresses(TTivra &db)
 {
-    run(db, QStringLiteral("INSERT INTO absender (firma, name, zusatz, strasse, ort, fon, fax, freitext, bank, "
-                           "sonstiges) VALUES (\"Muster Gartenbau GmbH\", \"Max Muster\", \"Geschäftsführung\", "
-                           "\"Lindenallee 12\", \"34117 Kassel\", \"0561 123456\", \"0561 123457\", "
-                           "\"info@muster-gartenbau.example\", \"Kasseler Bank\", \"Amtsgericht Kassel HRB 1234\")"));
-    run(db, QStringLiteral("INSERT INTO absender (firma, name, zusatz, strasse, ort, fon, fax, freitext, bank, "
-                           "sonstiges) VALUES (\"\", \"Max Muster\", \"\", \"Am Bach 3\", \"34119 Kassel\", "
-                           "\"0561 98765\", \"\", \"\", \"\", \"\")"));
+    run(db, QStringLiteral(
+                "INSERT INTO absender (firma, name, zusatz, strasse, ort, fon, fax, freitext, bank, "
+                "sonstiges) VALUES (\"Muster Gartenbau GmbH\", \"Max Muster\", \"Geschäftsführung\", "
+                "\"Lindenallee 12\", \"34117 Kassel\", \"0561 123456\", \"0561 123457\", "
+                "\"info@muster-gartenbau.example\", \"Kasseler Bank\", \"Amtsgericht Kassel HRB 1234\")"));
+    run(db,
+        QStringLiteral("INSERT INTO absender (firma, name, zusatz, strasse, ort, fon, fax, freitext, bank, "
+                       "sonstiges) VALUES (\"\", \"Max Muster\", \"\", \"Am Bach 3\", \"34119 Kassel\", "
+                       "\"0561 98765\", \"\", \"\", \"\", \"\")"));
     const char *recipients[][6] = {
         {"Ärztehaus Nord", "Frau", "Anna Schmidt", "Praxisverwaltung", "Nordring 8", "34127 Kassel"},
         {"Bauhof Becker KG", "Herr", "Peter Becker", "", "Industriestraße 40", "34123 Kassel"},
@@ -86,10 +88,11 @@ void addAddresses(TTivra &db)
         {"Stadtwerke Kassel", "", "Kundenservice", "Postfach 10 20 30", "", "34012 Kassel"},
     };
     for (const auto &r : recipients)
-        run(db, QStringLiteral("INSERT INTO empfaenger (firma, anrede, name, zusatz, strasse, ort, fon, fax) "
-                               "VALUES (\"%1\", \"%2\", \"%3\", \"%4\", \"%5\", \"%6\", \"\", \"0561 55555\")")
-                    .arg(QString::fromUtf8(r[0]), QString::fromUtf8(r[1]), QString::fromUtf8(r[2]),
-                         QString::fromUtf8(r[3]), QString::fromUtf8(r[4]), QString::fromUtf8(r[5])));
+        run(db,
+            QStringLiteral("INSERT INTO empfaenger (firma, anrede, name, zusatz, strasse, ort, fon, fax) "
+                           "VALUES (\"%1\", \"%2\", \"%3\", \"%4\", \"%5\", \"%6\", \"\", \"0561 55555\")")
+                .arg(QString::fromUtf8(r[0]), QString::fromUtf8(r[1]), QString::fromUtf8(r[2]),
+                     QString::fromUtf8(r[3]), QString::fromUtf8(r[4]), QString::fromUtf8(r[5])));
     run(db, QStringLiteral("INSERT INTO schubkasten (gruppe) VALUES (\"Angebote\")"));
 }
 
@@ -151,7 +154,8 @@ int main(int argc, char **argv)
     Session session(folder, {});
     MainWindow main(session);
     if (!main.startUp()) {
-        std::fprintf(stderr, "Das Programm startet nicht: %s\n", qPrintable(dialogs.messageTexts().join(u' ')));
+        std::fprintf(stderr, "Das Programm startet nicht: %s\n",
+                     qPrintable(dialogs.messageTexts().join(u' ')));
         return 1;
     }
     ProgramWindows windows(&main);

@@ -7,7 +7,8 @@
 #include <QLocale>
 #include <QTranslator>
 
-namespace notella {
+namespace notella
+{
 
 Application::Application(int &argc, char **argv) : QApplication(argc, argv)
 {

@@ -4,7 +4,8 @@
 
 #include <QApplication>
 
-namespace notella {
+namespace notella
+{
 
 class Application : public QApplication
 {

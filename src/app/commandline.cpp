@@ -24,9 +24,11 @@
 
 #include <cstdio>
 
-namespace notella {
+namespace notella
+{
 
-namespace {
+namespace
+{
 
 void printErr(const QString &text)
 {
@@ -47,7 +49,8 @@ public:
     MsgButton message(const MessageRequest &request) override
     {
         if (!request.text.isEmpty())
-            printErr(request.caption.isEmpty() ? request.text : request.caption + QStringLiteral(": ") + request.text);
+            printErr(request.caption.isEmpty() ? request.text
+                                               : request.caption + QStringLiteral(": ") + request.text);
         return UnattendedDialogs::message(request);
     }
 };
@@ -56,8 +59,8 @@ const QStringList ValueOptions = {QStringLiteral("--export-pdf"), QStringLiteral
                                   QStringLiteral("--font"),       QStringLiteral("--size"),
                                   QStringLiteral("--folder"),     QStringLiteral("--search"),
                                   QStringLiteral("--backup")};
-const QStringList Commands = {QStringLiteral("--export-pdf"), QStringLiteral("--list"), QStringLiteral("--backup"),
-                              QStringLiteral("--help")};
+const QStringList Commands = {QStringLiteral("--export-pdf"), QStringLiteral("--list"),
+                              QStringLiteral("--backup"), QStringLiteral("--help")};
 
 struct Parsed {
     QStringList dataMode; // "-IP" or "-netzwerk", as at a normal start
@@ -70,7 +73,8 @@ struct Parsed {
 Parsed parse(QStringList args)
 {
     Parsed p;
-    if (!args.isEmpty() && (args.front() == QStringLiteral("-IP") || args.front() == QStringLiteral("-netzwerk")))
+    if (!args.isEmpty() &&
+        (args.front() == QStringLiteral("-IP") || args.front() == QStringLiteral("-netzwerk")))
         p.dataMode << args.takeFirst();
     for (int i = 0; i < args.size(); ++i) {
         const QString &arg = args[i];
@@ -128,10 +132,11 @@ int exportPdf(const QString &programFolder, const Parsed &p)
         return usage(QStringLiteral("Die Nummer des Schreibens muss eine ganze Zahl sein."));
     if (!p.values.contains(QStringLiteral("--design")))
         return usage(QStringLiteral("--export-pdf braucht --design N (0 bis 6)."));
-    if (!toNumber(p.values.value(QStringLiteral("--design")), &design) || design < 0 || design >= kLetterDesignCount)
+    if (!toNumber(p.values.value(QStringLiteral("--design")), &design) || design < 0 ||
+        design >= kLetterDesignCount)
         return usage(QStringLiteral("Das Design muss eine Zahl von 0 bis 6 sein."));
-    if (p.values.contains(QStringLiteral("--size"))
-        && (!toNumber(p.values.value(QStringLiteral("--size")), &size) || size < 1 || size > 400))
+    if (p.values.contains(QStringLiteral("--size")) &&
+        (!toNumber(p.values.value(QStringLiteral("--size")), &size) || size < 1 || size > 400))
         return usage(QStringLiteral("Die Schriftgröße muss eine Zahl von 1 bis 400 sein."));
     if (p.files.size() != 1)
         return usage(QStringLiteral("--export-pdf braucht genau einen Dateinamen für die PDF-Datei."));
@@ -163,8 +168,8 @@ int exportPdf(const QString &programFolder, const Parsed &p)
     }
     buildLetterDocument(doc, design, in, font, context);
     QString error;
-    if (!writeLetterPdf(doc, letterPdfInfo(in, letter.schuber), QFileInfo(p.files.front()).absoluteFilePath(), false,
-                        &error))
+    if (!writeLetterPdf(doc, letterPdfInfo(in, letter.schuber), QFileInfo(p.files.front()).absoluteFilePath(),
+                        false, &error))
         return failed(error);
     return ExitOk;
 }
@@ -186,11 +191,13 @@ int listLetters(const QString &programFolder, const Parsed &p)
     const TTivraTyp kind = session.mode() == DataMode::Server ? db_MYSQL : db_MSAccess;
     const QString columns = QStringLiteral("id, datum, e0, e1, betreff, schuber");
     const bool searching = p.values.contains(QStringLiteral("--search"));
-    const std::optional<QString> folder = p.values.contains(QStringLiteral("--folder"))
-                                              ? std::optional<QString>(p.values.value(QStringLiteral("--folder")))
-                                              : std::nullopt;
-    const QString sql = searching ? archive::searchSelect(columns, p.values.value(QStringLiteral("--search")), kind)
-                                  : archive::folderSelect(columns, folder, kind);
+    const std::optional<QString> folder =
+        p.values.contains(QStringLiteral("--folder"))
+            ? std::optional<QString>(p.values.value(QStringLiteral("--folder")))
+            : std::nullopt;
+    const QString sql = searching
+                            ? archive::searchSelect(columns, p.values.value(QStringLiteral("--search")), kind)
+                            : archive::folderSelect(columns, folder, kind);
     if (!tivra.DB_SELECT(sql))
         return failed(QStringLiteral("Die Schreiben können nicht gelesen werden."));
     const TDBRecordsets &rows = tivra.Recordset;
@@ -200,8 +207,8 @@ int listLetters(const QString &programFolder, const Parsed &p)
             continue;
         const QString recipient =
             (cell(rows, row, QStringLiteral("e0")) + u' ' + cell(rows, row, QStringLiteral("e1"))).trimmed();
-        QStringList fields{cell(rows, row, QStringLiteral("id")), cell(rows, row, QStringLiteral("datum")), recipient,
-                           cell(rows, row, QStringLiteral("betreff"))};
+        QStringList fields{cell(rows, row, QStringLiteral("id")), cell(rows, row, QStringLiteral("datum")),
+                           recipient, cell(rows, row, QStringLiteral("betreff"))};
         // A tab or line break inside a value would break the columns.
         for (QString &f : fields)
             f.replace(QRegularExpression(QStringLiteral("[\\t\\r\\n]+")), QStringLiteral(" "));
@@ -221,16 +228,20 @@ int backup(const QString &programFolder, const Parsed &p)
     // consistently: the backup waits for nobody and says so.
     FileLock alone;
     const QString dataFile = programFolder + QStringLiteral("data.zvd");
-    if (QFileInfo::exists(dataFile) && !alone.tryLock(FileLock::lockFileFor(dataFile), FileLock::Mode::Exclusive))
-        return failed(QStringLiteral("Notella ist auf diesem Rechner noch geöffnet; bitte schließen Sie das Programm "
-                                     "vor der Sicherung."));
+    if (QFileInfo::exists(dataFile) &&
+        !alone.tryLock(FileLock::lockFileFor(dataFile), FileLock::Mode::Exclusive))
+        return failed(
+            QStringLiteral("Notella ist auf diesem Rechner noch geöffnet; bitte schließen Sie das Programm "
+                           "vor der Sicherung."));
     BackupArchive archive(programFolder, session.config().backupPassword());
     archive.setShippedPassword(Config::shippedBackupPassword());
     archive.setExecutable(QCoreApplication::applicationFilePath());
     const BackupResult result = archive.create(target);
     if (!result.ok())
         return failed(result.message());
-    printOut(QStringLiteral("Sicherung erstellt: %1 (%2 Dateien)\n").arg(QDir::toNativeSeparators(target)).arg(result.files));
+    printOut(QStringLiteral("Sicherung erstellt: %1 (%2 Dateien)\n")
+                 .arg(QDir::toNativeSeparators(target))
+                 .arg(result.files));
     return ExitOk;
 }
 

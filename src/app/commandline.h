@@ -11,7 +11,8 @@
 
 #include <optional>
 
-namespace notella {
+namespace notella
+{
 
 // Exit codes: everything done, the work failed (message on stderr), the
 // command line was wrong (usage on stderr).

@@ -8,7 +8,8 @@
 
 #include <filesystem>
 
-namespace notella {
+namespace notella
+{
 
 bool CompactDataFile(const QString &path, const QString &password)
 {

@@ -3,7 +3,8 @@
 
 #include <QString>
 
-namespace notella {
+namespace notella
+{
 
 // Copies the database into a fresh file beside it (keyed with the same
 // password) and puts that in its place in one rename. True when the compacted

@@ -5,7 +5,8 @@
 
 #include <QFileInfo>
 
-namespace notella {
+namespace notella
+{
 
 Config::Config(const QString &programFolder) : m_ini(programFolder + QStringLiteral("config.ini")) {}
 
@@ -119,7 +120,8 @@ QString Config::shippedBackupPassword()
     return QStringLiteral("371826");
 }
 
-namespace {
+namespace
+{
 const QString SettingsSection = QStringLiteral("Einstellungen");
 const QString MaintenanceKey = QStringLiteral("WartungKennwort");
 } // namespace

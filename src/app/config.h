@@ -8,7 +8,8 @@
 #include <QString>
 #include <QStringList>
 
-namespace notella {
+namespace notella
+{
 
 class Config
 {

@@ -1,6 +1,7 @@
 #include "datamode.h"
 
-namespace notella {
+namespace notella
+{
 
 DataMode dataModeFromArguments(const QStringList &arguments)
 {
@@ -24,8 +25,9 @@ QString updateV03Statement(DataMode mode)
 {
     if (mode == DataMode::Server)
         return QStringLiteral("CREATE TABLE Update_v03 (id INT PRIMARY KEY, gruppe TEXT)");
-    return QStringLiteral("CREATE TABLE Update_v03 ([id] AUTOINCREMENT , [gruppe] text, CONSTRAINT [Index1] PRIMARY "
-                          "KEY ([id]));");
+    return QStringLiteral(
+        "CREATE TABLE Update_v03 ([id] AUTOINCREMENT , [gruppe] text, CONSTRAINT [Index1] PRIMARY "
+        "KEY ([id]));");
 }
 
 } // namespace notella

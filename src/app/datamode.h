@@ -4,7 +4,8 @@
 #include <QString>
 #include <QStringList>
 
-namespace notella {
+namespace notella
+{
 
 enum class DataMode { Local, Network, Server };
 

@@ -9,8 +9,10 @@
 #include <QSaveFile>
 #include <QStringDecoder>
 
-namespace notella {
-namespace {
+namespace notella
+{
+namespace
+{
 QString sectionName(const QString &line)
 {
     const QString t = line.trimmed();
@@ -95,11 +97,12 @@ bool IniFile::writeString(const QString &section, const QString &key, const QStr
     if (!c.readError.isEmpty()) {
         if (!m_toldUnreadable) {
             m_toldUnreadable = true;
-            dialogs().error(QCoreApplication::applicationName(),
-                            QStringLiteral("Die Einstellungsdatei \"%1\" kann nicht gelesen werden (%2).\n\n"
-                                           "Sie bleibt unverändert; Einstellungen, die Sie jetzt ändern, werden "
-                                           "nicht gespeichert. Bitte prüfen Sie die Rechte der Datei.")
-                                .arg(QDir::toNativeSeparators(m_path), c.readError));
+            dialogs().error(
+                QCoreApplication::applicationName(),
+                QStringLiteral("Die Einstellungsdatei \"%1\" kann nicht gelesen werden (%2).\n\n"
+                               "Sie bleibt unverändert; Einstellungen, die Sie jetzt ändern, werden "
+                               "nicht gespeichert. Bitte prüfen Sie die Rechte der Datei.")
+                    .arg(QDir::toNativeSeparators(m_path), c.readError));
         }
         return false;
     }

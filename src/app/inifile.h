@@ -6,7 +6,8 @@
 #include <QString>
 #include <QStringList>
 
-namespace notella {
+namespace notella
+{
 
 class IniFile
 {

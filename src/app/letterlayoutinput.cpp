@@ -1,8 +1,8 @@
 #include "letterlayoutinput.h"
 
 #include "letter.h"
-#include "storedform.h"
 #include "mainwindow.h"
+#include "storedform.h"
 
 #include <QCheckBox>
 

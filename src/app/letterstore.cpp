@@ -26,8 +26,8 @@ QString datumText(const QDate &date)
 
 void replaceDoubleQuotes(Letter &l)
 {
-    for (QString *field : {&l.betreff, &l.a0, &l.a2, &l.e0, &l.e1, &l.e2, &l.bank, &l.sonstiges, &l.anredeempf,
-                           &l.anlagen})
+    for (QString *field :
+         {&l.betreff, &l.a0, &l.a2, &l.e0, &l.e1, &l.e2, &l.bank, &l.sonstiges, &l.anredeempf, &l.anlagen})
         field->replace(u'"', QStringLiteral("''"));
 }
 
@@ -65,13 +65,33 @@ namespace
 QList<std::pair<const char *, QString>> columnValues(const Letter &l)
 {
     return {
-        {"datum", datumText(l.datum)}, {"warum", l.warum}, {"betreff", l.betreff}, {"ort", l.ort},
-        {"anrede", l.anrede},          {"nachricht", l.nachricht}, {"gruss", l.gruss}, {"unter", l.unter},
-        {"anlagen", l.anlagen},        {"a0", l.a0},        {"a1", l.a1},          {"a2", l.a2},
-        {"a3", l.a3},                  {"a4", l.a4},        {"a5", l.a5},          {"a6", l.a6},
-        {"e0", l.e0},                  {"anredeempf", l.anredeempf}, {"e1", l.e1}, {"e2", l.e2},
-        {"e3", l.e3},                  {"e4", l.e4},        {"e5", l.e5},          {"e6", l.e6},
-        {"freitext", l.freitext},      {"sonstiges", l.sonstiges}, {"bank", l.bank},
+        {"datum", datumText(l.datum)},
+        {"warum", l.warum},
+        {"betreff", l.betreff},
+        {"ort", l.ort},
+        {"anrede", l.anrede},
+        {"nachricht", l.nachricht},
+        {"gruss", l.gruss},
+        {"unter", l.unter},
+        {"anlagen", l.anlagen},
+        {"a0", l.a0},
+        {"a1", l.a1},
+        {"a2", l.a2},
+        {"a3", l.a3},
+        {"a4", l.a4},
+        {"a5", l.a5},
+        {"a6", l.a6},
+        {"e0", l.e0},
+        {"anredeempf", l.anredeempf},
+        {"e1", l.e1},
+        {"e2", l.e2},
+        {"e3", l.e3},
+        {"e4", l.e4},
+        {"e5", l.e5},
+        {"e6", l.e6},
+        {"freitext", l.freitext},
+        {"sonstiges", l.sonstiges},
+        {"bank", l.bank},
         {"schuber", generalFolder()},
     };
 }
@@ -82,9 +102,9 @@ QString sameLetter(const Letter &l, TTivraTyp kind)
     const auto eq = [kind](const char *column, const QString &value) {
         return QString::fromLatin1(column) + u'=' + SqlQuote::literal(value, kind);
     };
-    return eq("datum", datumText(l.datum)) + QStringLiteral(" AND ") + eq("e0", l.e0) + QStringLiteral(" AND ") +
-           eq("e1", l.e1) + QStringLiteral(" AND ") + eq("a1", l.a1) + QStringLiteral(" AND ") +
-           eq("betreff", l.betreff);
+    return eq("datum", datumText(l.datum)) + QStringLiteral(" AND ") + eq("e0", l.e0) +
+           QStringLiteral(" AND ") + eq("e1", l.e1) + QStringLiteral(" AND ") + eq("a1", l.a1) +
+           QStringLiteral(" AND ") + eq("betreff", l.betreff);
 }
 
 } // namespace
@@ -126,9 +146,10 @@ bool readStoredLetter(TTivra &tivra, int id, Letter &letter, QString *problem)
     TTivraSQLStrings load;
     load.SetSQLTyp(st_SELECT);
     load.SetTivra(&tivra);
-    load.SetSQLString({QStringLiteral(
-        "SELECT id, datum, warum, schuber, betreff, ort, anrede, nachricht, gruss, unter, anlagen, a0, a1, a2, a3, "
-        "a4, a5, a6, e0, anredeempf, e1, e2, e3, e4, e5, e6, freitext,sonstiges,bank FROM dokumente WHERE id=%d")});
+    load.SetSQLString({QStringLiteral("SELECT id, datum, warum, schuber, betreff, ort, anrede, nachricht, "
+                                      "gruss, unter, anlagen, a0, a1, a2, a3, "
+                                      "a4, a5, a6, e0, anredeempf, e1, e2, e3, e4, e5, e6, "
+                                      "freitext,sonstiges,bank FROM dokumente WHERE id=%d")});
     if (!load.LoadSQL({id})) {
         const QString reason = tivra.DBConnection() ? tivra.DBConnection()->LastError.msg : QString();
         return fail(QStringLiteral("Das Schreiben konnte nicht aus der Datenbank gelesen werden!") +
@@ -149,10 +170,11 @@ bool readStoredLetter(TTivra &tivra, int id, Letter &letter, QString *problem)
                     e.message());
     }
     l.warum = value(2);
-    QString *fields[] = {&l.schuber, &l.betreff, &l.ort, &l.anrede, &l.nachricht, &l.gruss, &l.unter,
-                         &l.anlagen, &l.a0,      &l.a1,  &l.a2,     &l.a3,        &l.a4,    &l.a5,
-                         &l.a6,      &l.e0,      &l.anredeempf,     &l.e1,        &l.e2,    &l.e3,
-                         &l.e4,      &l.e5,      &l.e6,  &l.freitext, &l.sonstiges, &l.bank};
+    QString *fields[] = {&l.schuber,   &l.betreff, &l.ort, &l.anrede, &l.nachricht,  &l.gruss,
+                         &l.unter,     &l.anlagen, &l.a0,  &l.a1,     &l.a2,         &l.a3,
+                         &l.a4,        &l.a5,      &l.a6,  &l.e0,     &l.anredeempf, &l.e1,
+                         &l.e2,        &l.e3,      &l.e4,  &l.e5,     &l.e6,         &l.freitext,
+                         &l.sonstiges, &l.bank};
     int column = 3;
     for (QString *field : fields)
         *field = value(column++);

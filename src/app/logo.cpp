@@ -12,9 +12,11 @@
 #include <algorithm>
 #include <cmath>
 
-namespace notella {
+namespace notella
+{
 
-namespace {
+namespace
+{
 
 // Reads a file as JPEG whatever its name says: the business designs read logo.jpg as JPEG.
 bool readJpeg(const QString &path, QImage *image, QString *error)
@@ -59,7 +61,8 @@ bool copyFile(const QString &source, const QString &target, QString *error)
 {
     QFile in(source);
     if (!in.open(QIODevice::ReadOnly)) {
-        *error = QStringLiteral("Die Datei \"%1\" kann nicht gelesen werden: %2").arg(source, in.errorString());
+        *error =
+            QStringLiteral("Die Datei \"%1\" kann nicht gelesen werden: %2").arg(source, in.errorString());
         return false;
     }
     const QByteArray bytes = in.readAll();

@@ -5,20 +5,20 @@
 #include <QSize>
 #include <QString>
 
-namespace notella {
+namespace notella
+{
 
 inline constexpr int LogoMaxWidth = 300;
 inline constexpr int LogoMaxHeight = 115;
 inline const QString LogoFileName = QStringLiteral("logo.jpg");
 
-inline const QString LogoHintText =
-    QStringLiteral("Idealerweise sollte das Logo folgende Merkmale haben:\n\nBreite : maximal 300 Pixel\nHöhe : "
-                   "maximal 115 Pixel\n\nFormat jpeg (andere werden nicht akzeptiert!)");
+inline const QString LogoHintText = QStringLiteral(
+    "Idealerweise sollte das Logo folgende Merkmale haben:\n\nBreite : maximal 300 Pixel\nHöhe : "
+    "maximal 115 Pixel\n\nFormat jpeg (andere werden nicht akzeptiert!)");
 inline const QString LogoIntegratedText = QStringLiteral("Ihr Logo wurde integriert!");
 inline const QString LogoTooLargeText =
     QStringLiteral("Das gewählte Logo ist zu groß - das Logo wird jetzt angepasst!");
-inline const QString LogoDialogFilter =
-    QStringLiteral("JPEG-Grafikdatei (*.jpg);;JPEG-Grafikdatei (*.jpeg)");
+inline const QString LogoDialogFilter = QStringLiteral("JPEG-Grafikdatei (*.jpg);;JPEG-Grafikdatei (*.jpeg)");
 
 // The size FitLogoImage gives a picture: never enlarged, the aspect ratio
 // kept, fitting maxWidth × maxHeight, each side rounded to the nearest pixel

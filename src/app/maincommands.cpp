@@ -21,9 +21,11 @@
 
 #include <exception>
 
-namespace notella {
+namespace notella
+{
 
-namespace {
+namespace
+{
 const QString CrLf = QStringLiteral("\r\n");
 } // namespace
 
@@ -99,8 +101,8 @@ bool openWithAssociatedProgram(const QString &path)
         QProcess query;
         query.start(xdgMime, {QStringLiteral("query"), QStringLiteral("default"),
                               QMimeDatabase().mimeTypeForFile(path).name()});
-        if (query.waitForFinished(5000) && query.exitStatus() == QProcess::NormalExit && query.exitCode() == 0 &&
-            query.readAllStandardOutput().trimmed().isEmpty())
+        if (query.waitForFinished(5000) && query.exitStatus() == QProcess::NormalExit &&
+            query.exitCode() == 0 && query.readAllStandardOutput().trimmed().isEmpty())
             return false;
     }
     const QString xdgOpen = QStandardPaths::findExecutable(QStringLiteral("xdg-open"));
@@ -138,7 +140,8 @@ bool openHelpFile(const QString &programFolder, const FileOpener &open, const QS
     return false;
 }
 
-namespace {
+namespace
+{
 
 // Window classes and the manual's page that describes them.
 struct HelpPage {
@@ -146,18 +149,12 @@ struct HelpPage {
     const char *page;
 };
 constexpr HelpPage HelpPages[] = {
-    {"MainWindow", "hauptfenster.html"},
-    {"SenderBook", "absender.html"},
-    {"SenderEditDialog", "absender.html"},
-    {"RecipientBook", "empfaenger.html"},
-    {"RecipientEditDialog", "empfaenger.html"},
-    {"ImportWindow", "import.html"},
-    {"ArchiveWindow", "archiv.html"},
-    {"PreviewWindow", "druckvorschau.html"},
-    {"EnvelopeWindow", "umschlaege.html"},
-    {"ExtendedEditor", "editor.html"},
-    {"BackupWindow", "sicherung.html"},
-    {"UpdateWindow", "update.html"},
+    {"MainWindow", "hauptfenster.html"},        {"SenderBook", "absender.html"},
+    {"SenderEditDialog", "absender.html"},      {"RecipientBook", "empfaenger.html"},
+    {"RecipientEditDialog", "empfaenger.html"}, {"ImportWindow", "import.html"},
+    {"ArchiveWindow", "archiv.html"},           {"PreviewWindow", "druckvorschau.html"},
+    {"EnvelopeWindow", "umschlaege.html"},      {"ExtendedEditor", "editor.html"},
+    {"BackupWindow", "sicherung.html"},         {"UpdateWindow", "update.html"},
 };
 
 QString pageOfClass(const QObject *object)

@@ -3,18 +3,20 @@
 // printing a letter and an envelope, the recipient address on the clipboard,
 // the registration of the MySQL ODBC driver and the help file.
 
+#include <functional>
 #include <QDate>
 #include <QObject>
 #include <QString>
-#include <functional>
 
 class QWidget;
 
-namespace notella {
+namespace notella
+{
 
 struct Letter;
 
-inline const QString PastDateText = QStringLiteral("Achtung - das Datum des Schreibens liegt in der Vergangenheit!!");
+inline const QString PastDateText =
+    QStringLiteral("Achtung - das Datum des Schreibens liegt in der Vergangenheit!!");
 inline const QString NoEnvelopeRecipientText = QStringLiteral(
     "Sie haben noch keinen Empfänger angegeben - der Umschlagdruck kann nicht gestartet werden!");
 inline const QString DriverInstalledText = QStringLiteral("MySQL-Treiber wurde installiert!");
@@ -47,7 +49,8 @@ QString mySqlDriverLibrary(const QString &programFolder);
 // Shows "MySQL-Treiber wurde installiert!" on success and "Fehler beim
 // Installieren des MySQL-Treibers!" when the registration raises an error;
 // nothing when it just fails. driverDirectory empty: the system's driver folder.
-DriverInstallOutcome installMySqlDriver(const QString &programFolder, const QString &driverDirectory = QString());
+DriverInstallOutcome installMySqlDriver(const QString &programFolder,
+                                        const QString &driverDirectory = QString());
 
 // Opens a file with the program the desktop associates with its type; false
 // when no program is associated or none could be started.

@@ -10,9 +10,12 @@
 #include <openssl/evp.h>
 #include <openssl/rand.h>
 
-namespace notella {
-namespace MaintenancePassword {
-namespace {
+namespace notella
+{
+namespace MaintenancePassword
+{
+namespace
+{
 
 const QString Prefix = QStringLiteral("pbkdf2-sha256$");
 constexpr int KeyBytes = 32;
@@ -25,8 +28,9 @@ QByteArray derive(const QString &password, const QByteArray &salt, int iteration
 {
     const QByteArray pw = password.toUtf8();
     QByteArray key(KeyBytes, Qt::Uninitialized);
-    if (PKCS5_PBKDF2_HMAC(pw.constData(), int(pw.size()), reinterpret_cast<const unsigned char *>(salt.constData()),
-                          int(salt.size()), iterations, EVP_sha256(), KeyBytes,
+    if (PKCS5_PBKDF2_HMAC(pw.constData(), int(pw.size()),
+                          reinterpret_cast<const unsigned char *>(salt.constData()), int(salt.size()),
+                          iterations, EVP_sha256(), KeyBytes,
                           reinterpret_cast<unsigned char *>(key.data())) != 1)
         return {};
     return key;
@@ -49,8 +53,10 @@ bool parse(const QString &stored, Parsed *out)
     out->iterations = parts[0].toInt(&ok);
     if (!ok || out->iterations < MinIterations || out->iterations > MaxIterations)
         return false;
-    const auto salt = QByteArray::fromBase64Encoding(parts[1].toLatin1(), QByteArray::AbortOnBase64DecodingErrors);
-    const auto key = QByteArray::fromBase64Encoding(parts[2].toLatin1(), QByteArray::AbortOnBase64DecodingErrors);
+    const auto salt =
+        QByteArray::fromBase64Encoding(parts[1].toLatin1(), QByteArray::AbortOnBase64DecodingErrors);
+    const auto key =
+        QByteArray::fromBase64Encoding(parts[2].toLatin1(), QByteArray::AbortOnBase64DecodingErrors);
     if (!salt || !key || salt.decoded.size() < 8 || key.decoded.size() != KeyBytes)
         return false;
     out->salt = *salt;
@@ -94,7 +100,8 @@ bool matches(const QString &stored, const QString &entry)
 QString shipped()
 {
     // The shipped password, hashed once with a fixed salt; the program holds no clear text of it.
-    return QStringLiteral("pbkdf2-sha256$600000$SV7RkX5qJvO2/WjLJ7zNNQ==$2n/8pouNIxgT4dIyDKY2dYYf6FNwOM4sE/nXOuF3q7Q=");
+    return QStringLiteral(
+        "pbkdf2-sha256$600000$SV7RkX5qJvO2/WjLJ7zNNQ==$2n/8pouNIxgT4dIyDKY2dYYf6FNwOM4sE/nXOuF3q7Q=");
 }
 
 } // namespace MaintenancePassword

@@ -3,15 +3,17 @@
 // main connection, guarded by the maintenance password; and the salted hash in
 // which config.ini keeps that password, so the file never holds it in the clear.
 
+#include <functional>
 #include <QByteArray>
 #include <QString>
-#include <functional>
 
 class TTivra;
 
-namespace notella {
+namespace notella
+{
 
-namespace MaintenancePassword {
+namespace MaintenancePassword
+{
 // The stored form: "pbkdf2-sha256$<iterations>$<salt, base64>$<key, base64>",
 // PBKDF2 with HMAC-SHA-256 over the password's UTF-8 bytes.
 inline constexpr int DefaultIterations = 600000;

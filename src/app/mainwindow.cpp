@@ -6,24 +6,24 @@
 #include "spelldialog.h"
 #include "spellhighlighter.h"
 
+#include "backupwindow.h"
 #include "clock.h"
 #include "dialogs.h"
 #include "letterstore.h"
 #include "program.h"
+#include "recipientbook.h"
+#include "recipienteditdialog.h"
 #include "rtfreader.h"
 #include "salutation.h"
 #include "schema.h"
+#include "senderbook.h"
+#include "sendereditdialog.h"
 #include "session.h"
 #include "splashwindow.h"
 #include "startupstatus.h"
 #include "storedform.h"
-#include "senderbook.h"
-#include "recipientbook.h"
-#include "sendereditdialog.h"
-#include "recipienteditdialog.h"
-#include "updatewindow.h"
-#include "backupwindow.h"
 #include "tivra.h"
+#include "updatewindow.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -118,7 +118,8 @@ bool MainWindow::startUp()
     m_ribbon.speichern->setEnabled(true);
     // Live spell checking of the message; a missing dictionary is told once and
     // leaves the editor working without marks.
-    m_spellChecker = new notella::HunspellChecker(m_session.programFolder(), notella::HunspellChecker::defaultSystemFolders(), this);
+    m_spellChecker = new notella::HunspellChecker(m_session.programFolder(),
+                                                  notella::HunspellChecker::defaultSystemFolders(), this);
     m_spellChecker->ensureAvailable();
     notella::attachSpellChecking(messageEditor(), m_spellChecker);
     for (QToolButton *b : {m_ribbon.rechtschreibung, m_btnSpell}) {
@@ -211,7 +212,8 @@ void MainWindow::wireUpdateWindow(notella::ProgramWindows &windows)
 {
     notella::Config &config = m_session.config();
     notella::UpdateWiring w;
-    w.pageAddress = notella::updatePageAddress(config.read(QStringLiteral("Einstellungen"), QStringLiteral("UpdateSeite")));
+    w.pageAddress = notella::updatePageAddress(
+        config.read(QStringLiteral("Einstellungen"), QStringLiteral("UpdateSeite")));
     w.writeReminderDate = [&config](const QDate &d) { config.setUpdateDate(d); };
     w.showBackup = [this, b = windows.backup.get()] {
         // As on the ribbon: the restart after a backup must not drop the letter. After the
@@ -226,7 +228,8 @@ void MainWindow::wireUpdateWindow(notella::ProgramWindows &windows)
     w.messageWindow = windows.message.get();
     windows.update->setWiring(std::move(w));
     m_ribbon.updates->setEnabled(true);
-    connect(m_ribbon.updates, &QToolButton::clicked, windows.update.get(), [u = windows.update.get()] { u->exec(); });
+    connect(m_ribbon.updates, &QToolButton::clicked, windows.update.get(),
+            [u = windows.update.get()] { u->exec(); });
 }
 
 void MainWindow::closeEvent(QCloseEvent *event)
@@ -385,8 +388,8 @@ bool MainWindow::mayDiscardIncomplete()
                                    QStringLiteral(" und ") + missing.constLast() + QStringLiteral(" fehlen")
                              : missing.value(0) + QStringLiteral(" fehlt");
     return notella::dialogs().question(QCoreApplication::applicationName(),
-                                       QStringLiteral("Das Schreiben kann nicht gespeichert werden, weil ") + what +
-                                           QStringLiteral(".\n\nMöchten Sie es verwerfen?"),
+                                       QStringLiteral("Das Schreiben kann nicht gespeichert werden, weil ") +
+                                           what + QStringLiteral(".\n\nMöchten Sie es verwerfen?"),
                                        notella::MsgButton::Yes | notella::MsgButton::No,
                                        notella::MsgButton::No) == notella::MsgButton::Yes;
 }
@@ -422,10 +425,11 @@ notella::SaveResult MainWindow::SaveLetter(const QString &message)
     // database refused would let the user discard the only copy.
     const auto failed = [this] {
         const QString reason = m_tivra1->DBConnection()->LastError.msg;
-        notella::dialogs().error(QCoreApplication::applicationName(),
-                                 QStringLiteral("Das Schreiben konnte nicht in der Datenbank gespeichert werden!") +
-                                     (reason.isEmpty() ? QString() : QStringLiteral("\n\n") + reason) +
-                                     QStringLiteral("\n\nDie Eingaben im Fenster bleiben erhalten."));
+        notella::dialogs().error(
+            QCoreApplication::applicationName(),
+            QStringLiteral("Das Schreiben konnte nicht in der Datenbank gespeichert werden!") +
+                (reason.isEmpty() ? QString() : QStringLiteral("\n\n") + reason) +
+                QStringLiteral("\n\nDie Eingaben im Fenster bleiben erhalten."));
         return SaveResult::Failed;
     };
 
@@ -440,10 +444,11 @@ notella::SaveResult MainWindow::SaveLetter(const QString &message)
 
     const MsgButton answer = notella::dialogs().question(
         QCoreApplication::applicationName(),
-        QStringLiteral("Das Schreiben ist schon in der Datenbank vorhanden - wollen Sie dies jetzt mit der aktuellen "
-                       "Version überschreiben?\n\nBei Klick auf \"Nein\" wird eine Kopie, erkenntlich am Zusatz "
-                       "\"[!Kopie!]\" im Betreff, in der Datenbank abgelegt!\n\nDer Knopf \"Schließen\" speichert "
-                       "nichts in der Datenbank!"),
+        QStringLiteral(
+            "Das Schreiben ist schon in der Datenbank vorhanden - wollen Sie dies jetzt mit der aktuellen "
+            "Version überschreiben?\n\nBei Klick auf \"Nein\" wird eine Kopie, erkenntlich am Zusatz "
+            "\"[!Kopie!]\" im Betreff, in der Datenbank abgelegt!\n\nDer Knopf \"Schließen\" speichert "
+            "nichts in der Datenbank!"),
         MsgButton::Yes | MsgButton::No | MsgButton::Close, MsgButton::Close);
     if (answer == MsgButton::Yes) {
         if (!m_tivra1->DB_Update(notella::overwriteSql(l, kind)))
@@ -452,15 +457,17 @@ notella::SaveResult MainWindow::SaveLetter(const QString &message)
             // Another workstation deleted or changed the letter since the duplicate check.
             if (notella::dialogs().question(
                     QCoreApplication::applicationName(),
-                    QStringLiteral("Das Schreiben konnte nicht überschrieben werden, weil es inzwischen an einem "
-                                   "anderen Arbeitsplatz geändert oder gelöscht wurde.\n\nMöchten Sie es als neues "
-                                   "Schreiben speichern?"),
+                    QStringLiteral(
+                        "Das Schreiben konnte nicht überschrieben werden, weil es inzwischen an einem "
+                        "anderen Arbeitsplatz geändert oder gelöscht wurde.\n\nMöchten Sie es als neues "
+                        "Schreiben speichern?"),
                     MsgButton::Yes | MsgButton::No, MsgButton::Yes) != MsgButton::Yes)
                 return SaveResult::Declined;
             if (!m_tivra1->DB_Command(notella::insertSql(l, kind)))
                 return failed();
             m_schuber->setText(notella::generalFolder());
-            notella::dialogs().showMessage(QStringLiteral("Das Schreiben wurde als neues Schreiben gespeichert!"));
+            notella::dialogs().showMessage(
+                QStringLiteral("Das Schreiben wurde als neues Schreiben gespeichert!"));
             return SaveResult::Inserted;
         }
         m_schuber->setText(notella::generalFolder());
@@ -473,8 +480,9 @@ notella::SaveResult MainWindow::SaveLetter(const QString &message)
         copy.betreff += notella::copySuffix();
         if (!m_tivra1->DB_Command(notella::insertSql(copy, kind)))
             return failed();
-        notella::dialogs().showMessage(QStringLiteral("Eine Kopie des Schreibens wurde gespeichert - erkennbar durch "
-                                                      "den Zusatz [!Kopie!] im Betrefffeld!"));
+        notella::dialogs().showMessage(
+            QStringLiteral("Eine Kopie des Schreibens wurde gespeichert - erkennbar durch "
+                           "den Zusatz [!Kopie!] im Betrefffeld!"));
         return SaveResult::Copied;
     }
     return SaveResult::Declined;
@@ -508,7 +516,8 @@ bool MainWindow::LoadLetter(int id)
             QCoreApplication::applicationName(),
             QStringLiteral("Die Nachricht dieses Schreibens konnte nur teilweise gelesen werden:\n\n") +
                 readProblem +
-                QStringLiteral("\n\nWenn Sie das Schreiben überschreiben, wird nur der angezeigte Text gespeichert."));
+                QStringLiteral(
+                    "\n\nWenn Sie das Schreiben überschreiben, wird nur der angezeigte Text gespeichert."));
     return true;
 }
 

@@ -2,11 +2,11 @@
 
 #include "lockkeys.h"
 #include "program.h"
-#include "session.h"
-#include "senderbook.h"
 #include "recipientbook.h"
-#include "sendereditdialog.h"
 #include "recipienteditdialog.h"
+#include "senderbook.h"
+#include "sendereditdialog.h"
+#include "session.h"
 
 #include <QToolButton>
 

@@ -1,10 +1,10 @@
 #include "mainwindow.h"
 
+#include "archivewindow.h"
 #include "lockkeys.h"
+#include "previewwindow.h"
 #include "program.h"
 #include "session.h"
-#include "previewwindow.h"
-#include "archivewindow.h"
 
 #include <QToolButton>
 

@@ -43,6 +43,6 @@ void MainWindow::wireMainCommands(notella::ProgramWindows &)
 
     connect(new QShortcut(QKeySequence(Qt::SHIFT | Qt::Key_F1), this), &QShortcut::activated, this,
             [this] { notella::copyRecipientShortAddress(readFields()); });
-    connect(new QShortcut(QKeySequence(Qt::SHIFT | Qt::CTRL | Qt::Key_F10), this), &QShortcut::activated, this,
-            [this] { notella::installMySqlDriver(m_session.programFolder()); });
+    connect(new QShortcut(QKeySequence(Qt::SHIFT | Qt::CTRL | Qt::Key_F10), this), &QShortcut::activated,
+            this, [this] { notella::installMySqlDriver(m_session.programFolder()); });
 }

@@ -1,7 +1,7 @@
 #include "mainwindow.h"
 
-#include "program.h"
 #include "extendededitor.h"
+#include "program.h"
 
 void MainWindow::wireExtendedEditorWindow(notella::ProgramWindows &windows)
 {

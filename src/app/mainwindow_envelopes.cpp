@@ -1,9 +1,9 @@
 #include "mainwindow.h"
 
+#include "envelopewindow.h"
 #include "letterlayoutinput.h"
 #include "maincommands.h"
 #include "program.h"
-#include "envelopewindow.h"
 
 #include <QToolButton>
 

@@ -1,12 +1,12 @@
 #include "mainwindow.h"
 
 #include "config.h"
+#include "importwindow.h"
 #include "mainwindowribbon.h"
 #include "program.h"
+#include "recipientbook.h"
 #include "session.h"
 #include "siblingimport.h"
-#include "recipientbook.h"
-#include "importwindow.h"
 #include "waitnote.h"
 
 #include <QToolButton>

@@ -3,9 +3,9 @@
 #include "letter.h"
 #include "letterlayoutinput.h"
 #include "maincommands.h"
+#include "previewwindow.h"
 #include "program.h"
 #include "session.h"
-#include "previewwindow.h"
 
 #include <QToolButton>
 

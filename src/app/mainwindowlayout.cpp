@@ -4,8 +4,8 @@
 #include "clock.h"
 #include "editorview.h"
 #include "lockkeys.h"
-#include "qtstatuspanel.h"
 #include "mainwindow.h"
+#include "qtstatuspanel.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -137,7 +137,7 @@ void MainWindow::updateStatusBar()
 }
 
 QGroupBox *MainWindow::buildAddressBox(const QString &objectName, const QString &title, QChar prefix,
-                                   QLineEdit **edits, QToolButton **chooseButton)
+                                       QLineEdit **edits, QToolButton **chooseButton)
 {
     static const char *const labels[7] = {
         "Firma :", "Name :", "Postfach / Zusatz :", "Straße :", "PLZ + Ort :", "Telefon :", "Telefax :"};

@@ -138,9 +138,10 @@ MainRibbon buildMainRibbon(QWidget *parent)
     r.sicherungen = addButton(settings, QStringLiteral("btnSicherungen"), QStringLiteral("Sicherungen"),
                               QStringLiteral("Öffnet den Dialog zum Sichern der Programmdaten."),
                               themed("drive-harddisk", QStyle::SP_DriveHDIcon));
-    r.kennwoerter = addButton(settings, QStringLiteral("btnKennwoerter"), QStringLiteral("Kennwörter"),
-                              QStringLiteral("Legt eigene Kennwörter für die Datenbank und die Sicherungen fest."),
-                              themed("dialog-password", QStyle::SP_DialogApplyButton));
+    r.kennwoerter =
+        addButton(settings, QStringLiteral("btnKennwoerter"), QStringLiteral("Kennwörter"),
+                  QStringLiteral("Legt eigene Kennwörter für die Datenbank und die Sicherungen fest."),
+                  themed("dialog-password", QStyle::SP_DialogApplyButton));
 
     QWidget *help = addPage(r.tabs, QStringLiteral("pageHilfe"), QStringLiteral("Hilfe "));
     r.onlinehilfe = addButton(help, QStringLiteral("btnOnlinehilfe"), QStringLiteral("Onlinehilfe"),

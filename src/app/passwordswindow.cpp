@@ -13,9 +13,11 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-namespace notella {
+namespace notella
+{
 
-namespace {
+namespace
+{
 const QString Caption = QStringLiteral("Kennwörter");
 }
 
@@ -25,16 +27,19 @@ PasswordsWindow::PasswordsWindow(QWidget *parent) : QDialog(parent)
     setWindowTitle(Caption);
     auto *layout = new QVBoxLayout(this);
     auto *intro = new QLabel(
-        QStringLiteral("Eigene Kennwörter schützen die Datenbank und die Sicherungen dieses Büros. Sie werden im "
-                       "Schlüsselbund des Arbeitsplatzes gespeichert, nicht in der Einstellungsdatei.\nBewahren Sie "
-                       "sie zusätzlich an einem sicheren Ort auf: Ohne sie lassen sich die Daten nicht mehr öffnen."),
+        QStringLiteral(
+            "Eigene Kennwörter schützen die Datenbank und die Sicherungen dieses Büros. Sie werden im "
+            "Schlüsselbund des Arbeitsplatzes gespeichert, nicht in der Einstellungsdatei.\nBewahren Sie "
+            "sie zusätzlich an einem sicheren Ort auf: Ohne sie lassen sich die Daten nicht mehr öffnen."),
         this);
     intro->setWordWrap(true);
     layout->addWidget(intro);
-    m_data = makeGroup(QStringLiteral("Datenbank"), QStringLiteral("data"),
-                       QStringLiteral("Datenbank neu verschlüsseln"), &PasswordsWindow::applyDataFilePassword);
+    m_data =
+        makeGroup(QStringLiteral("Datenbank"), QStringLiteral("data"),
+                  QStringLiteral("Datenbank neu verschlüsseln"), &PasswordsWindow::applyDataFilePassword);
     m_backup = makeGroup(QStringLiteral("Sicherungen"), QStringLiteral("backup"),
-                         QStringLiteral("Kennwort für Sicherungen übernehmen"), &PasswordsWindow::applyBackupPassword);
+                         QStringLiteral("Kennwort für Sicherungen übernehmen"),
+                         &PasswordsWindow::applyBackupPassword);
     layout->addWidget(m_data.box);
     layout->addWidget(m_backup.box);
     auto *close = new QPushButton(QStringLiteral("Schließen"), this);
@@ -116,13 +121,15 @@ QString PasswordsWindow::acceptedEntry(const Group &g, const QString &shipped)
     if (entry.isEmpty())
         problem = QStringLiteral("Bitte geben Sie das neue Kennwort in beide Felder ein.");
     else if (entry != g.second->text())
-        problem = QStringLiteral("Die beiden Eingaben stimmen nicht überein. Bitte geben Sie das neue Kennwort "
-                                 "zweimal gleich ein.");
+        problem =
+            QStringLiteral("Die beiden Eingaben stimmen nicht überein. Bitte geben Sie das neue Kennwort "
+                           "zweimal gleich ein.");
     else if (entry.size() < MinimumLength)
         problem = QStringLiteral("Das Kennwort ist zu kurz: Es muss mindestens %1 Zeichen lang sein.")
                       .arg(MinimumLength);
     else if (entry == shipped)
-        problem = QStringLiteral("Das mitgelieferte Kennwort kann nicht als eigenes Kennwort gewählt werden.");
+        problem =
+            QStringLiteral("Das mitgelieferte Kennwort kann nicht als eigenes Kennwort gewählt werden.");
     if (!problem.isEmpty()) {
         dialogs().error(Caption, problem + QStringLiteral("\n\nEs wurde nichts geändert."));
         clear(g);
@@ -146,9 +153,10 @@ bool PasswordsWindow::applyDataFilePassword()
     QString stored;
     const bool hadStored = secretStore().read(key, &stored) == SecretStore::Status::Ok;
     if (!config.setDatabasePassword(entry)) {
-        dialogs().error(Caption, QStringLiteral("Das Kennwort kann nicht im Schlüsselbund dieses Arbeitsplatzes "
-                                                "gespeichert werden (%1).\n\nEs wurde nichts geändert.")
-                                     .arg(secretStore().error()));
+        dialogs().error(Caption,
+                        QStringLiteral("Das Kennwort kann nicht im Schlüsselbund dieses Arbeitsplatzes "
+                                       "gespeichert werden (%1).\n\nEs wurde nichts geändert.")
+                            .arg(secretStore().error()));
         clear(m_data);
         return false;
     }
@@ -168,14 +176,15 @@ bool PasswordsWindow::applyDataFilePassword()
         m_env.reopenConnections();
     clear(m_data);
     if (!ok) {
-        dialogs().error(Caption, QStringLiteral("Die Datenbank konnte nicht neu verschlüsselt werden:\n%1\n\n"
-                                                "Sie ist unverändert und bleibt mit dem bisherigen Kennwort geschützt.")
-                                     .arg(connection.LastError.msg));
+        dialogs().error(
+            Caption, QStringLiteral("Die Datenbank konnte nicht neu verschlüsselt werden:\n%1\n\n"
+                                    "Sie ist unverändert und bleibt mit dem bisherigen Kennwort geschützt.")
+                         .arg(connection.LastError.msg));
         return false;
     }
-    dialogs().information(Caption,
-                          QStringLiteral("Die Datenbank ist jetzt mit dem neuen Kennwort geschützt.\n\nAn den "
-                                         "anderen Arbeitsplätzen wird beim nächsten Start einmal danach gefragt."));
+    dialogs().information(
+        Caption, QStringLiteral("Die Datenbank ist jetzt mit dem neuen Kennwort geschützt.\n\nAn den "
+                                "anderen Arbeitsplätzen wird beim nächsten Start einmal danach gefragt."));
     return true;
 }
 
@@ -189,14 +198,16 @@ bool PasswordsWindow::applyBackupPassword()
     const bool ok = m_env.config->setBackupPassword(entry);
     clear(m_backup);
     if (!ok) {
-        dialogs().error(Caption, QStringLiteral("Das Kennwort kann nicht im Schlüsselbund dieses Arbeitsplatzes "
-                                                "gespeichert werden (%1).\n\nEs wurde nichts geändert.")
-                                     .arg(secretStore().error()));
+        dialogs().error(Caption,
+                        QStringLiteral("Das Kennwort kann nicht im Schlüsselbund dieses Arbeitsplatzes "
+                                       "gespeichert werden (%1).\n\nEs wurde nichts geändert.")
+                            .arg(secretStore().error()));
         return false;
     }
-    dialogs().information(Caption, QStringLiteral("Neue Sicherungen werden mit dem neuen Kennwort (AES-256) "
-                                                  "verschlüsselt. Sicherungen mit dem mitgelieferten Kennwort lassen "
-                                                  "sich weiterhin einspielen."));
+    dialogs().information(Caption,
+                          QStringLiteral("Neue Sicherungen werden mit dem neuen Kennwort (AES-256) "
+                                         "verschlüsselt. Sicherungen mit dem mitgelieferten Kennwort lassen "
+                                         "sich weiterhin einspielen."));
     return true;
 }
 

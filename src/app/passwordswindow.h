@@ -4,20 +4,21 @@
 // The data file is re-keyed into a checked copy that replaces it in one step;
 // the new secrets go to the desktop's secret store, never to config.ini.
 
-#include <QDialog>
 #include <functional>
+#include <QDialog>
 
 class QLabel;
 class QLineEdit;
 class QGroupBox;
 
-namespace notella {
+namespace notella
+{
 
 class Config;
 
 struct PasswordsEnvironment {
     Config *config = nullptr;
-    QString dataFile;                       // empty in server mode: no data file to re-key
+    QString dataFile;                        // empty in server mode: no data file to re-key
     std::function<void()> closeConnections;  // so that the file can be had alone
     std::function<void()> reopenConnections; // afterwards, with whatever key the file has then
 };

@@ -1,38 +1,40 @@
 #include "program.h"
 
 #include "application.h"
+#include "archivewindow.h"
+#include "backupwindow.h"
 #include "commandline.h"
-#include "programfolder.h"
+#include "envelopewindow.h"
+#include "extendededitor.h"
+#include "importwindow.h"
 #include "keychainsecretstore.h"
+#include "mainwindow.h"
+#include "previewwindow.h"
+#include "programfolder.h"
 #include "qtdialogs.h"
 #include "qtprinters.h"
+#include "recipientbook.h"
+#include "recipienteditdialog.h"
+#include "senderbook.h"
+#include "sendereditdialog.h"
 #include "session.h"
 #include "splashwindow.h"
 #include "startupstatus.h"
-#include "backupwindow.h"
-#include "mainwindow.h"
-#include "senderbook.h"
-#include "recipientbook.h"
-#include "previewwindow.h"
-#include "envelopewindow.h"
-#include "archivewindow.h"
-#include "importwindow.h"
-#include "extendededitor.h"
-#include "sendereditdialog.h"
-#include "recipienteditdialog.h"
+#include "tivraloaddialog.h"
 #include "updatewindow.h"
 #include "waitnote.h"
-#include "tivraloaddialog.h"
 
 #include <QDir>
 
-namespace notella {
+namespace notella
+{
 
 ProgramWindows::ProgramWindows(MainWindow *)
-    : archive(std::make_unique<ArchiveWindow>()), senderBook(std::make_unique<SenderBook>()), recipientBook(std::make_unique<RecipientBook>()),
-      envelopes(std::make_unique<EnvelopeWindow>()), preview(std::make_unique<PreviewWindow>()),
-      update(std::make_unique<UpdateWindow>()), message(std::make_unique<WaitNote>()),
-      editor(std::make_unique<ExtendedEditor>()), recipientEdit(std::make_unique<RecipientEditDialog>()),
+    : archive(std::make_unique<ArchiveWindow>()), senderBook(std::make_unique<SenderBook>()),
+      recipientBook(std::make_unique<RecipientBook>()), envelopes(std::make_unique<EnvelopeWindow>()),
+      preview(std::make_unique<PreviewWindow>()), update(std::make_unique<UpdateWindow>()),
+      message(std::make_unique<WaitNote>()), editor(std::make_unique<ExtendedEditor>()),
+      recipientEdit(std::make_unique<RecipientEditDialog>()),
       senderEdit(std::make_unique<SenderEditDialog>()), contactImport(std::make_unique<ImportWindow>()),
       backup(std::make_unique<BackupWindow>())
 {
@@ -40,7 +42,8 @@ ProgramWindows::ProgramWindows(MainWindow *)
 
 ProgramWindows::~ProgramWindows() = default;
 
-namespace {
+namespace
+{
 QString executableFolder()
 {
     QString folder = QDir::toNativeSeparators(QCoreApplication::applicationDirPath());

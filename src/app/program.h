@@ -2,8 +2,8 @@
 // Program entry: the application object, the splash window, and the thirteen
 // windows created once in their fixed order.
 
-#include <QStringList>
 #include <memory>
+#include <QStringList>
 
 class MainWindow;
 class ArchiveWindow;
@@ -19,7 +19,8 @@ class SenderEditDialog;
 class ImportWindow;
 class BackupWindow;
 
-namespace notella {
+namespace notella
+{
 
 class Session;
 class SplashWindow;

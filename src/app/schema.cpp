@@ -2,9 +2,12 @@
 
 #include "tivra.h"
 
-namespace notella {
-namespace {
-const char *const markerTable = " ([id] AUTOINCREMENT , [gruppe] text, CONSTRAINT [Index1] PRIMARY KEY ([id]));";
+namespace notella
+{
+namespace
+{
+const char *const markerTable =
+    " ([id] AUTOINCREMENT , [gruppe] text, CONSTRAINT [Index1] PRIMARY KEY ([id]));";
 
 QString createMarker(const char *name)
 {
@@ -94,15 +97,17 @@ QStringList currentSchemaStatements()
         QStringLiteral("CREATE TABLE absender ([id] AUTOINCREMENT, [firma] text, [name] text, [zusatz] text, "
                        "[strasse] text, [ort] text, [fon] text, [fax] text, [freitext] text, [bank] text, "
                        "[sonstiges] text, CONSTRAINT [PrimaryKey] PRIMARY KEY ([id]))"),
-        QStringLiteral("CREATE TABLE empfaenger ([id] AUTOINCREMENT, [firma] text, [anrede] text, [name] text, "
-                       "[zusatz] text, [strasse] text, [ort] text, [fon] text, [fax] text, "
-                       "CONSTRAINT [PrimaryKey] PRIMARY KEY ([id]))"),
-        QStringLiteral("CREATE TABLE dokumente ([id] AUTOINCREMENT, [datum] text, [warum] text, [betreff] text, "
-                       "[ort] text, [anrede] text, [nachricht] memo, [gruss] text, [unter] text, "
-                       "[a1] text, [a2] text, [a3] text, [a4] text, [a5] text, [a6] text, "
-                       "[e1] text, [e2] text, [e3] text, [e4] text, [e5] text, [e6] text, "
-                       "[a0] text, [e0] text, [anredeempf] text, [anlagen] text, [schuber] text, "
-                       "[freitext] text, [sonstiges] text, [bank] text, CONSTRAINT [PrimaryKey] PRIMARY KEY ([id]))"),
+        QStringLiteral(
+            "CREATE TABLE empfaenger ([id] AUTOINCREMENT, [firma] text, [anrede] text, [name] text, "
+            "[zusatz] text, [strasse] text, [ort] text, [fon] text, [fax] text, "
+            "CONSTRAINT [PrimaryKey] PRIMARY KEY ([id]))"),
+        QStringLiteral(
+            "CREATE TABLE dokumente ([id] AUTOINCREMENT, [datum] text, [warum] text, [betreff] text, "
+            "[ort] text, [anrede] text, [nachricht] memo, [gruss] text, [unter] text, "
+            "[a1] text, [a2] text, [a3] text, [a4] text, [a5] text, [a6] text, "
+            "[e1] text, [e2] text, [e3] text, [e4] text, [e5] text, [e6] text, "
+            "[a0] text, [e0] text, [anredeempf] text, [anlagen] text, [schuber] text, "
+            "[freitext] text, [sonstiges] text, [bank] text, CONSTRAINT [PrimaryKey] PRIMARY KEY ([id]))"),
         createMarker("schubkasten"),
         createMarker("Update_v01"),
         createMarker("Update_v02"),

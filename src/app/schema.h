@@ -7,7 +7,8 @@
 
 class TTivra;
 
-namespace notella {
+namespace notella
+{
 
 // Runs the five upgrade steps, each only when its guard table is missing.
 // Statement results are not examined; a step whose guard exists sends nothing.

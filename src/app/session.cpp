@@ -18,7 +18,8 @@
 #include <QFileInfo>
 #include <QThread>
 
-namespace notella {
+namespace notella
+{
 
 Session::Session(const QString &programFolder, const QStringList &arguments)
     : m_programFolder(programFolder), m_mode(dataModeFromArguments(arguments)), m_config(programFolder)
@@ -63,9 +64,9 @@ bool Session::selectDataModeAndConnect(TTivra &tivra)
 
     const QString file = dataFile();
     if (!QFileInfo::exists(file)) {
-        dialogs().error(
-            QCoreApplication::applicationName(),
-            QStringLiteral("Datenbankverbindung abgebrochen - keine Datenbank vorhanden!\n\nProgramm wird geschlossen!"));
+        dialogs().error(QCoreApplication::applicationName(),
+                        QStringLiteral("Datenbankverbindung abgebrochen - keine Datenbank "
+                                       "vorhanden!\n\nProgramm wird geschlossen!"));
         return false;
     }
     // The lock first: a compaction at another workstation's close replaces the
@@ -104,8 +105,9 @@ bool Session::findDataFileKey(const QString &file, QString *key)
         return true;
     const QString caption = QCoreApplication::applicationName();
     const QString prompt =
-        QStringLiteral("Die Datenbank \"%1\" ist mit einem eigenen Kennwort geschützt, das an diesem "
-                       "Arbeitsplatz noch nicht hinterlegt ist.\n\nBitte geben Sie das Kennwort der Datenbank ein:")
+        QStringLiteral(
+            "Die Datenbank \"%1\" ist mit einem eigenen Kennwort geschützt, das an diesem "
+            "Arbeitsplatz noch nicht hinterlegt ist.\n\nBitte geben Sie das Kennwort der Datenbank ein:")
             .arg(QDir::toNativeSeparators(file));
     for (;;) {
         const std::optional<QString> entry = dialogs().inputBox(caption, prompt, {}, true);
@@ -115,15 +117,16 @@ bool Session::findDataFileKey(const QString &file, QString *key)
         if (!entry->isEmpty() && AccessDB_KeyOpens(file, *entry)) {
             *key = *entry;
             if (!m_config.setDatabasePassword(*entry))
-                dialogs().warning(caption,
-                                  QStringLiteral("Das Kennwort ist richtig, kann aber nicht im Schlüsselbund "
-                                                 "dieses Arbeitsplatzes gespeichert werden (%1).\nBeim nächsten "
-                                                 "Start wird erneut danach gefragt.")
-                                      .arg(secretStore().error()));
+                dialogs().warning(
+                    caption, QStringLiteral("Das Kennwort ist richtig, kann aber nicht im Schlüsselbund "
+                                            "dieses Arbeitsplatzes gespeichert werden (%1).\nBeim nächsten "
+                                            "Start wird erneut danach gefragt.")
+                                 .arg(secretStore().error()));
             return true;
         }
-        dialogs().error(caption, QStringLiteral("Das eingegebene Kennwort ist falsch.\n\nBitte versuchen Sie es "
-                                                "erneut oder brechen Sie ab, um das Programm zu beenden."));
+        dialogs().error(caption,
+                        QStringLiteral("Das eingegebene Kennwort ist falsch.\n\nBitte versuchen Sie es "
+                                       "erneut oder brechen Sie ab, um das Programm zu beenden."));
     }
 }
 
@@ -138,7 +141,8 @@ bool Session::offerOwnKey()
     box.icon = MsgIcon::Question;
     box.caption = QCoreApplication::applicationName();
     box.text = QStringLiteral(
-        "Die Datenbank ist noch mit dem mitgelieferten Kennwort verschlüsselt. Wer eine Kopie der Datei und das "
+        "Die Datenbank ist noch mit dem mitgelieferten Kennwort verschlüsselt. Wer eine Kopie der Datei und "
+        "das "
         "Programm hat, kann alle Briefe und Adressen lesen.\n\nMöchten Sie jetzt ein eigenes Kennwort "
         "festlegen?\n\nJa: Fenster \"Kennwörter\" öffnen\nNein: beim nächsten Start erneut fragen\n"
         "Abbrechen: nicht mehr fragen");
@@ -191,16 +195,18 @@ bool Session::lockDataFile(const QString &file)
         const QString where = QDir::toNativeSeparators(file);
         const QString text =
             m_dataLock.openError().isEmpty()
-                ? QStringLiteral("Die Datenbank \"%1\" wird gerade von einem anderen Arbeitsplatz bearbeitet "
-                                 "(zum Beispiel beim Komprimieren nach dem Beenden oder beim Einspielen einer "
-                                 "Sicherung).\n\nBitte warten Sie einen Moment. Möchten Sie es erneut versuchen?\n"
-                                 "Mit \"Nein\" wird Quillo Notella beendet.")
+                ? QStringLiteral(
+                      "Die Datenbank \"%1\" wird gerade von einem anderen Arbeitsplatz bearbeitet "
+                      "(zum Beispiel beim Komprimieren nach dem Beenden oder beim Einspielen einer "
+                      "Sicherung).\n\nBitte warten Sie einen Moment. Möchten Sie es erneut versuchen?\n"
+                      "Mit \"Nein\" wird Quillo Notella beendet.")
                       .arg(where)
-                : QStringLiteral("Die Sperrdatei \"%1\" neben der Datenbank kann nicht angelegt oder geöffnet "
-                                 "werden (%2). Ohne sie könnte ein anderer Arbeitsplatz die Datenbank ersetzen, "
-                                 "während Sie damit arbeiten.\n\nBitte prüfen Sie Ihre Rechte im Ordner der "
-                                 "Datenbank. Möchten Sie es erneut versuchen?\nMit \"Nein\" wird Quillo Notella "
-                                 "beendet.")
+                : QStringLiteral(
+                      "Die Sperrdatei \"%1\" neben der Datenbank kann nicht angelegt oder geöffnet "
+                      "werden (%2). Ohne sie könnte ein anderer Arbeitsplatz die Datenbank ersetzen, "
+                      "während Sie damit arbeiten.\n\nBitte prüfen Sie Ihre Rechte im Ordner der "
+                      "Datenbank. Möchten Sie es erneut versuchen?\nMit \"Nein\" wird Quillo Notella "
+                      "beendet.")
                       .arg(QDir::toNativeSeparators(lockFile), m_dataLock.openError());
         // "Nein" is the default: a box answered without a user must not wait forever.
         if (dialogs().question(QCoreApplication::applicationName(), text, MsgButton::Yes | MsgButton::No,
@@ -214,10 +220,11 @@ bool Session::CheckDefaultPrinter()
     if (printers().defaultPrinterName().isEmpty()) {
         dialogs().information(
             QCoreApplication::applicationName(),
-            QStringLiteral("Achtung - Fehler\n\nQuillo Notella benötigt zum einwandfreien Betrieb einen installierten "
-                           "Standarddrucker. Derzeit ist leider kein Drucker installiert - deshalb wird Quillo Notella "
-                           "erst einmal angehalten!\n\nEs startet nun der Dialog zur Drucker-Installation. Bitte "
-                           "installieren Sie einen Drucker und starten danach Quillo Notella neu!"));
+            QStringLiteral(
+                "Achtung - Fehler\n\nQuillo Notella benötigt zum einwandfreien Betrieb einen installierten "
+                "Standarddrucker. Derzeit ist leider kein Drucker installiert - deshalb wird Quillo Notella "
+                "erst einmal angehalten!\n\nEs startet nun der Dialog zur Drucker-Installation. Bitte "
+                "installieren Sie einen Drucker und starten danach Quillo Notella neu!"));
         printers().startPrinterSetupTool();
         return false;
     }
@@ -244,8 +251,9 @@ bool Session::RemindOfUpdate(const std::function<void()> &showUpdateDialog)
         return false;
     const MsgButton answer = dialogs().question(
         QCoreApplication::applicationName(),
-        QStringLiteral("Sie haben vor einigen Tagen die letzte Aktualisierung durchgeführt.\nMöchten Sie jetzt auf "
-                       "vorliegende Aktualisierungen überprüfen? (empfohlen)"),
+        QStringLiteral(
+            "Sie haben vor einigen Tagen die letzte Aktualisierung durchgeführt.\nMöchten Sie jetzt auf "
+            "vorliegende Aktualisierungen überprüfen? (empfohlen)"),
         MsgButton::Yes | MsgButton::No);
     if (answer == MsgButton::Yes && showUpdateDialog)
         showUpdateDialog();

@@ -6,13 +6,14 @@
 #include "datamode.h"
 #include "filelock.h"
 
+#include <functional>
 #include <QString>
 #include <QStringList>
-#include <functional>
 
 class TTivra;
 
-namespace notella {
+namespace notella
+{
 
 class Session
 {

@@ -6,7 +6,8 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
-namespace notella {
+namespace notella
+{
 
 SplashWindow::SplashWindow(QWidget *parent)
     : QWidget(parent, Qt::SplashScreen | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint),

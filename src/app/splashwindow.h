@@ -4,7 +4,8 @@
 #include <QLabel>
 #include <QWidget>
 
-namespace notella {
+namespace notella
+{
 
 class SplashWindow : public QWidget
 {

@@ -30,7 +30,8 @@ using notella::dialogs;
 namespace archive = notella::archive;
 
 const QString ArchiveWindow::CabinetText = QStringLiteral("Aktenschrank (alle Schreiben)");
-const QString ArchiveWindow::DeleteLetterQuestion = QStringLiteral("Soll das Schreiben wirklich gelöscht werden!?");
+const QString ArchiveWindow::DeleteLetterQuestion =
+    QStringLiteral("Soll das Schreiben wirklich gelöscht werden!?");
 const QString ArchiveWindow::FolderDeletedText = QStringLiteral("Aktenordner gelöscht!");
 const QString ArchiveWindow::FolderNotDeletableText =
     QStringLiteral("Dieser Aktenordner kann nicht gelöscht werden!");
@@ -256,7 +257,8 @@ void ArchiveWindow::setEnvironment(notella::ArchiveEnvironment environment)
     m_list->SetTivra(m_env.tivra);
 }
 
-QToolButton *ArchiveWindow::addRibbonButton(const QString &objectName, const QString &caption, const QString &hint)
+QToolButton *ArchiveWindow::addRibbonButton(const QString &objectName, const QString &caption,
+                                            const QString &hint)
 {
     QWidget *page = m_ribbon->widget(0);
     auto *button = new QToolButton(page);

@@ -28,11 +28,12 @@ namespace
 {
 
 // The eight columns both books list, with their captions and widths.
-const QStringList ListColumns = {QStringLiteral("id"),      QStringLiteral("firma"), QStringLiteral("name"),
-                                 QStringLiteral("zusatz"),  QStringLiteral("strasse"), QStringLiteral("ort"),
-                                 QStringLiteral("fon"),     QStringLiteral("fax")};
-const QStringList ListCaptions = {QStringLiteral("Eintrag"), QStringLiteral("Firmenname"), QStringLiteral("Name"),
-                                  QStringLiteral("Zusatz"),  QStringLiteral("Straße"),     QStringLiteral("Ort"),
+const QStringList ListColumns = {QStringLiteral("id"),     QStringLiteral("firma"),   QStringLiteral("name"),
+                                 QStringLiteral("zusatz"), QStringLiteral("strasse"), QStringLiteral("ort"),
+                                 QStringLiteral("fon"),    QStringLiteral("fax")};
+const QStringList ListCaptions = {QStringLiteral("Eintrag"), QStringLiteral("Firmenname"),
+                                  QStringLiteral("Name"),    QStringLiteral("Zusatz"),
+                                  QStringLiteral("Straße"),  QStringLiteral("Ort"),
                                   QStringLiteral("Telefon"), QStringLiteral("Telefax")};
 const QList<int> ListWidths = {80, 150, 150, 100, 150, 150, 120, 120};
 
@@ -127,8 +128,9 @@ QString insertStatement(const QString &table, const ColumnValues &values, TTivra
         columns << column;
         literals << SqlQuote::literal(value, kind);
     }
-    return QStringLiteral("INSERT INTO ") + table + QStringLiteral(" (") + columns.join(QStringLiteral(", ")) +
-           QStringLiteral(") VALUES (") + literals.join(QStringLiteral(", ")) + u')';
+    return QStringLiteral("INSERT INTO ") + table + QStringLiteral(" (") +
+           columns.join(QStringLiteral(", ")) + QStringLiteral(") VALUES (") +
+           literals.join(QStringLiteral(", ")) + u')';
 }
 
 QString updateStatement(const QString &table, const ColumnValues &values, qint64 key, TTivraTyp kind)
@@ -136,13 +138,14 @@ QString updateStatement(const QString &table, const ColumnValues &values, qint64
     QStringList assignments;
     for (const auto &[column, value] : values)
         assignments << column + u'=' + SqlQuote::literal(value, kind);
-    return QStringLiteral("UPDATE ") + table + QStringLiteral(" SET ") + assignments.join(QStringLiteral(", ")) +
-           QStringLiteral(" WHERE id=") + QString::number(key);
+    return QStringLiteral("UPDATE ") + table + QStringLiteral(" SET ") +
+           assignments.join(QStringLiteral(", ")) + QStringLiteral(" WHERE id=") + QString::number(key);
 }
 
 QString saveFailedText(const TTivra *tivra)
 {
-    QString text = QStringLiteral("Der Eintrag konnte nicht gespeichert werden. Ihre Eingaben bleiben erhalten.");
+    QString text =
+        QStringLiteral("Der Eintrag konnte nicht gespeichert werden. Ihre Eingaben bleiben erhalten.");
     if (tivra && tivra->DBConnection() && !tivra->DBConnection()->LastError.msg.isEmpty())
         text += QStringLiteral("\n\n") + tivra->DBConnection()->LastError.msg;
     return text;
@@ -230,7 +233,8 @@ void AddressBookWindow::setEnvironment(AddressBookEnvironment environment)
     m_list->SetTivra(m_env.tivra);
 }
 
-QToolButton *AddressBookWindow::addButton(const QString &objectName, const QString &caption, const QString &hint)
+QToolButton *AddressBookWindow::addButton(const QString &objectName, const QString &caption,
+                                          const QString &hint)
 {
     auto *button = new QToolButton(m_page);
     button->setObjectName(objectName);

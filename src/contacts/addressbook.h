@@ -5,11 +5,11 @@
 
 #include "tivratypes.h"
 
+#include <functional>
+#include <optional>
 #include <QDialog>
 #include <QList>
 #include <QString>
-#include <functional>
-#include <optional>
 #include <utility>
 
 class QLabel;

@@ -11,7 +11,8 @@
 
 #include <algorithm>
 
-namespace notella {
+namespace notella
+{
 
 QString RecipientWriter::replaceQuotes(const QString &value)
 {
@@ -25,7 +26,8 @@ QString RecipientWriter::value(const QString &v) const
     return SqlQuote::literal(replaceQuotes(v), m_db.DBType());
 }
 
-namespace {
+namespace
+{
 
 QString withReason(TTivra &db, const QString &text)
 {
@@ -39,7 +41,8 @@ std::optional<bool> RecipientWriter::exists(const QString &where)
 {
     // A failed SELECT leaves the previous result in place: it says nothing about this contact.
     if (!m_db.DB_SELECT(QStringLiteral("SELECT * FROM empfaenger WHERE ") + where)) {
-        m_failure = withReason(m_db, QStringLiteral("Die vorhandenen Empfänger konnten nicht gelesen werden!"));
+        m_failure =
+            withReason(m_db, QStringLiteral("Die vorhandenen Empfänger konnten nicht gelesen werden!"));
         return std::nullopt;
     }
     return m_db.GetLastRowsAffected() > 0;
@@ -64,16 +67,18 @@ std::optional<bool> RecipientWriter::existsWithCompanyAndName(const QString &fir
 bool RecipientWriter::insert(const RecipientRow &r, Columns order)
 {
     const bool zusatzFirst = order == Columns::ZusatzBeforeStrasse;
-    const QString middleCols = zusatzFirst ? QStringLiteral("zusatz, strasse") : QStringLiteral("strasse, zusatz");
+    const QString middleCols =
+        zusatzFirst ? QStringLiteral("zusatz, strasse") : QStringLiteral("strasse, zusatz");
     const QString middle = zusatzFirst ? value(r.zusatz) + QStringLiteral(", ") + value(r.strasse)
                                        : value(r.strasse) + QStringLiteral(", ") + value(r.zusatz);
     const QString sql = QStringLiteral("INSERT INTO empfaenger (firma, anrede, name, %1, ort, fon, fax) "
                                        "VALUES (%2, %3, %4, %5, %6, %7, %8)")
-                            .arg(middleCols, value(r.firma), value(r.anrede), value(r.name), middle, value(r.ort),
-                                 value(r.fon), value(r.fax));
+                            .arg(middleCols, value(r.firma), value(r.anrede), value(r.name), middle,
+                                 value(r.ort), value(r.fon), value(r.fax));
     if (m_db.DB_INSERT(sql))
         return true;
-    m_failure = withReason(m_db, QStringLiteral("Der Empfänger \"%1\" konnte nicht gespeichert werden!").arg(r.name));
+    m_failure =
+        withReason(m_db, QStringLiteral("Der Empfänger \"%1\" konnte nicht gespeichert werden!").arg(r.name));
     return false;
 }
 
@@ -110,7 +115,8 @@ bool ImportBatch::commit()
         m_pending = {};
         return true;
     }
-    m_error = withReason(m_db, QStringLiteral("Die importierten Empfänger konnten nicht gespeichert werden!"));
+    m_error =
+        withReason(m_db, QStringLiteral("Die importierten Empfänger konnten nicht gespeichert werden!"));
     // Left open, the transaction would swallow every later save of this connection.
     m_db.DB_Command(QStringLiteral("ROLLBACK"));
     m_pending = {};
@@ -159,7 +165,9 @@ ContactsImportResult importContacts(ContactsFolder &folder, TTivra &db, const Im
         const bool business = !p(u"BusinessAddressCity").isEmpty();
         if (business || !p(u"HomeAddressCity").isEmpty()) {
             const QString side = business ? QStringLiteral("Business") : QStringLiteral("Home");
-            auto sided = [&](const char16_t *rest) { return item->property(side + QString::fromUtf16(rest)); };
+            auto sided = [&](const char16_t *rest) {
+                return item->property(side + QString::fromUtf16(rest));
+            };
             RecipientRow row;
             row.firma = business ? p(u"CompanyName") : QString();
             row.anrede = p(u"Title");
@@ -222,7 +230,8 @@ CsvImportResult importCsvFile(const QString &path, TTivra &db, const ImportProgr
         if (csvLineHasExtraFields(line))
             result.longLines.append(i + 1);
         // A blank line (or one of separators only) is no recipient.
-        const bool blank = std::all_of(line.begin(), line.end(), [](QChar c) { return c == u';' || c.isSpace(); });
+        const bool blank =
+            std::all_of(line.begin(), line.end(), [](QChar c) { return c == u';' || c.isSpace(); });
         if (!blank) {
             const CsvFields f = splitCsvLine(line);
             RecipientRow row{f[0], f[1], f[2], f[4], f[3], f[5], f[6], f[7]};

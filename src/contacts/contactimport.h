@@ -2,15 +2,16 @@
 // Adding recipients to `empfaenger` from the contacts folder and from CSV
 // files: mapping, the duplicate query right before each insert, counters.
 
-#include <QList>
-#include <QString>
 #include <array>
 #include <functional>
 #include <optional>
+#include <QList>
+#include <QString>
 
 class TTivra;
 
-namespace notella {
+namespace notella
+{
 
 class ContactsFolder;
 
@@ -97,7 +98,7 @@ private:
 struct ContactsImportResult {
     bool connected = false; // false: the folder or one of its items could not be read
     bool cancelled = false;
-    int privateCount = 0;  // stored rows only
+    int privateCount = 0; // stored rows only
     int businessCount = 0;
     QString error; // a statement failed: why, in German; the import stopped there
 };
@@ -109,11 +110,11 @@ ContactsImportResult importContacts(ContactsFolder &folder, TTivra &db, const Im
 struct CsvImportResult {
     enum class Status { Imported, Unreadable, NotText };
     Status status = Status::Imported;
-    QString error;          // for Unreadable: the reason the system gives
-    int count = 0;          // stored rows only
+    QString error; // for Unreadable: the reason the system gives
+    int count = 0; // stored rows only
     bool cancelled = false;
-    QList<int> longLines;   // 1-based numbers of lines whose fields after the eighth were dropped
-    QString databaseError;  // a statement failed: why, in German; the import stopped there
+    QList<int> longLines;  // 1-based numbers of lines whose fields after the eighth were dropped
+    QString databaseError; // a statement failed: why, in German; the import stopped there
 };
 
 // One recipient per line; duplicate: same name (field 3) and street (field 4).

@@ -8,9 +8,11 @@
 
 #include <algorithm>
 
-namespace notella {
+namespace notella
+{
 
-namespace {
+namespace
+{
 
 // One line for a field of the letter: line breaks inside a street become ", ".
 QString oneLine(QString text)
@@ -164,7 +166,8 @@ bool ContactsFolder::Logon()
     QStringList files;
     if (info.isDir()) {
         // Unreadable files are listed too, so that they stop the import where they stand.
-        QDirIterator it(m_location, QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot, QDirIterator::Subdirectories);
+        QDirIterator it(m_location, QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot,
+                        QDirIterator::Subdirectories);
         while (it.hasNext()) {
             const QString f = it.next();
             if (f.endsWith(QStringLiteral(".vcf"), Qt::CaseInsensitive))

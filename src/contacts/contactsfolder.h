@@ -6,12 +6,13 @@
 
 #include "vcard.h"
 
+#include <optional>
 #include <QHash>
 #include <QList>
 #include <QString>
-#include <optional>
 
-namespace notella {
+namespace notella
+{
 
 class ContactItem
 {

@@ -2,9 +2,11 @@
 
 #include <QStringDecoder>
 
-namespace notella {
+namespace notella
+{
 
-namespace {
+namespace
+{
 
 // Windows-1252 at 0x80..0x9F; the five undefined bytes keep their C1 control.
 constexpr char16_t kHigh[32] = {0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,

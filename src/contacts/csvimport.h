@@ -2,13 +2,14 @@
 // CSV files of recipients: eight fields per line separated by ";", no header,
 // no quoting; and the text decoding shared with the vCard reader.
 
+#include <array>
 #include <QByteArrayView>
 #include <QList>
 #include <QString>
 #include <QStringList>
-#include <array>
 
-namespace notella {
+namespace notella
+{
 
 // UTF-8 when the bytes are valid UTF-8 (a byte-order mark is dropped), otherwise Windows-1252.
 QString decodeUtf8OrCp1252(QByteArrayView bytes);

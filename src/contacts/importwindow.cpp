@@ -22,42 +22,54 @@ using namespace notella;
 const QString ImportWindow::OutlookCaption = QStringLiteral("Import aus Microsoft Outlook ™");
 const QString ImportWindow::OutlookNote =
     QStringLiteral("Bitte beachten Sie das nur Kontakte mit einer\r\ngültigen Adresse importiert werden!");
-const QString ImportWindow::OutlookHelp = QStringLiteral(
-    "Hilfe zum Adressimport aus Microsoft Outlook ™\n\nSie können mittels des Importes die angelegten Adressen aus "
-    "dem Adressbuch von Microsoft Outlook ™ in die Datenbank von Quillo einlesen!\n\nBitte beachten Sie das die "
-    "Adressen aus dem Windowsadressbuch (WAB) erst in Outlook eingelesen werden müssen, bevor Sie importiert werden "
-    "können!");
+const QString ImportWindow::OutlookHelp =
+    QStringLiteral("Hilfe zum Adressimport aus Microsoft Outlook ™\n\nSie können mittels des Importes die "
+                   "angelegten Adressen aus "
+                   "dem Adressbuch von Microsoft Outlook ™ in die Datenbank von Quillo einlesen!\n\nBitte "
+                   "beachten Sie das die "
+                   "Adressen aus dem Windowsadressbuch (WAB) erst in Outlook eingelesen werden müssen, bevor "
+                   "Sie importiert werden "
+                   "können!");
 const QString ImportWindow::CsvCaption = QStringLiteral("Import von Excel™-basierenden Dateien");
-const QString ImportWindow::CsvNote = QStringLiteral(
-    "Bitte beachten Sie das die Datei das richtige\r\nFormat sowie die Adressfelder richtig ange-\r\nordnet sind - "
-    "mehr dazu finden Sie in der Hilfe!");
+const QString ImportWindow::CsvNote =
+    QStringLiteral("Bitte beachten Sie das die Datei das richtige\r\nFormat sowie die Adressfelder richtig "
+                   "ange-\r\nordnet sind - "
+                   "mehr dazu finden Sie in der Hilfe!");
 const QString ImportWindow::CsvHelp = QStringLiteral(
-    "Hilfe zum Adressimport\n\nDie Datei muss im Format csv vorliegen - dieses Format können Sie mit allen gängigen "
+    "Hilfe zum Adressimport\n\nDie Datei muss im Format csv vorliegen - dieses Format können Sie mit allen "
+    "gängigen "
     "Programmen erzeugen. Einfach unter dem Menüpunkt \"Speichern unter ...\" das Format csv auswählen und "
-    "abspeichern.\n\nDie Adressen müssen wie folgt angeordnet sein (Anordnung der Spalten):\n\nFirma | Anrede | Name "
-    "| Straße | Zusatzangaben | Ort | Telefon | Telefax\n\nSollten einzelne Felder nicht benötigt werden, so sind "
+    "abspeichern.\n\nDie Adressen müssen wie folgt angeordnet sein (Anordnung der Spalten):\n\nFirma | "
+    "Anrede | Name "
+    "| Straße | Zusatzangaben | Ort | Telefon | Telefax\n\nSollten einzelne Felder nicht benötigt werden, so "
+    "sind "
     "diese einfach leer zu lassen!");
 const QString ImportWindow::FaktunaCaption = QStringLiteral("Import aus Faktuna Rechnungsprogramm 2011");
 const QString ImportWindow::FaktunaNote =
     QStringLiteral("Importiert die in Faktuna Rechnungen vor-\r\nhandenen Kundendatensätze.");
 const QString ImportWindow::FaktunaHelp = QStringLiteral(
-    "Hilfe zum Import aus Faktuna Rechnungen 2011\n\nImportiert werden die angelegten Kunden!\n\nAls Standard wird "
-    "aus dem vorgegebenen Installationsordner importiert, sollte dieser\n\nnicht gefunden werden, so werden Sie um "
+    "Hilfe zum Import aus Faktuna Rechnungen 2011\n\nImportiert werden die angelegten Kunden!\n\nAls "
+    "Standard wird "
+    "aus dem vorgegebenen Installationsordner importiert, sollte dieser\n\nnicht gefunden werden, so werden "
+    "Sie um "
     "Angabe des Installationsordner gebeten!\n\nBei Fragen treten Sie bitte mit dem Support in Kontakt!");
-const QString ImportWindow::OutlookFailedText = QStringLiteral("Kann keine Verbindung zu Microsoft Outlook herstellen!");
-const QString ImportWindow::NoStandardFolderText = QStringLiteral(
-    "Konnte den Ordner der Standardinstallation nicht finden!\n\nGeben Sie bitte im nächsten Schritt den richtigen "
-    "Ordner an!!");
-const QString ImportWindow::NoDatabaseText = QStringLiteral(
-    "Konnte die Datenbank nicht finden!\n\nSchauen Sie bitte erst nach dem genauen Ort der Installation und starten "
-    "Sie nochmals den Import!!");
+const QString ImportWindow::OutlookFailedText =
+    QStringLiteral("Kann keine Verbindung zu Microsoft Outlook herstellen!");
+const QString ImportWindow::NoStandardFolderText =
+    QStringLiteral("Konnte den Ordner der Standardinstallation nicht finden!\n\nGeben Sie bitte im nächsten "
+                   "Schritt den richtigen "
+                   "Ordner an!!");
+const QString ImportWindow::NoDatabaseText =
+    QStringLiteral("Konnte die Datenbank nicht finden!\n\nSchauen Sie bitte erst nach dem genauen Ort der "
+                   "Installation und starten "
+                   "Sie nochmals den Import!!");
 const QString ImportWindow::FolderDialogTitle = QStringLiteral("Auswahl Installationsordner");
 
 namespace
 {
 
-QPushButton *makeButton(QWidget *parent, const char16_t *name, const QString &caption, const QString &accessible,
-                        const QString &hint = QString())
+QPushButton *makeButton(QWidget *parent, const char16_t *name, const QString &caption,
+                        const QString &accessible, const QString &hint = QString())
 {
     auto *b = new QPushButton(caption, parent);
     b->setObjectName(QString::fromUtf16(name));
@@ -96,21 +108,26 @@ ImportWindow::ImportWindow(QWidget *parent) : QDialog(parent)
 
     m_outlookStart = makeButton(this, u"btnOutlookImport", QStringLiteral("Import starten"),
                                 QStringLiteral("Import starten (Outlook)"));
-    m_csvStart = makeButton(this, u"btnCsvImport", QStringLiteral("Importieren"), QStringLiteral("Importieren"));
+    m_csvStart =
+        makeButton(this, u"btnCsvImport", QStringLiteral("Importieren"), QStringLiteral("Importieren"));
     m_faktunaStart = makeButton(this, u"btnFaktunaImport", QStringLiteral("Import starten"),
                                 QStringLiteral("Import starten (Faktuna)"));
-    auto *outlookHelp = makeButton(this, u"btnOutlookHilfe", QStringLiteral("?"), QStringLiteral("Hilfe (Outlook)"));
+    auto *outlookHelp =
+        makeButton(this, u"btnOutlookHilfe", QStringLiteral("?"), QStringLiteral("Hilfe (Outlook)"));
     auto *csvHelp = makeButton(this, u"btnCsvHilfe", QStringLiteral("?"), QStringLiteral("Hilfe (CSV)"),
                                QStringLiteral("Hilfe"));
-    auto *faktunaHelp = makeButton(this, u"btnFaktunaHilfe", QStringLiteral("?"), QStringLiteral("Hilfe (Faktuna)"));
+    auto *faktunaHelp =
+        makeButton(this, u"btnFaktunaHilfe", QStringLiteral("?"), QStringLiteral("Hilfe (Faktuna)"));
     m_close = makeButton(this, u"btnSchliessen", QStringLiteral("Schließen"), QStringLiteral("Schließen"));
 
     m_groups = new QWidget(this);
     auto *groupsLayout = new QVBoxLayout(m_groups);
     groupsLayout->setContentsMargins(0, 0, 0, 0);
-    groupsLayout->addWidget(makeGroup(u"GroupOutlook", OutlookCaption, OutlookNote, m_outlookStart, outlookHelp));
+    groupsLayout->addWidget(
+        makeGroup(u"GroupOutlook", OutlookCaption, OutlookNote, m_outlookStart, outlookHelp));
     groupsLayout->addWidget(makeGroup(u"GroupCsv", CsvCaption, CsvNote, m_csvStart, csvHelp));
-    groupsLayout->addWidget(makeGroup(u"GroupFaktuna", FaktunaCaption, FaktunaNote, m_faktunaStart, faktunaHelp));
+    groupsLayout->addWidget(
+        makeGroup(u"GroupFaktuna", FaktunaCaption, FaktunaNote, m_faktunaStart, faktunaHelp));
 
     m_progressRow = new QWidget(this);
     m_progressRow->setObjectName(QStringLiteral("ImportProgress"));
@@ -154,8 +171,8 @@ ImportWindow::ImportWindow(QWidget *parent) : QDialog(parent)
     });
 }
 
-QGroupBox *ImportWindow::makeGroup(const char16_t *name, const QString &caption, const QString &note, QPushButton *start,
-                             QPushButton *help)
+QGroupBox *ImportWindow::makeGroup(const char16_t *name, const QString &caption, const QString &note,
+                                   QPushButton *start, QPushButton *help)
 {
     auto *group = new QGroupBox(caption, this);
     group->setObjectName(QString::fromUtf16(name));
@@ -186,7 +203,8 @@ void ImportWindow::showOutcome(int count, const QString &error)
         showCount(count);
         return;
     }
-    dialogs().error(windowTitle(), error + QStringLiteral("\n\nEs wurden %1 Datensätze importiert.").arg(count));
+    dialogs().error(windowTitle(),
+                    error + QStringLiteral("\n\nEs wurden %1 Datensätze importiert.").arg(count));
 }
 
 void ImportWindow::setBusy(bool busy)
@@ -259,13 +277,15 @@ void ImportWindow::importOutlook()
         return;
     }
     if (!r.error.isEmpty()) {
-        dialogs().error(windowTitle(), r.error + QStringLiteral("\n\nEs wurden %1 private und %2 geschäftliche "
-                                                                "Kontakte importiert.")
-                                                     .arg(r.privateCount)
-                                                     .arg(r.businessCount));
+        dialogs().error(windowTitle(),
+                        r.error + QStringLiteral("\n\nEs wurden %1 private und %2 geschäftliche "
+                                                 "Kontakte importiert.")
+                                      .arg(r.privateCount)
+                                      .arg(r.businessCount));
         return;
     }
-    dialogs().showMessage(QString::number(r.privateCount) + QStringLiteral(" private Kontakte erfolgreich importiert!"));
+    dialogs().showMessage(QString::number(r.privateCount) +
+                          QStringLiteral(" private Kontakte erfolgreich importiert!"));
     dialogs().showMessage(QString::number(r.businessCount) +
                           QStringLiteral(" geschäftliche Kontakte erfolgreich importiert!"));
     QDialog::reject();
@@ -290,11 +310,12 @@ void ImportWindow::importCsv()
             return;
         }
         if (r.status == CsvImportResult::Status::NotText) {
-            dialogs().error(windowTitle(),
-                            QStringLiteral("Die Datei \"%1\" ist keine CSV-Datei. Es wurde nichts importiert.\n\n"
-                                           "Speichern Sie die Tabelle bitte im Format csv und importieren Sie "
-                                           "diese Datei.")
-                                .arg(QDir::toNativeSeparators(file)));
+            dialogs().error(
+                windowTitle(),
+                QStringLiteral("Die Datei \"%1\" ist keine CSV-Datei. Es wurde nichts importiert.\n\n"
+                               "Speichern Sie die Tabelle bitte im Format csv und importieren Sie "
+                               "diese Datei.")
+                    .arg(QDir::toNativeSeparators(file)));
             return;
         }
         count = r.count;
@@ -308,11 +329,12 @@ void ImportWindow::importCsv()
                 numbers << QString::number(n);
             if (r.longLines.size() > 20)
                 numbers << QStringLiteral("…");
-            dialogs().warning(windowTitle(),
-                              QStringLiteral("Diese Zeilen haben mehr als acht Felder: %1\n\nÜbernommen wurden nur "
-                                             "die ersten acht Felder (Firma | Anrede | Name | Straße | "
-                                             "Zusatzangaben | Ort | Telefon | Telefax).")
-                                  .arg(numbers.join(QStringLiteral(", "))));
+            dialogs().warning(
+                windowTitle(),
+                QStringLiteral("Diese Zeilen haben mehr als acht Felder: %1\n\nÜbernommen wurden nur "
+                               "die ersten acht Felder (Firma | Anrede | Name | Straße | "
+                               "Zusatzangaben | Ort | Telefon | Telefax).")
+                    .arg(numbers.join(QStringLiteral(", "))));
         }
     }
     showCount(count);
@@ -332,7 +354,8 @@ void ImportWindow::importFaktunaFile(const QString &first)
 {
     const QString password = m_env.siblingPassword ? m_env.siblingPassword() : QString();
     setBusy(true);
-    const SiblingImportResult a = importSiblingFile(*m_env.own, *m_env.sibling, first, password, false, progress());
+    const SiblingImportResult a =
+        importSiblingFile(*m_env.own, *m_env.sibling, first, password, false, progress());
     int count = a.count;
     QString error = a.error;
     // A file named in the settings under another name is read alone.
@@ -375,7 +398,8 @@ void ImportWindow::importFaktunaNetwork()
     if (!m_env.own || !m_env.sibling)
         return;
     const QString folder = dialogs().existingDirectory(
-        FolderDialogTitle + QStringLiteral(" – Geben Sie den Ordner von Faktuna Rechnungen an!"), networkStart());
+        FolderDialogTitle + QStringLiteral(" – Geben Sie den Ordner von Faktuna Rechnungen an!"),
+        networkStart());
     if (folder.isEmpty())
         return;
     const QString file = inFolder(folder, QStringLiteral("data.zvk"));
@@ -385,7 +409,8 @@ void ImportWindow::importFaktunaNetwork()
         m_env.showWaitMessage(QStringLiteral("Bitte warten!"));
     setBusy(true);
     const QString password = m_env.ownPassword ? m_env.ownPassword() : QString();
-    const SiblingImportResult r = importSiblingFile(*m_env.own, *m_env.sibling, file, password, true, progress());
+    const SiblingImportResult r =
+        importSiblingFile(*m_env.own, *m_env.sibling, file, password, true, progress());
     setBusy(false);
     if (m_env.closeWaitMessage)
         m_env.closeWaitMessage();

@@ -4,10 +4,10 @@
 
 #include "contactimport.h"
 
+#include <functional>
 #include <QDialog>
 #include <QElapsedTimer>
 #include <QString>
-#include <functional>
 
 class QGroupBox;
 class QLabel;
@@ -15,12 +15,13 @@ class QProgressBar;
 class QPushButton;
 class TTivra;
 
-namespace notella {
+namespace notella
+{
 
 // What the window needs of the rest of the program; the main window fills it in.
 struct ImportEnvironment {
-    TTivra *own = nullptr;     // Tivra1: the recipients are written here
-    TTivra *sibling = nullptr; // Tivra2: connected only while a sibling file is read
+    TTivra *own = nullptr;                     // Tivra1: the recipients are written here
+    TTivra *sibling = nullptr;                 // Tivra2: connected only while a sibling file is read
     std::function<QString()> contactsLocation; // folder or .vcf file; empty: ~/.local/share/contacts
     std::function<QString()> siblingFile;      // the setting FaktunaDatei, else the standard data file
     std::function<QString()> siblingPassword;  // password of the sibling program's files
@@ -73,8 +74,8 @@ protected:
     void closeEvent(QCloseEvent *event) override;
 
 private:
-    QGroupBox *makeGroup(const char16_t *name, const QString &caption, const QString &note, QPushButton *start,
-                         QPushButton *help);
+    QGroupBox *makeGroup(const char16_t *name, const QString &caption, const QString &note,
+                         QPushButton *start, QPushButton *help);
     void setBusy(bool busy);
     bool reportProgress(int done, int total);
     notella::ImportProgress progress();

@@ -1,7 +1,7 @@
 #include "recipientbook.h"
 
-#include "startupstatus.h"
 #include "recipienteditdialog.h"
+#include "startupstatus.h"
 #include "tivra.h"
 
 #include <QAction>
@@ -14,7 +14,8 @@ const QString Delete = QStringLiteral("DELETE FROM empfaenger WHERE ID=%d");
 } // namespace
 
 RecipientBook::RecipientBook(QWidget *parent)
-    : notella::AddressBookWindow(QStringLiteral("RecipientBook"), QStringLiteral("Kontaktverwaltung - Empfänger"),
+    : notella::AddressBookWindow(QStringLiteral("RecipientBook"),
+                                 QStringLiteral("Kontaktverwaltung - Empfänger"),
                                  QStringLiteral("Empfängerverwaltung"), Select,
                                  {QStringLiteral("firma"), QStringLiteral("name")}, parent)
 {
@@ -24,13 +25,16 @@ RecipientBook::RecipientBook(QWidget *parent)
                          QStringLiteral("Öffnet den Dialog zum Anlegen eines neuen Eintrages."));
     m_btnEdit = addButton(QStringLiteral("btnBearbeiten"), QStringLiteral("Eintrag bearbeiten"),
                           QStringLiteral("Öffnet den Dialog zum Ändern eines bestehendenen Eintrags."));
-    m_btnDelete = addButton(QStringLiteral("btnLoeschen"), QStringLiteral("Eintrag löschen"),
-                            QStringLiteral("Löscht den in der Liste ausgewählten Eintrag aus der Datenbank."));
+    m_btnDelete =
+        addButton(QStringLiteral("btnLoeschen"), QStringLiteral("Eintrag löschen"),
+                  QStringLiteral("Löscht den in der Liste ausgewählten Eintrag aus der Datenbank."));
     m_btnImport = addButton(
         QStringLiteral("btnImportieren"), QStringLiteral("Kontakte importieren"),
-        QStringLiteral("Öffnet den Dialog zum Importieren von Kontaktadressen aus verschiedenen Quellmedien."));
-    m_btnTakeOver = addButton(QStringLiteral("btnUebernehmen"), QStringLiteral("Übernehmen"),
-                              QStringLiteral("Übernimmt den ausgewählten Eintrag in das aktuelle Schreiben."));
+        QStringLiteral(
+            "Öffnet den Dialog zum Importieren von Kontaktadressen aus verschiedenen Quellmedien."));
+    m_btnTakeOver =
+        addButton(QStringLiteral("btnUebernehmen"), QStringLiteral("Übernehmen"),
+                  QStringLiteral("Übernimmt den ausgewählten Eintrag in das aktuelle Schreiben."));
     m_btnClose = addButton(QStringLiteral("btnSchliessen"), QStringLiteral("Schliessen"),
                            QStringLiteral("Schließt diese Verwaltung und kehrt zum Hauptfenster zurück."));
     m_btnImport->setEnabled(false);

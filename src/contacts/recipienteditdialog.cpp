@@ -113,11 +113,11 @@ bool RecipientEditDialog::load(qint64 key)
     statement.SetSQLTyp(st_SELECT);
     statement.SetSQLString({QStringLiteral(
         "SELECT id ,firma, anrede, name ,zusatz, strasse ,ort ,fon ,fax FROM empfaenger WHERE id=%d")});
-    const bool loaded = statement.LoadSQL_ToCtrl(
-        this, {key},
-        {QStringLiteral("id"), QStringLiteral("firma"), QStringLiteral("anrede"), QStringLiteral("name"),
-         QStringLiteral("zusatz"), QStringLiteral("strasse"), QStringLiteral("ort"), QStringLiteral("fon"),
-         QStringLiteral("fax")});
+    const bool loaded =
+        statement.LoadSQL_ToCtrl(this, {key},
+                                 {QStringLiteral("id"), QStringLiteral("firma"), QStringLiteral("anrede"),
+                                  QStringLiteral("name"), QStringLiteral("zusatz"), QStringLiteral("strasse"),
+                                  QStringLiteral("ort"), QStringLiteral("fon"), QStringLiteral("fax")});
     m_anredeBox->setCurrentText(anrede->text());
     return loaded;
 }

@@ -1,9 +1,9 @@
 #include "senderbook.h"
 
 #include "dialogs.h"
+#include "sendereditdialog.h"
 #include "signature.h"
 #include "startupstatus.h"
-#include "sendereditdialog.h"
 
 #include <QAction>
 #include <QCoreApplication>
@@ -17,9 +17,9 @@ const QString Delete = QStringLiteral("DELETE FROM absender WHERE ID=%d");
 } // namespace
 
 const QString SenderBook::NoSenderText = QStringLiteral("Sie haben keinen Absender ausgewählt!");
-const QString SenderBook::SignatureHintText =
-    QStringLiteral("Idealerweise sollte die Unterschrift folgende Merkmale haben:\n\nBreite : maximal 500 Pixel\n"
-                   "Höhe : maximal 80 Pixel\n\nFormat jpeg (andere werden nicht akzeptiert!)");
+const QString SenderBook::SignatureHintText = QStringLiteral(
+    "Idealerweise sollte die Unterschrift folgende Merkmale haben:\n\nBreite : maximal 500 Pixel\n"
+    "Höhe : maximal 80 Pixel\n\nFormat jpeg (andere werden nicht akzeptiert!)");
 const QString SenderBook::SignatureFilter =
     QStringLiteral("JPEG-Grafikdatei (*.jpg);;JPEG-Grafikdatei (*.jpeg)");
 const QString SenderBook::SignatureTooLargeText =
@@ -40,10 +40,12 @@ SenderBook::SenderBook(QWidget *parent)
                   QStringLiteral("Öffnet den Dialog zum Hinterlegen einer Unterschrift für die Faxvorlage."));
     m_btnEdit = addButton(QStringLiteral("btnBearbeiten"), QStringLiteral("Eintrag bearbeiten"),
                           QStringLiteral("Öffnet den Dialog zum Ändern eines bestehendenen Eintrags."));
-    m_btnDelete = addButton(QStringLiteral("btnLoeschen"), QStringLiteral("Eintrag löschen"),
-                            QStringLiteral("Löscht den in der Liste ausgewählten Eintrag aus der Datenbank."));
-    m_btnTakeOver = addButton(QStringLiteral("btnUebernehmen"), QStringLiteral("Übernehmen"),
-                              QStringLiteral("Übernimmt den ausgewählten Eintrag in das aktuelle Schreiben."));
+    m_btnDelete =
+        addButton(QStringLiteral("btnLoeschen"), QStringLiteral("Eintrag löschen"),
+                  QStringLiteral("Löscht den in der Liste ausgewählten Eintrag aus der Datenbank."));
+    m_btnTakeOver =
+        addButton(QStringLiteral("btnUebernehmen"), QStringLiteral("Übernehmen"),
+                  QStringLiteral("Übernimmt den ausgewählten Eintrag in das aktuelle Schreiben."));
     m_btnClose = addButton(QStringLiteral("btnSchliessen"), QStringLiteral("Schliessen"),
                            QStringLiteral("Schließt diese Verwaltung und kehrt zum Hauptfenster zurück."));
     connect(m_btnNew, &QToolButton::clicked, this, &SenderBook::newEntry);
@@ -116,7 +118,8 @@ void SenderBook::storeSignature()
     if (notella::signatureTooLarge(image.size()))
         d.showMessage(SignatureTooLargeText);
     QString error;
-    if (!notella::storeSignature(file, image, notella::signatureFile(environment().programFolder, key), &error)) {
+    if (!notella::storeSignature(file, image, notella::signatureFile(environment().programFolder, key),
+                                 &error)) {
         d.error(QCoreApplication::applicationName(),
                 QStringLiteral("Die Unterschrift konnte nicht gespeichert werden: ") + error);
         return;

@@ -138,8 +138,9 @@ bool SenderEditDialog::load(qint64 key)
     TTivraSQLStrings statement;
     statement.SetTivra(m_tivra);
     statement.SetSQLTyp(st_SELECT);
-    statement.SetSQLString({QStringLiteral("SELECT id ,firma, name ,zusatz ,strasse, ort ,fon ,fax, freitext, bank, "
-                                           "sonstiges FROM absender WHERE id=%d")});
+    statement.SetSQLString(
+        {QStringLiteral("SELECT id ,firma, name ,zusatz ,strasse, ort ,fon ,fax, freitext, bank, "
+                        "sonstiges FROM absender WHERE id=%d")});
     const bool loaded = statement.LoadSQL_ToCtrl(
         this, {key},
         {QStringLiteral("id"), QStringLiteral("firma"), QStringLiteral("name"), QStringLiteral("zusatz"),

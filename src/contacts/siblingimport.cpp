@@ -7,7 +7,8 @@
 #include <QDir>
 #include <QFileInfo>
 
-namespace notella {
+namespace notella
+{
 
 QString defaultSiblingFile()
 {
@@ -18,8 +19,8 @@ QString defaultSiblingFile()
 #endif
 }
 
-SiblingImportResult importSiblingFile(TTivra &own, TTivra &sibling, const QString &file, const QString &password,
-                                      bool cityOnly, const ImportProgress &progress)
+SiblingImportResult importSiblingFile(TTivra &own, TTivra &sibling, const QString &file,
+                                      const QString &password, bool cityOnly, const ImportProgress &progress)
 {
     SiblingImportResult result;
     const QString shown = QDir::toNativeSeparators(file);
@@ -32,12 +33,13 @@ SiblingImportResult importSiblingFile(TTivra &own, TTivra &sibling, const QStrin
         return result;
     }
     // Never creates a missing file, never shows the provider's messages.
-    if (!sibling.CreateDBConnection(db_MSAccess, file, QString(), QString(), QString(), false, false, password,
-                                    false)) {
-        result.error = QStringLiteral("Die Datei \"%1\" kann nicht geöffnet werden: das Kennwort passt nicht oder die "
-                                      "Datei ist beschädigt.")
-                           .arg(shown) +
-                       reason(sibling);
+    if (!sibling.CreateDBConnection(db_MSAccess, file, QString(), QString(), QString(), false, false,
+                                    password, false)) {
+        result.error =
+            QStringLiteral("Die Datei \"%1\" kann nicht geöffnet werden: das Kennwort passt nicht oder die "
+                           "Datei ist beschädigt.")
+                .arg(shown) +
+            reason(sibling);
         sibling.FreeDBConnection();
         return result;
     }

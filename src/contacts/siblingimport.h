@@ -8,7 +8,8 @@
 
 class TTivra;
 
-namespace notella {
+namespace notella
+{
 
 // "Faktuna Rechnungen 2011 Standard/data/data.zvk" in the sibling program's
 // standard installation folder of this platform.
@@ -28,7 +29,8 @@ struct SiblingImportResult {
 // again. `cityOnly` (the network entry) writes the city alone into `ort`, else
 // postcode, blank, city. NULL columns read as empty text. A file that cannot be
 // opened or holds no readable customer table is an error, not an empty import.
-SiblingImportResult importSiblingFile(TTivra &own, TTivra &sibling, const QString &file, const QString &password,
-                                      bool cityOnly, const ImportProgress &progress = {});
+SiblingImportResult importSiblingFile(TTivra &own, TTivra &sibling, const QString &file,
+                                      const QString &password, bool cityOnly,
+                                      const ImportProgress &progress = {});
 
 } // namespace notella

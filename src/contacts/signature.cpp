@@ -65,7 +65,8 @@ bool storeSignature(const QString &chosenFile, const QImage &image, const QStrin
 {
     const QString folder = QFileInfo(target).absolutePath();
     if (!QDir().mkpath(folder)) {
-        *error = QStringLiteral("Der Ordner \"%1\" kann nicht angelegt werden.").arg(QDir::toNativeSeparators(folder));
+        *error = QStringLiteral("Der Ordner \"%1\" kann nicht angelegt werden.")
+                     .arg(QDir::toNativeSeparators(folder));
         return false;
     }
     QSaveFile out(target);

@@ -4,9 +4,11 @@
 
 #include <QStringDecoder>
 
-namespace notella {
+namespace notella
+{
 
-namespace {
+namespace
+{
 
 bool isBlank(QByteArrayView line)
 {
@@ -103,7 +105,7 @@ QByteArray decodeQuotedPrintable(QByteArrayView in)
             }
         }
         if (i == in.size() - 1)
-            break; // a soft line break left at the end
+            break;       // a soft line break left at the end
         out.append('='); // not an escape: keep it as written
     }
     return out;

@@ -8,13 +8,14 @@
 #include <QString>
 #include <QStringList>
 
-namespace notella {
+namespace notella
+{
 
 struct VCardProperty {
-    QString group;                            // "item1" of "item1.TEL", else empty
-    QString name;                             // upper case: "N", "ADR", "TEL"
-    QList<QPair<QString, QString>> params;    // names upper case, values as written (quotes removed)
-    QString value;                            // decoded text, backslash escapes still in place
+    QString group;                         // "item1" of "item1.TEL", else empty
+    QString name;                          // upper case: "N", "ADR", "TEL"
+    QList<QPair<QString, QString>> params; // names upper case, values as written (quotes removed)
+    QString value;                         // decoded text, backslash escapes still in place
 
     // Every TYPE value in upper case, including the bare parameters of 2.1 ("WORK;FAX").
     QStringList types() const;

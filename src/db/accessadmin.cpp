@@ -118,10 +118,9 @@ bool AccessDB_KeyOpens(const QString &FileName, const QString &Password)
     const QByteArray file = QFile::encodeName(FileName.trimmed());
     if (!QFileInfo(FileName.trimmed()).isFile())
         return false;
-    const QList<int> pageSizes = isNoPassword(Password)
-                                     ? QList<int>{0}
-                                     : QList<int>{SqlCipherProvider::CipherPageSize,
-                                                  SqlCipherProvider::LegacyCipherPageSize};
+    const QList<int> pageSizes = isNoPassword(Password) ? QList<int>{0}
+                                                        : QList<int>{SqlCipherProvider::CipherPageSize,
+                                                                     SqlCipherProvider::LegacyCipherPageSize};
     for (const int pageSize : pageSizes) {
         sqlite3 *db = nullptr;
         // Read-only and without a journal of its own: the check never writes to the file.

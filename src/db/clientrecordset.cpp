@@ -101,9 +101,10 @@ int ClientRecordset::fieldIndex(const QString &name) const
 void ClientRecordset::requireOpen() const
 {
     if (!m_open)
-        throw ProviderException(ProviderResult::ObjectClosed,
-                                QStringLiteral("Der Vorgang ist bei einem geschlossenen Objekt nicht zulässig."),
-                                QStringLiteral("ADODB.Recordset"));
+        throw ProviderException(
+            ProviderResult::ObjectClosed,
+            QStringLiteral("Der Vorgang ist bei einem geschlossenen Objekt nicht zulässig."),
+            QStringLiteral("ADODB.Recordset"));
 }
 
 void ClientRecordset::moveFirst()
@@ -140,15 +141,17 @@ const QVariant &ClientRecordset::value(int field) const
 {
     requireOpen();
     if (bof() || eof())
-        throw ProviderException(ProviderResult::Fail,
-                                QStringLiteral("Entweder BOF oder EOF ist True, oder der aktuelle Datensatz wurde "
-                                               "gelöscht."),
-                                QStringLiteral("ADODB.Field"));
+        throw ProviderException(
+            ProviderResult::Fail,
+            QStringLiteral("Entweder BOF oder EOF ist True, oder der aktuelle Datensatz wurde "
+                           "gelöscht."),
+            QStringLiteral("ADODB.Field"));
     if (field < 0 || field >= m_fields.size())
-        throw ProviderException(qint32(0x800A0CC1),
-                                QStringLiteral("Das Element wurde in der Auflistung, die dem angeforderten Namen "
-                                               "oder dem angeforderten Ordinalwert entspricht, nicht gefunden."),
-                                QStringLiteral("ADODB.Fields"));
+        throw ProviderException(
+            qint32(0x800A0CC1),
+            QStringLiteral("Das Element wurde in der Auflistung, die dem angeforderten Namen "
+                           "oder dem angeforderten Ordinalwert entspricht, nicht gefunden."),
+            QStringLiteral("ADODB.Fields"));
     materialize();
     return m_rows[std::size_t(m_pos)][std::size_t(field)];
 }

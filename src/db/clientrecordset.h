@@ -4,11 +4,11 @@
 
 #include "tivratypes.h"
 
+#include <functional>
 #include <QByteArray>
 #include <QList>
 #include <QString>
 #include <QVariant>
-#include <functional>
 #include <vector>
 
 struct ProviderField {

@@ -1,6 +1,7 @@
 #include "dbrecordsets.h"
 
-namespace {
+namespace
+{
 // Upper-cases a to z only, as the row search has always done.
 QString asciiUpper(const QString &s)
 {

@@ -7,10 +7,10 @@
 #include "clientrecordset.h"
 #include "tivratypes.h"
 
-#include <QList>
-#include <QString>
 #include <exception>
 #include <memory>
+#include <QList>
+#include <QString>
 
 struct ProviderError {
     qint32 code = ProviderResult::Fail;
@@ -21,7 +21,9 @@ struct ProviderError {
 class ProviderException : public std::exception
 {
 public:
-    explicit ProviderException(ProviderError e) : m_error(std::move(e)), m_what(m_error.description.toUtf8()) {}
+    explicit ProviderException(ProviderError e) : m_error(std::move(e)), m_what(m_error.description.toUtf8())
+    {
+    }
     ProviderException(qint32 code, const QString &description, const QString &source)
         : ProviderException(ProviderError{code, description, source})
     {

@@ -3,17 +3,19 @@
 #include "provider.h"
 #include "sqlcipherprovider.h"
 
-namespace {
+namespace
+{
 // Stands in for a provider that is not installed: every connect fails.
 class MissingProvider : public ProviderConnection
 {
 public:
     void open(const QString &, const QString &, const QString &) override
     {
-        throw ProviderException(ProviderResult::ProviderNotFound,
-                                QStringLiteral("Der Provider wurde nicht gefunden. Er ist möglicherweise nicht "
-                                               "ordnungsgemäß installiert."),
-                                QStringLiteral("ADODB.Connection"));
+        throw ProviderException(
+            ProviderResult::ProviderNotFound,
+            QStringLiteral("Der Provider wurde nicht gefunden. Er ist möglicherweise nicht "
+                           "ordnungsgemäß installiert."),
+            QStringLiteral("ADODB.Connection"));
     }
     bool isOpen() const override { return false; }
     void close() override {}
@@ -26,9 +28,10 @@ public:
 private:
     [[noreturn]] static void closed()
     {
-        throw ProviderException(ProviderResult::ObjectClosed,
-                                QStringLiteral("Der Vorgang ist bei einem geschlossenen Objekt nicht zulässig."),
-                                QStringLiteral("ADODB.Connection"));
+        throw ProviderException(
+            ProviderResult::ObjectClosed,
+            QStringLiteral("Der Vorgang ist bei einem geschlossenen Objekt nicht zulässig."),
+            QStringLiteral("ADODB.Connection"));
     }
 };
 } // namespace

@@ -8,8 +8,10 @@
 #include <QXmlStreamReader>
 #include <QXmlStreamWriter>
 
-namespace RecordsetXml {
-namespace {
+namespace RecordsetXml
+{
+namespace
+{
 const QString ns = QStringLiteral("urn:notella:recordset:1");
 
 void writeValue(QXmlStreamWriter &w, const QVariant &v)
@@ -109,7 +111,8 @@ bool write(const ClientRecordset &rs, const QString &fileName, QString *error)
         w.writeAttribute(QStringLiteral("name"), f.name);
         w.writeAttribute(QStringLiteral("type"), QString::number(f.type));
         w.writeAttribute(QStringLiteral("size"), QString::number(f.definedSize));
-        w.writeAttribute(QStringLiteral("nullable"), f.nullable ? QStringLiteral("true") : QStringLiteral("false"));
+        w.writeAttribute(QStringLiteral("nullable"),
+                         f.nullable ? QStringLiteral("true") : QStringLiteral("false"));
     }
     w.writeEndElement();
     w.writeStartElement(QStringLiteral("rows"));

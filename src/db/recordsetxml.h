@@ -18,10 +18,11 @@
 
 #include "clientrecordset.h"
 
-#include <QString>
 #include <memory>
+#include <QString>
 
-namespace RecordsetXml {
+namespace RecordsetXml
+{
 bool write(const ClientRecordset &rs, const QString &fileName, QString *error = nullptr);
 // The recordset read back, positioned on its first row; nullptr with an error text on failure.
 std::shared_ptr<ClientRecordset> read(const QString &fileName, QString *error = nullptr);

@@ -8,16 +8,17 @@
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
-#include <QTemporaryFile>
 #include <QFileInfo>
 #include <QRegularExpression>
+#include <QTemporaryFile>
 
 #include <cstring>
 #include <sqlite3.h>
 
-namespace {
+namespace
+{
 const QString source = QStringLiteral("SQLCipher");
-constexpr qint32 AuthFailed = qint32(0x80040E4D);       // wrong database password
+constexpr qint32 AuthFailed = qint32(0x80040E4D);         // wrong database password
 constexpr qint32 IntegrityViolation = qint32(0x80040E2F); // constraint violated
 
 QString utf8(const char *s)
@@ -67,16 +68,26 @@ void sqliteDeclTypeToAdo(const QString &declType, qint16 *type, qint32 *size)
         qint32 size;
     };
     static const Map maps[] = {
-        {u"INTEGER", adInteger, 4},        {u"INT", adInteger, 4},
-        {u"SMALLINT", adSmallInt, 2},      {u"TINYINT", adUnsignedTinyInt, 1},
-        {u"BIGINT", adBigInt, 8},          {u"VARCHAR", adVarWChar, 255},
-        {u"LONGTEXT", adLongVarWChar, 536870910}, {u"TEXT", adVarWChar, 255},
-        {u"DATETIME", adDate, 8},          {u"DOUBLE", adDouble, 8},
-        {u"SINGLE", adSingle, 4},          {u"REAL", adSingle, 4},
-        {u"CURRENCY", adCurrency, 8},      {u"BIT", adBoolean, 2},
-        {u"DECIMAL", adNumeric, 19},       {u"NUMERIC", adNumeric, 19},
-        {u"LONGBLOB", adLongVarBinary, 1073741823}, {u"VARBLOB", adVarBinary, 510},
-        {u"BLOB", adLongVarBinary, 1073741823}, {u"GUID", adGUID, 16},
+        {u"INTEGER", adInteger, 4},
+        {u"INT", adInteger, 4},
+        {u"SMALLINT", adSmallInt, 2},
+        {u"TINYINT", adUnsignedTinyInt, 1},
+        {u"BIGINT", adBigInt, 8},
+        {u"VARCHAR", adVarWChar, 255},
+        {u"LONGTEXT", adLongVarWChar, 536870910},
+        {u"TEXT", adVarWChar, 255},
+        {u"DATETIME", adDate, 8},
+        {u"DOUBLE", adDouble, 8},
+        {u"SINGLE", adSingle, 4},
+        {u"REAL", adSingle, 4},
+        {u"CURRENCY", adCurrency, 8},
+        {u"BIT", adBoolean, 2},
+        {u"DECIMAL", adNumeric, 19},
+        {u"NUMERIC", adNumeric, 19},
+        {u"LONGBLOB", adLongVarBinary, 1073741823},
+        {u"VARBLOB", adVarBinary, 510},
+        {u"BLOB", adLongVarBinary, 1073741823},
+        {u"GUID", adGUID, 16},
     };
     for (const Map &m : maps) {
         if (base == QStringView(m.name)) {
@@ -112,8 +123,9 @@ void SqlCipherProvider::fail(int rc, const QString &context) const
         break;
     case SQLITE_BUSY:
     case SQLITE_LOCKED:
-        text = QStringLiteral("Die Datenbank ist von einem anderen Arbeitsplatz gesperrt. Bitte versuchen Sie es "
-                              "gleich noch einmal.");
+        text = QStringLiteral(
+            "Die Datenbank ist von einem anderen Arbeitsplatz gesperrt. Bitte versuchen Sie es "
+            "gleich noch einmal.");
         break;
     case SQLITE_CONSTRAINT:
         code = IntegrityViolation;
@@ -135,7 +147,8 @@ void SqlCipherProvider::fail(int rc, const QString &context) const
                                   "(Komprimieren oder Einspielen einer Sicherung); die Änderung wurde nicht "
                                   "gespeichert. Bitte wiederholen Sie den Vorgang.");
         else
-            text = QStringLiteral("Die Datenbankdatei ist schreibgeschützt; die Änderung wurde nicht gespeichert.");
+            text = QStringLiteral(
+                "Die Datenbankdatei ist schreibgeschützt; die Änderung wurde nicht gespeichert.");
         break;
     case SQLITE_ERROR:
         code = ProviderResult::ErrorsInCommand;
@@ -170,12 +183,13 @@ void SqlCipherProvider::openFile(const QString &path, const QString &key)
     const QByteArray file = QFile::encodeName(path);
     // A keyed file of the current page size, else one written with the legacy
     // size; a wrong key fails both and reports the first failure.
-    const QList<int> pageSizes = key.isEmpty() ? QList<int>{0} : QList<int>{CipherPageSize, LegacyCipherPageSize};
+    const QList<int> pageSizes =
+        key.isEmpty() ? QList<int>{0} : QList<int>{CipherPageSize, LegacyCipherPageSize};
     int firstFailure = SQLITE_OK;
     for (const int pageSize : pageSizes) {
         sqlite3 *db = nullptr;
-        int rc = sqlite3_open_v2(file.constData(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_FULLMUTEX,
-                                 nullptr);
+        int rc = sqlite3_open_v2(file.constData(), &db,
+                                 SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_FULLMUTEX, nullptr);
         m_db = db;
         try {
             if (rc != SQLITE_OK)
@@ -207,7 +221,8 @@ void SqlCipherProvider::openFile(const QString &path, const QString &key)
 void SqlCipherProvider::open(const QString &connectionString, const QString &, const QString &)
 {
     const ConnectionString cs = ConnectionString::parse(connectionString);
-    openFile(cs.value(QStringLiteral("Data Source")), cs.value(QStringLiteral("Jet OLEDB:Database Password")));
+    openFile(cs.value(QStringLiteral("Data Source")),
+             cs.value(QStringLiteral("Jet OLEDB:Database Password")));
 }
 
 void SqlCipherProvider::close()
@@ -221,7 +236,8 @@ void SqlCipherProvider::close()
 bool SqlCipherProvider::fileHasMoved() const
 {
     int moved = 0;
-    return m_db && sqlite3_file_control(m_db, "main", SQLITE_FCNTL_HAS_MOVED, &moved) == SQLITE_OK && moved != 0;
+    return m_db && sqlite3_file_control(m_db, "main", SQLITE_FCNTL_HAS_MOVED, &moved) == SQLITE_OK &&
+           moved != 0;
 }
 
 std::shared_ptr<ClientRecordset> SqlCipherProvider::run(const QString &jetSql, bool wantRows, qint64 *changes)
@@ -244,7 +260,8 @@ std::shared_ptr<ClientRecordset> SqlCipherProvider::run(const QString &jetSql, b
     return runOnce(jetSql, wantRows, changes);
 }
 
-std::shared_ptr<ClientRecordset> SqlCipherProvider::runOnce(const QString &jetSql, bool wantRows, qint64 *changes)
+std::shared_ptr<ClientRecordset> SqlCipherProvider::runOnce(const QString &jetSql, bool wantRows,
+                                                            qint64 *changes)
 {
     if (!m_db)
         throw ProviderException(ProviderResult::ObjectClosed,
@@ -263,7 +280,8 @@ std::shared_ptr<ClientRecordset> SqlCipherProvider::runOnce(const QString &jetSq
     for (const char *p = tail; p && *p; ++p)
         if (*p != ';' && *p != ' ' && *p != '\t' && *p != '\r' && *p != '\n')
             throw ProviderException(ProviderResult::ErrorsInCommand,
-                                    QStringLiteral("Zeichen nach dem Ende der SQL-Anweisung gefunden."), source);
+                                    QStringLiteral("Zeichen nach dem Ende der SQL-Anweisung gefunden."),
+                                    source);
 
     const int columns = sqlite3_column_count(statement);
     auto rs = std::make_shared<ClientRecordset>();
@@ -311,10 +329,22 @@ std::shared_ptr<ClientRecordset> SqlCipherProvider::runOnce(const QString &jetSq
             const int kind = sqlite3_column_type(statement, i);
             if (f.type == -1 && kind != SQLITE_NULL) {
                 switch (kind) {
-                case SQLITE_INTEGER: f.type = AdoType::adInteger; f.definedSize = 4; break;
-                case SQLITE_FLOAT: f.type = AdoType::adDouble; f.definedSize = 8; break;
-                case SQLITE_BLOB: f.type = AdoType::adLongVarBinary; f.definedSize = 1073741823; break;
-                default: f.type = AdoType::adVarWChar; f.definedSize = 255; break;
+                case SQLITE_INTEGER:
+                    f.type = AdoType::adInteger;
+                    f.definedSize = 4;
+                    break;
+                case SQLITE_FLOAT:
+                    f.type = AdoType::adDouble;
+                    f.definedSize = 8;
+                    break;
+                case SQLITE_BLOB:
+                    f.type = AdoType::adLongVarBinary;
+                    f.definedSize = 1073741823;
+                    break;
+                default:
+                    f.type = AdoType::adVarWChar;
+                    f.definedSize = 255;
+                    break;
                 }
             }
             switch (kind) {
@@ -397,8 +427,9 @@ QList<SchemaEntry> SqlCipherProvider::tables()
     QList<SchemaEntry> result;
     // The catalogue itself counts among the system tables.
     result.append({QStringLiteral("sqlite_master"), QStringLiteral("SYSTEM TABLE")});
-    auto rs = run(QStringLiteral("SELECT name, type FROM sqlite_master WHERE type IN ('table', 'view') ORDER BY name"),
-                  true, nullptr);
+    auto rs = run(
+        QStringLiteral("SELECT name, type FROM sqlite_master WHERE type IN ('table', 'view') ORDER BY name"),
+        true, nullptr);
     for (const auto &row : rs->rows()) {
         const QString name = row[0].toString();
         const QString type = row[1].toString();
@@ -459,7 +490,8 @@ void SqlCipherProvider::createDatabase(const QString &path, const QString &passw
         bail(QStringLiteral("Umbenennen fehlgeschlagen."));
 }
 
-namespace {
+namespace
+{
 // A text literal for the embedded database's own administration statements.
 QByteArray sqliteLiteral(const QString &value)
 {
@@ -472,11 +504,12 @@ QByteArray sqliteLiteral(const QString &value)
 void SqlCipherProvider::exportTo(const QString &targetPath, const QString &targetPassword)
 {
     if (!m_db)
-        throw ProviderException(ProviderResult::ObjectClosed, QStringLiteral("Die Verbindung ist geschlossen."),
-                                source);
+        throw ProviderException(ProviderResult::ObjectClosed,
+                                QStringLiteral("Die Verbindung ist geschlossen."), source);
     if (QFileInfo::exists(targetPath))
         throw ProviderException(ProviderResult::Fail,
-                                QStringLiteral("Die Datei \"%1\" ist bereits vorhanden.").arg(targetPath), source);
+                                QStringLiteral("Die Datei \"%1\" ist bereits vorhanden.").arg(targetPath),
+                                source);
     const QByteArray attach = "ATTACH DATABASE " + sqliteLiteral(targetPath) + " AS notella_export KEY " +
                               sqliteLiteral(targetPassword);
     int rc = sqlite3_exec(m_db, attach.constData(), nullptr, nullptr, nullptr);
@@ -487,7 +520,8 @@ void SqlCipherProvider::exportTo(const QString &targetPath, const QString &targe
     // A copy is always written with the current page size (compaction moves
     // legacy files over to it).
     if (!targetPassword.isEmpty()) {
-        const QByteArray pageSize = "PRAGMA notella_export.cipher_page_size = " + QByteArray::number(CipherPageSize);
+        const QByteArray pageSize =
+            "PRAGMA notella_export.cipher_page_size = " + QByteArray::number(CipherPageSize);
         rc = sqlite3_exec(m_db, pageSize.constData(), nullptr, nullptr, nullptr);
     }
     if (rc == SQLITE_OK)
@@ -497,11 +531,13 @@ void SqlCipherProvider::exportTo(const QString &targetPath, const QString &targe
     if (rc != SQLITE_OK) {
         QFile::remove(targetPath);
         throw ProviderException(ProviderResult::Fail,
-                                QStringLiteral("Die Datenbank konnte nicht kopiert werden: %1").arg(detail), source);
+                                QStringLiteral("Die Datenbank konnte nicht kopiert werden: %1").arg(detail),
+                                source);
     }
 }
 
-namespace {
+namespace
+{
 // The tables of a database and their row counts, read without the Jet translation.
 QList<QPair<QString, qint64>> rowCounts(sqlite3 *db)
 {
@@ -509,10 +545,11 @@ QList<QPair<QString, qint64>> rowCounts(sqlite3 *db)
     QStringList names;
     sqlite3_stmt *list = nullptr;
     // The engine's statistics tables are no data and not copied; the numbering of keys is.
-    if (sqlite3_prepare_v2(db,
-                           "SELECT name FROM sqlite_master WHERE type = 'table' AND (name NOT LIKE 'sqlite!_%' "
-                           "ESCAPE '!' OR name = 'sqlite_sequence') ORDER BY name",
-                           -1, &list, nullptr) != SQLITE_OK)
+    if (sqlite3_prepare_v2(
+            db,
+            "SELECT name FROM sqlite_master WHERE type = 'table' AND (name NOT LIKE 'sqlite!_%' "
+            "ESCAPE '!' OR name = 'sqlite_sequence') ORDER BY name",
+            -1, &list, nullptr) != SQLITE_OK)
         return result;
     StatementGuard guard(list);
     while (sqlite3_step(list) == SQLITE_ROW)
@@ -554,7 +591,8 @@ void SqlCipherProvider::checkCopy(const QString &targetPath, const QString &targ
         auto rs = copy.run(QStringLiteral("PRAGMA quick_check"), true, nullptr);
         rs->moveFirst();
         if (rs->eof() || rs->value(0).toString() != u"ok")
-            problem = QStringLiteral("Prüfung der Kopie: %1").arg(rs->eof() ? QString() : rs->value(0).toString());
+            problem =
+                QStringLiteral("Prüfung der Kopie: %1").arg(rs->eof() ? QString() : rs->value(0).toString());
         else if (rowCounts(copy.m_db) != rowCounts(m_db))
             problem = QStringLiteral("die Kopie enthält nicht dieselben Datensätze");
     } catch (const ProviderException &e) {
@@ -562,11 +600,12 @@ void SqlCipherProvider::checkCopy(const QString &targetPath, const QString &targ
     }
     if (problem.isEmpty())
         return;
-    throw ProviderException(ProviderResult::Fail,
-                            QStringLiteral("Die Datenbank konnte nicht fehlerfrei kopiert werden (%1); die Datei "
-                                           "bleibt unverändert.")
-                                .arg(problem),
-                            source);
+    throw ProviderException(
+        ProviderResult::Fail,
+        QStringLiteral("Die Datenbank konnte nicht fehlerfrei kopiert werden (%1); die Datei "
+                       "bleibt unverändert.")
+            .arg(problem),
+        source);
 }
 
 QString SqlCipherProvider::reserveCopyName(const QString &dataFile)
@@ -593,8 +632,8 @@ int SqlCipherProvider::removeStaleCopies(const QString &dataFile)
     const QString earlier = QStringLiteral("~SM??????");
     QStringList patterns;
     for (const QString &base : {ours, earlier})
-        for (const QString &suffix : {QString(), QStringLiteral("-journal"), QStringLiteral("-wal"),
-                                      QStringLiteral("-shm")})
+        for (const QString &suffix :
+             {QString(), QStringLiteral("-journal"), QStringLiteral("-wal"), QStringLiteral("-shm")})
             patterns.append(base + suffix);
     int removed = 0;
     for (const QString &name : folder.entryList(patterns, QDir::Files | QDir::Hidden | QDir::System))
@@ -606,8 +645,8 @@ int SqlCipherProvider::removeStaleCopies(const QString &dataFile)
 void SqlCipherProvider::rekey(const QString &newPassword)
 {
     if (!m_db)
-        throw ProviderException(ProviderResult::ObjectClosed, QStringLiteral("Die Verbindung ist geschlossen."),
-                                source);
+        throw ProviderException(ProviderResult::ObjectClosed,
+                                QStringLiteral("Die Verbindung ist geschlossen."), source);
     const QByteArray k = newPassword.toUtf8();
     const int rc = sqlite3_rekey(m_db, k.constData(), int(k.size()));
     if (rc != SQLITE_OK)

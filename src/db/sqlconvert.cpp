@@ -5,7 +5,8 @@
 
 #include <QPointer>
 
-namespace {
+namespace
+{
 // A guarded pointer: a component that is gone counts as no component.
 QPointer<TTivra> currentTivra;
 

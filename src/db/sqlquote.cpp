@@ -1,6 +1,7 @@
 #include "sqlquote.h"
 
-namespace SqlQuote {
+namespace SqlQuote
+{
 
 QString escape(const QString &value, TTivraTyp kind)
 {

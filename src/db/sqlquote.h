@@ -6,7 +6,8 @@
 
 #include <QString>
 
-namespace SqlQuote {
+namespace SqlQuote
+{
 // The value for use inside a double-quoted literal: double quotes doubled; for
 // db_MYSQL backslashes doubled as well and a NUL written as \0. The embedded
 // database cannot hold a NUL inside statement text, so there it is dropped.

@@ -4,7 +4,8 @@
 
 #include <QFileInfo>
 
-namespace {
+namespace
+{
 QString cut(const QString &s)
 {
     return s.left(TTivraConnectionOpt::MaxStringLength);
@@ -121,7 +122,8 @@ bool TTivra::CreateDBConnection(TTivraTyp ATivraTyp, const QString &DataSource, 
             return false;
         }
     }
-    return m_db->CreateDBConnection(ATivraTyp, DataSource, InitDB, UN, PW, ShowMsg, AccessDBPW, WindowsSecurity);
+    return m_db->CreateDBConnection(ATivraTyp, DataSource, InitDB, UN, PW, ShowMsg, AccessDBPW,
+                                    WindowsSecurity);
 }
 
 bool TTivra::CreateDBConnection()
@@ -191,9 +193,10 @@ bool TTivra::DB_SELECT(const QString &SELECT_String)
             bool ok = true;
             row.append(TTivraRec::ValueToText(rs.valueAt(r, field), types[i].DataType, &ok));
             if (!ok)
-                rec.LastError = {QStringLiteral("Der Wert der Spalte \"%1\" kann nicht in Text umgewandelt werden.")
-                                     .arg(columns[i]),
-                                 QStringLiteral("Cast Error (variant to type)"), ProviderResult::CastError};
+                rec.LastError = {
+                    QStringLiteral("Der Wert der Spalte \"%1\" kann nicht in Text umgewandelt werden.")
+                        .arg(columns[i]),
+                    QStringLiteral("Cast Error (variant to type)"), ProviderResult::CastError};
         }
         Recordset.AppendRow(std::move(row));
     }

@@ -7,9 +7,9 @@
 #include "tivraconnect.h"
 #include "tivratypes.h"
 
+#include <memory>
 #include <QObject>
 #include <QStringList>
-#include <memory>
 
 class TTivra : public QObject
 {

@@ -3,7 +3,8 @@
 #include "dialogs.h"
 #include "silentabort.h"
 
-namespace {
+namespace
+{
 bool notBlank(const QString &s)
 {
     return !s.trimmed().isEmpty();
@@ -21,9 +22,10 @@ TTivraConnect::TTivraConnect() : TivraRecordset(std::make_shared<TTivraRec>()) {
 
 TTivraConnect::~TTivraConnect() = default;
 
-QString TTivraConnect::BuildConnectionString(TTivraTyp ATivraTyp, const QString &DataSource, const QString &InitDB,
-                                             const QString &UN, const QString &PW, const QString &AccessDBPW,
-                                             bool WindowsSecurity, QString *userOut, QString *passwordOut)
+QString TTivraConnect::BuildConnectionString(TTivraTyp ATivraTyp, const QString &DataSource,
+                                             const QString &InitDB, const QString &UN, const QString &PW,
+                                             const QString &AccessDBPW, bool WindowsSecurity,
+                                             QString *userOut, QString *passwordOut)
 {
     QString provider;
     QString source;
@@ -55,7 +57,8 @@ QString TTivraConnect::BuildConnectionString(TTivraTyp ATivraTyp, const QString 
         break;
     case db_dBase_OLEDB:
         provider = QStringLiteral("Provider=Microsoft.Jet.OLEDB.4.0");
-        source = QStringLiteral(";Data Source=") + DataSource + QStringLiteral(";Extended Properties=dBASE IV");
+        source =
+            QStringLiteral(";Data Source=") + DataSource + QStringLiteral(";Extended Properties=dBASE IV");
         usesCredentials = true;
         break;
     case db_dBase_ODBC:
@@ -257,10 +260,10 @@ void TTivraConnect::ReportOleError(const ProviderError &error, bool show)
 {
     LastError = {error.description, error.source, error.code};
     if (show)
-        notella::dialogs().message({notella::MsgIcon::None, error.source,
-                                    error.description + QStringLiteral("\r\n (ERROR CODE: ") +
-                                        QString::number(error.code) + u')',
-                                    notella::MsgButton::Ok});
+        notella::dialogs().message(
+            {notella::MsgIcon::None, error.source,
+             error.description + QStringLiteral("\r\n (ERROR CODE: ") + QString::number(error.code) + u')',
+             notella::MsgButton::Ok});
 }
 
 void TTivraConnect::ReportCastError(const QString &message, bool show)
@@ -268,8 +271,8 @@ void TTivraConnect::ReportCastError(const QString &message, bool show)
     LastError = {message, QStringLiteral("Cast Error (variant to type)"), ProviderResult::CastError};
     if (show && LastError.code > 0) {
         notella::MessageRequest box{notella::MsgIcon::None, LastError.src,
-                                    message + QStringLiteral(" (ERROR CODE: ") + QString::number(LastError.code) +
-                                        u')',
+                                    message + QStringLiteral(" (ERROR CODE: ") +
+                                        QString::number(LastError.code) + u')',
                                     notella::MsgButton::Ok};
         box.ownerless = true;
         notella::dialogs().message(box);

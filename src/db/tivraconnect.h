@@ -6,8 +6,8 @@
 #include "tivrarec.h"
 #include "tivratypes.h"
 
-#include <QStringList>
 #include <memory>
+#include <QStringList>
 
 class TTivraConnect
 {
@@ -28,10 +28,10 @@ public:
     // The connection string for a kind. Throws notella::SilentAbort for db_DSN and
     // for kinds outside 0 to 11. userOut and passwordOut receive what the open
     // call passes on (empty for kinds that use neither).
-    static QString BuildConnectionString(TTivraTyp ATivraTyp, const QString &DataSource, const QString &InitDB,
-                                         const QString &UN, const QString &PW, const QString &AccessDBPW,
-                                         bool WindowsSecurity, QString *userOut = nullptr,
-                                         QString *passwordOut = nullptr);
+    static QString BuildConnectionString(TTivraTyp ATivraTyp, const QString &DataSource,
+                                         const QString &InitDB, const QString &UN, const QString &PW,
+                                         const QString &AccessDBPW, bool WindowsSecurity,
+                                         QString *userOut = nullptr, QString *passwordOut = nullptr);
 
     bool CreateDBConnection(TTivraTyp ATivraTyp, const QString &DataSource, const QString &InitDB,
                             const QString &UN, const QString &PW, bool ShowMsg, const QString &AccessDBPW,

@@ -7,7 +7,8 @@
 #include <QDateTime>
 #include <QTime>
 
-namespace {
+namespace
+{
 const QString castSource = QStringLiteral("Cast Error (variant to type)");
 
 // Decimal text from a server ("12.50") in the regional form ("12,5").
@@ -242,7 +243,8 @@ QString TTivraRec::GetVal(const QString &Column)
         QString text = ValueToText(OLERec->value(i), OLERec->fields()[i].type, &ok);
         if (!ok)
             recordError(ProviderResult::CastError,
-                        QStringLiteral("Der Wert der Spalte \"%1\" kann nicht in Text umgewandelt werden.").arg(Column),
+                        QStringLiteral("Der Wert der Spalte \"%1\" kann nicht in Text umgewandelt werden.")
+                            .arg(Column),
                         castSource);
         return text;
     } catch (const ProviderException &e) {
@@ -262,10 +264,11 @@ bool TTivraRec::GetVal(const QString &Column, QMetaType::Type VarType, QVariant 
         if (!v.isValid() || v.isNull())
             return false;
         if (!v.convert(QMetaType(VarType))) {
-            recordError(ProviderResult::CastError,
-                        QStringLiteral("Der Wert der Spalte \"%1\" kann nicht in den Typ %2 umgewandelt werden.")
-                            .arg(Column, QString::fromLatin1(QMetaType(VarType).name())),
-                        castSource);
+            recordError(
+                ProviderResult::CastError,
+                QStringLiteral("Der Wert der Spalte \"%1\" kann nicht in den Typ %2 umgewandelt werden.")
+                    .arg(Column, QString::fromLatin1(QMetaType(VarType).name())),
+                castSource);
             return false;
         }
         Res = v;
@@ -287,47 +290,88 @@ QString TTivraRec::GetDataTypeAsString(int code, TTivraTyp ATivraTyp)
         return {};
     using namespace AdoType;
     switch (code) {
-    case adEmpty: return QStringLiteral("Empty");
-    case adSmallInt: return QStringLiteral("SmallInt");
-    case adInteger: return QStringLiteral("Int");
-    case adSingle: return QStringLiteral("Single");
-    case adDouble: return QStringLiteral("Double");
-    case adCurrency: return QStringLiteral("Currency");
-    case adDate: return QStringLiteral("Date");
-    case adBSTR: return QStringLiteral("BSTR");
-    case adIDispatch: return QStringLiteral("Dispatch");
-    case adError: return QStringLiteral("Error");
-    case adBoolean: return QStringLiteral("Bool");
-    case adVariant: return QStringLiteral("Variant");
-    case adIUnknown: return QStringLiteral("Unknown");
-    case adDecimal: return QStringLiteral("Decimal");
-    case adTinyInt: return QStringLiteral("TinyInt");
-    case adUnsignedTinyInt: return QStringLiteral("UnsignedTinyInt");
-    case adUnsignedSmallInt: return QStringLiteral("UnsignedSmallInt");
-    case adUnsignedInt: return QStringLiteral("UnsignedInt");
-    case adBigInt: return QStringLiteral("BigInt");
-    case adUnsignedBigInt: return QStringLiteral("UnsignedBigInt");
-    case adFileTime: return QStringLiteral("FileTime");
-    case adGUID: return QStringLiteral("GUID");
-    case adBinary: return QStringLiteral("Binary");
-    case adChar: return QStringLiteral("Char");
-    case adWChar: return QStringLiteral("WChar");
-    case adNumeric: return QStringLiteral("Numeric");
-    case adUserDefined: return QStringLiteral("UserDefined");
-    case adDBDate: return QStringLiteral("DBDate");
-    case adDBTime: return QStringLiteral("DBTime");
-    case adDBTimeStamp: return QStringLiteral("DBTimeStamp");
-    case adChapter: return QStringLiteral("Chapter");
-    case adPropVariant: return QStringLiteral("PropVariant");
-    case adVarNumeric: return QStringLiteral("VarNumeric");
-    case adVarChar: return QStringLiteral("VarChar");
-    case adLongVarChar: return QStringLiteral("LongVarChar");
-    case adVarWChar: return QStringLiteral("VarChar");
-    case adLongVarWChar: return QStringLiteral("Memo");
-    case adVarBinary: return QStringLiteral("VarBinary");
-    case adLongVarBinary: return QStringLiteral("LongBinary");
-    case adArray: return QStringLiteral("Array");
-    default: return QStringLiteral("unknown");
+    case adEmpty:
+        return QStringLiteral("Empty");
+    case adSmallInt:
+        return QStringLiteral("SmallInt");
+    case adInteger:
+        return QStringLiteral("Int");
+    case adSingle:
+        return QStringLiteral("Single");
+    case adDouble:
+        return QStringLiteral("Double");
+    case adCurrency:
+        return QStringLiteral("Currency");
+    case adDate:
+        return QStringLiteral("Date");
+    case adBSTR:
+        return QStringLiteral("BSTR");
+    case adIDispatch:
+        return QStringLiteral("Dispatch");
+    case adError:
+        return QStringLiteral("Error");
+    case adBoolean:
+        return QStringLiteral("Bool");
+    case adVariant:
+        return QStringLiteral("Variant");
+    case adIUnknown:
+        return QStringLiteral("Unknown");
+    case adDecimal:
+        return QStringLiteral("Decimal");
+    case adTinyInt:
+        return QStringLiteral("TinyInt");
+    case adUnsignedTinyInt:
+        return QStringLiteral("UnsignedTinyInt");
+    case adUnsignedSmallInt:
+        return QStringLiteral("UnsignedSmallInt");
+    case adUnsignedInt:
+        return QStringLiteral("UnsignedInt");
+    case adBigInt:
+        return QStringLiteral("BigInt");
+    case adUnsignedBigInt:
+        return QStringLiteral("UnsignedBigInt");
+    case adFileTime:
+        return QStringLiteral("FileTime");
+    case adGUID:
+        return QStringLiteral("GUID");
+    case adBinary:
+        return QStringLiteral("Binary");
+    case adChar:
+        return QStringLiteral("Char");
+    case adWChar:
+        return QStringLiteral("WChar");
+    case adNumeric:
+        return QStringLiteral("Numeric");
+    case adUserDefined:
+        return QStringLiteral("UserDefined");
+    case adDBDate:
+        return QStringLiteral("DBDate");
+    case adDBTime:
+        return QStringLiteral("DBTime");
+    case adDBTimeStamp:
+        return QStringLiteral("DBTimeStamp");
+    case adChapter:
+        return QStringLiteral("Chapter");
+    case adPropVariant:
+        return QStringLiteral("PropVariant");
+    case adVarNumeric:
+        return QStringLiteral("VarNumeric");
+    case adVarChar:
+        return QStringLiteral("VarChar");
+    case adLongVarChar:
+        return QStringLiteral("LongVarChar");
+    case adVarWChar:
+        return QStringLiteral("VarChar");
+    case adLongVarWChar:
+        return QStringLiteral("Memo");
+    case adVarBinary:
+        return QStringLiteral("VarBinary");
+    case adLongVarBinary:
+        return QStringLiteral("LongBinary");
+    case adArray:
+        return QStringLiteral("Array");
+    default:
+        return QStringLiteral("unknown");
     }
 }
 

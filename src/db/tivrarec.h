@@ -6,10 +6,10 @@
 #include "clientrecordset.h"
 #include "tivratypes.h"
 
+#include <memory>
 #include <QMetaType>
 #include <QStringList>
 #include <QVariant>
-#include <memory>
 
 class TTivraRec
 {

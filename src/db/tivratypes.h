@@ -26,7 +26,8 @@ enum TMoveTyp : quint8 { mt_Next = 0, mt_Previous = 1, mt_Last = 2, mt_first = 3
 enum TRecSaveType : quint8 { rst_XML = 0 };
 
 // Column type codes as the providers report them (the ADO DataTypeEnum values).
-namespace AdoType {
+namespace AdoType
+{
 enum : qint16 {
     adEmpty = 0,
     adSmallInt = 2,
@@ -72,12 +73,13 @@ enum : qint16 {
 }
 
 // Result codes the layer reports (HRESULTs as the platform's data access objects use them).
-namespace ProviderResult {
-constexpr qint32 Fail = qint32(0x80004005);               // unspecified provider failure
-constexpr qint32 ErrorsInCommand = qint32(0x80040E14);    // statement rejected
-constexpr qint32 ProviderNotFound = qint32(0x800A0E7A);   // no provider for the connection string
-constexpr qint32 ObjectClosed = qint32(0x800A0E78);       // operation on a closed object
-constexpr qint32 CastError = 9982;                         // value conversion failed
+namespace ProviderResult
+{
+constexpr qint32 Fail = qint32(0x80004005);             // unspecified provider failure
+constexpr qint32 ErrorsInCommand = qint32(0x80040E14);  // statement rejected
+constexpr qint32 ProviderNotFound = qint32(0x800A0E7A); // no provider for the connection string
+constexpr qint32 ObjectClosed = qint32(0x800A0E78);     // operation on a closed object
+constexpr qint32 CastError = 9982;                      // value conversion failed
 } // namespace ProviderResult
 
 struct TTypeInfo {

@@ -2,6 +2,7 @@
 
 #include "textimages.h"
 
+#include <algorithm>
 #include <QBuffer>
 #include <QFile>
 #include <QImage>
@@ -10,7 +11,6 @@
 #include <QTextDocument>
 #include <QTextList>
 #include <QTextTable>
-#include <algorithm>
 
 namespace notella::editor
 {
@@ -100,8 +100,8 @@ QTextListFormat::Style styleFor(bool numbered, int level)
 {
     static const QTextListFormat::Style bullets[] = {QTextListFormat::ListDisc, QTextListFormat::ListCircle,
                                                      QTextListFormat::ListSquare};
-    static const QTextListFormat::Style numbers[] = {QTextListFormat::ListDecimal, QTextListFormat::ListLowerAlpha,
-                                                     QTextListFormat::ListLowerRoman};
+    static const QTextListFormat::Style numbers[] = {
+        QTextListFormat::ListDecimal, QTextListFormat::ListLowerAlpha, QTextListFormat::ListLowerRoman};
     const int i = std::max(0, level - 1) % 3;
     return numbered ? numbers[i] : bullets[i];
 }
@@ -340,7 +340,8 @@ QTextTable *insertTable(QTextCursor &cursor, int rows, int columns)
 
 bool parseTableSize(const QString &text, int *columns, int *rows)
 {
-    static const QRegularExpression pattern(QStringLiteral("^\\s*(\\d{1,3})\\s*(?:[xX*×]|\\s)\\s*(\\d{1,3})\\s*$"));
+    static const QRegularExpression pattern(
+        QStringLiteral("^\\s*(\\d{1,3})\\s*(?:[xX*×]|\\s)\\s*(\\d{1,3})\\s*$"));
     const QRegularExpressionMatch m = pattern.match(text);
     if (!m.hasMatch())
         return false;
@@ -606,7 +607,8 @@ bool moveInTable(QTextCursor &cursor, CellMove move)
     }
     if (!target.isValid())
         return false;
-    cursor.setPosition(atEnd ? target.lastCursorPosition().position() : target.firstCursorPosition().position());
+    cursor.setPosition(atEnd ? target.lastCursorPosition().position()
+                             : target.firstCursorPosition().position());
     return true;
 }
 
@@ -707,7 +709,8 @@ bool resizePicture(QTextCursor &cursor, qreal width)
     const QSize natural = naturalSize(cursor.document(), f);
     // The picture's own proportions, not the shown ones, so that repeated
     // resizing never drifts through rounding.
-    const qreal ratio = natural.isEmpty() ? f.height() / f.width() : qreal(natural.height()) / natural.width();
+    const qreal ratio =
+        natural.isEmpty() ? f.height() / f.width() : qreal(natural.height()) / natural.width();
     f.setWidth(width);
     f.setHeight(width * ratio);
     c.setCharFormat(f);

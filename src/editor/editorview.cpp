@@ -3,6 +3,9 @@
 #include "editorcommands.h"
 #include "messagetext.h"
 
+#include <algorithm>
+#include <cmath>
+#include <optional>
 #include <QAbstractTextDocumentLayout>
 #include <QApplication>
 #include <QKeyEvent>
@@ -10,9 +13,6 @@
 #include <QScrollBar>
 #include <QTextBlock>
 #include <QTextDocument>
-#include <algorithm>
-#include <cmath>
-#include <optional>
 
 namespace notella
 {
@@ -290,7 +290,8 @@ void EditorView::mouseReleaseEvent(QMouseEvent *event)
     QTextCursor c = textCursor();
     if ((point - m_dragStart).manhattanLength() >= QApplication::startDragDistance()) {
         if (drag == Drag::Resize) {
-            const qreal width = std::max(8, m_dragRect.width() + point.x() - m_dragStart.x()) * 100.0 / m_zoom;
+            const qreal width =
+                std::max(8, m_dragRect.width() + point.x() - m_dragStart.x()) * 100.0 / m_zoom;
             editor::resizePicture(c, width);
         } else {
             editor::movePicture(c, cursorForPosition(point).position());
@@ -337,7 +338,8 @@ void EditorView::paintEvent(QPaintEvent *event)
     p.drawRect(frame.adjusted(0, 0, -1, -1));
     p.setPen(Qt::black);
     p.setBrush(Qt::white);
-    p.drawRect(QRect(frame.bottomRight() - QPoint(HandleSize / 2, HandleSize / 2), QSize(HandleSize, HandleSize)));
+    p.drawRect(
+        QRect(frame.bottomRight() - QPoint(HandleSize / 2, HandleSize / 2), QSize(HandleSize, HandleSize)));
 }
 
 } // namespace notella

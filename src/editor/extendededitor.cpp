@@ -2,11 +2,11 @@
 
 #include "dialogs.h"
 #include "editorcommands.h"
+#include "editorspelldialog.h"
 #include "editorview.h"
 #include "messagetext.h"
 #include "spelldialog.h"
 #include "spellhighlighter.h"
-#include "editorspelldialog.h"
 
 #include <QBoxLayout>
 #include <QClipboard>
@@ -43,10 +43,10 @@ struct NamedColour {
 };
 
 const NamedColour Colours[] = {
-    {"Schwarz", QColor(0, 0, 0)},       {"Grau", QColor(128, 128, 128)},  {"Dunkelrot", QColor(128, 0, 0)},
-    {"Rot", QColor(255, 0, 0)},         {"Orange", QColor(255, 165, 0)},  {"Gelb", QColor(255, 255, 0)},
-    {"Grün", QColor(0, 128, 0)},        {"Hellgrün", QColor(0, 255, 0)},  {"Türkis", QColor(0, 255, 255)},
-    {"Blau", QColor(0, 0, 255)},        {"Dunkelblau", QColor(0, 0, 128)}, {"Violett", QColor(128, 0, 128)},
+    {"Schwarz", QColor(0, 0, 0)},    {"Grau", QColor(128, 128, 128)},   {"Dunkelrot", QColor(128, 0, 0)},
+    {"Rot", QColor(255, 0, 0)},      {"Orange", QColor(255, 165, 0)},   {"Gelb", QColor(255, 255, 0)},
+    {"Grün", QColor(0, 128, 0)},     {"Hellgrün", QColor(0, 255, 0)},   {"Türkis", QColor(0, 255, 255)},
+    {"Blau", QColor(0, 0, 255)},     {"Dunkelblau", QColor(0, 0, 128)}, {"Violett", QColor(128, 0, 128)},
     {"Weiß", QColor(255, 255, 255)},
 };
 
@@ -62,8 +62,8 @@ QIcon swatch(const QColor &colour)
 } // namespace
 
 ExtendedEditor::ExtendedEditor(QWidget *parent)
-    : QDialog(parent, Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
-                          Qt::WindowCloseButtonHint)
+    : QDialog(parent, Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                          Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint)
 {
     setObjectName(QStringLiteral("ExtendedEditor"));
     setWindowTitle(QStringLiteral("Bearbeitungsfenster"));
@@ -129,8 +129,8 @@ void ExtendedEditor::showEvent(QShowEvent *event)
     m_editor->setFocus();
 }
 
-QAction *ExtendedEditor::addCommand(QToolBar *bar, const char *name, const QString &shortText, const QString &hint,
-                            void (ExtendedEditor::*slot)())
+QAction *ExtendedEditor::addCommand(QToolBar *bar, const char *name, const QString &shortText,
+                                    const QString &hint, void (ExtendedEditor::*slot)())
 {
     QAction *action = bar->addAction(shortText);
     action->setObjectName(QString::fromLatin1(name));
@@ -142,8 +142,8 @@ QAction *ExtendedEditor::addCommand(QToolBar *bar, const char *name, const QStri
     return action;
 }
 
-QAction *ExtendedEditor::addCommand(QToolBar *bar, const char *name, const QString &shortText, const QString &hint,
-                            const std::function<void(QTextCursor &)> &command)
+QAction *ExtendedEditor::addCommand(QToolBar *bar, const char *name, const QString &shortText,
+                                    const QString &hint, const std::function<void(QTextCursor &)> &command)
 {
     QAction *action = bar->addAction(shortText);
     action->setObjectName(QString::fromLatin1(name));
@@ -160,7 +160,8 @@ QAction *ExtendedEditor::addCommand(QToolBar *bar, const char *name, const QStri
     return action;
 }
 
-QToolButton *ExtendedEditor::colourButton(const char *name, const QString &text, const QString &hint, bool background)
+QToolButton *ExtendedEditor::colourButton(const char *name, const QString &text, const QString &hint,
+                                          bool background)
 {
     auto *button = new QToolButton(this);
     button->setObjectName(QString::fromLatin1(name));
@@ -235,7 +236,8 @@ void ExtendedEditor::buildToolBars()
         m_editor->setFocus();
     });
     format->addWidget(m_sizeBox);
-    format->addWidget(colourButton("btnFontColor", QStringLiteral("Farbe"), QStringLiteral("Schriftfarbe"), false));
+    format->addWidget(
+        colourButton("btnFontColor", QStringLiteral("Farbe"), QStringLiteral("Schriftfarbe"), false));
     format->addWidget(
         colourButton("btnBackColor", QStringLiteral("Hinterg."), QStringLiteral("Hintergrundfarbe"), true));
     format->addWidget(groupGap(format));
@@ -244,12 +246,14 @@ void ExtendedEditor::buildToolBars()
     addCommand(format, "actNormal", QStringLiteral("N"), QStringLiteral("Normal"), editor::setNormal);
     addCommand(format, "actBold", QStringLiteral("F"), QStringLiteral("Fett"), editor::toggleBold);
     addCommand(format, "actItalic", QStringLiteral("K"), QStringLiteral("Kursiv"), editor::toggleItalic);
-    addCommand(format, "actUnderline", QStringLiteral("U"), QStringLiteral("Unterstrichen"), editor::toggleUnderline);
+    addCommand(format, "actUnderline", QStringLiteral("U"), QStringLiteral("Unterstrichen"),
+               editor::toggleUnderline);
     addCommand(format, "actStrikeOut", QStringLiteral("D"), QStringLiteral("Durchgestrichen"),
                editor::toggleStrikeOut);
     addCommand(format, "actSuperscript", QStringLiteral("x²"), QStringLiteral("Hochgestellt"),
                editor::toggleSuperscript);
-    addCommand(format, "actSubscript", QStringLiteral("x₂"), QStringLiteral("Tiefgestellt"), editor::toggleSubscript);
+    addCommand(format, "actSubscript", QStringLiteral("x₂"), QStringLiteral("Tiefgestellt"),
+               editor::toggleSubscript);
     const std::pair<const char *, std::pair<Qt::Alignment, const char *>> alignments[] = {
         {"actAlignLeft", {Qt::AlignLeft, "Linksbündig"}},
         {"actAlignRight", {Qt::AlignRight, "Rechtsbündig"}},
@@ -290,7 +294,8 @@ void ExtendedEditor::buildToolBars()
     view("actZoomIn", QStringLiteral("+"), QStringLiteral("Vergrößern"), &EditorView::zoomIn);
     view("actZoomOut", QStringLiteral("−"), QStringLiteral("Verkleinern"), &EditorView::zoomOut);
     view("actNextPage", QStringLiteral("▼"), QStringLiteral("Nächste Seite"), &EditorView::nextPage);
-    view("actPreviousPage", QStringLiteral("▲"), QStringLiteral("Vorherige Seite"), &EditorView::previousPage);
+    view("actPreviousPage", QStringLiteral("▲"), QStringLiteral("Vorherige Seite"),
+         &EditorView::previousPage);
 
     // Editing.
     const auto plain = [this, edit](const char *name, const QString &text, const QString &hint,
@@ -316,11 +321,13 @@ void ExtendedEditor::buildToolBars()
     plain("actPaste", QStringLiteral("Einf."), QStringLiteral("Einfügen"), &QTextEdit::paste);
     plain("actSelectAll", QStringLiteral("Alles"), QStringLiteral("Alles markieren"), &QTextEdit::selectAll);
     addCommand(edit, "actFind", QStringLiteral("Suchen"), QStringLiteral("Suchen"), &ExtendedEditor::find);
-    addCommand(edit, "actReplace", QStringLiteral("Ersetzen"), QStringLiteral("Ersetzen"), &ExtendedEditor::replace);
-    m_spellActions << addCommand(edit, "actSpellCheck", QStringLiteral("ABC"), QStringLiteral("Rechtschreibprüfung"),
-                                 &ExtendedEditor::runSpellCheck);
+    addCommand(edit, "actReplace", QStringLiteral("Ersetzen"), QStringLiteral("Ersetzen"),
+               &ExtendedEditor::replace);
+    m_spellActions << addCommand(edit, "actSpellCheck", QStringLiteral("ABC"),
+                                 QStringLiteral("Rechtschreibprüfung"), &ExtendedEditor::runSpellCheck);
     m_spellActions << addCommand(edit, "actSpellStep", QStringLiteral("ABC›"),
-                                 QStringLiteral("Rechtschreibung Wort für Wort"), &ExtendedEditor::runSimpleSpellCheck);
+                                 QStringLiteral("Rechtschreibung Wort für Wort"),
+                                 &ExtendedEditor::runSimpleSpellCheck);
     for (QAction *action : std::as_const(m_spellActions))
         action->setEnabled(false);
     edit->addWidget(groupGap(edit));
@@ -338,13 +345,16 @@ void ExtendedEditor::buildToolBars()
     table("actInsertColumn", QStringLiteral("S+"), QStringLiteral("Spalte einfügen"), editor::insertColumn);
     table("actDeleteColumn", QStringLiteral("S−"), QStringLiteral("Spalte löschen"), editor::deleteColumn);
     table("actSelectColumn", QStringLiteral("S▭"), QStringLiteral("Spalte markieren"), editor::selectColumn);
-    addCommand(edit, "actSplitCell", QStringLiteral("Teilen"), QStringLiteral("Zelle teilen"), [this](QTextCursor &c) {
-        if (c.currentTable() && !editor::splitCell(c))
-            dialogs().message({MsgIcon::Information, QStringLiteral("Zelle teilen"),
-                               QStringLiteral("Diese Zelle ist nicht verbunden und kann nicht geteilt werden."),
-                               MsgButton::Ok});
-    });
-    table("actMergeCells", QStringLiteral("Verbinden"), QStringLiteral("Zellen verbinden"), editor::mergeCells);
+    addCommand(edit, "actSplitCell", QStringLiteral("Teilen"), QStringLiteral("Zelle teilen"),
+               [this](QTextCursor &c) {
+                   if (c.currentTable() && !editor::splitCell(c))
+                       dialogs().message(
+                           {MsgIcon::Information, QStringLiteral("Zelle teilen"),
+                            QStringLiteral("Diese Zelle ist nicht verbunden und kann nicht geteilt werden."),
+                            MsgButton::Ok});
+               });
+    table("actMergeCells", QStringLiteral("Verbinden"), QStringLiteral("Zellen verbinden"),
+          editor::mergeCells);
     const std::tuple<const char *, const char *, const char *, editor::Borders> borders[] = {
         {"actBordersOff", "□̸", "Alle Rahmen aus", editor::Borders::None},
         {"actBordersOn", "▦", "Alle Rahmen ein", editor::Borders::All},
@@ -361,14 +371,17 @@ void ExtendedEditor::buildToolBars()
     edit->addWidget(groupGap(edit));
 
     // Outline.
-    addCommand(edit, "actBullets", QStringLiteral("•"), QStringLiteral("Aufzählungszeichen"), editor::toggleBullets);
-    addCommand(edit, "actNumbering", QStringLiteral("1."), QStringLiteral("Nummerierung"), editor::toggleNumbering);
+    addCommand(edit, "actBullets", QStringLiteral("•"), QStringLiteral("Aufzählungszeichen"),
+               editor::toggleBullets);
+    addCommand(edit, "actNumbering", QStringLiteral("1."), QStringLiteral("Nummerierung"),
+               editor::toggleNumbering);
     table("actNextLevel", QStringLiteral("→|"), QStringLiteral("Nächste Ebene"), editor::nextLevel);
     table("actPreviousLevel", QStringLiteral("|←"), QStringLiteral("Vorherige Ebene"), editor::previousLevel);
     edit->addWidget(groupGap(edit));
 
-    QAction *picture = addCommand(edit, "actInsertPicture", QStringLiteral("Bild einfügen"),
-                                  QStringLiteral("Fügt in den Text eine Bilddatei ein"), &ExtendedEditor::insertPicture);
+    QAction *picture =
+        addCommand(edit, "actInsertPicture", QStringLiteral("Bild einfügen"),
+                   QStringLiteral("Fügt in den Text eine Bilddatei ein"), &ExtendedEditor::insertPicture);
     picture->setText(QStringLiteral("Bild einfügen"));
 }
 
@@ -404,20 +417,22 @@ QMenu *ExtendedEditor::createContextMenu()
     };
     for (const auto &[style, text] : styles) {
         const QString name = QString::fromLatin1(text);
-        connect(add(QStringLiteral("act") + name, name, selected), &QAction::triggered, this, [this, s = style] {
-            QTextCursor cursor = m_editor->textCursor();
-            const QTextCharFormat writing = applyStyleCommand(cursor, s);
-            m_editor->setTextCursor(cursor);
-            m_editor->setCurrentCharFormat(writing);
-        });
+        connect(add(QStringLiteral("act") + name, name, selected), &QAction::triggered, this,
+                [this, s = style] {
+                    QTextCursor cursor = m_editor->textCursor();
+                    const QTextCharFormat writing = applyStyleCommand(cursor, s);
+                    m_editor->setTextCursor(cursor);
+                    m_editor->setCurrentCharFormat(writing);
+                });
     }
     menu->addSeparator();
-    connect(add(QStringLiteral("actFormatierungEntfernen"), QStringLiteral("Formatierung entfernen"), selected),
-            &QAction::triggered, this, [this] {
-                QTextCursor cursor = m_editor->textCursor();
-                if (removeFormatting(cursor))
-                    m_editor->setTextCursor(cursor);
-            });
+    connect(
+        add(QStringLiteral("actFormatierungEntfernen"), QStringLiteral("Formatierung entfernen"), selected),
+        &QAction::triggered, this, [this] {
+            QTextCursor cursor = m_editor->textCursor();
+            if (removeFormatting(cursor))
+                m_editor->setTextCursor(cursor);
+        });
     menu->addSeparator();
     connect(add(QStringLiteral("actAuswahlKopieren"), QStringLiteral("Auswahl kopieren"), selected),
             &QAction::triggered, this, [this] {
@@ -425,20 +440,22 @@ QMenu *ExtendedEditor::createContextMenu()
                 text.remove(QChar::ObjectReplacementCharacter);
                 QGuiApplication::clipboard()->setText(text);
             });
-    connect(add(QStringLiteral("actZwischenablageEinfuegen"), QStringLiteral("Zwischenablage einfügen"), true),
-            &QAction::triggered, this, [this] {
-                // An empty clipboard must not delete the selection.
-                const QString text = QGuiApplication::clipboard()->text();
-                if (!text.isEmpty())
-                    m_editor->insertPlainText(text);
-            });
+    connect(
+        add(QStringLiteral("actZwischenablageEinfuegen"), QStringLiteral("Zwischenablage einfügen"), true),
+        &QAction::triggered, this, [this] {
+            // An empty clipboard must not delete the selection.
+            const QString text = QGuiApplication::clipboard()->text();
+            if (!text.isEmpty())
+                m_editor->insertPlainText(text);
+        });
     return menu;
 }
 
 void ExtendedEditor::insertTable()
 {
-    const std::optional<QString> answer = dialogs().inputBox(
-        QStringLiteral("Tabelle einfügen"), QStringLiteral("Spalten x Zeilen:"), QStringLiteral("3 x 3"), false);
+    const std::optional<QString> answer =
+        dialogs().inputBox(QStringLiteral("Tabelle einfügen"), QStringLiteral("Spalten x Zeilen:"),
+                           QStringLiteral("3 x 3"), false);
     if (!answer)
         return;
     int columns = 0, rows = 0;
@@ -466,7 +483,8 @@ void ExtendedEditor::insertPicture()
     QTextCursor cursor = m_editor->textCursor();
     if (!editor::insertPicture(cursor, fileName, EditorView::textWidth())) {
         dialogs().message({MsgIcon::Warning, QStringLiteral("Bild einfügen"),
-                           QStringLiteral("Die Datei „%1“ ist kein lesbares Bild.").arg(fileName), MsgButton::Ok});
+                           QStringLiteral("Die Datei „%1“ ist kein lesbares Bild.").arg(fileName),
+                           MsgButton::Ok});
         return;
     }
     m_editor->setTextCursor(cursor);
@@ -495,14 +513,14 @@ void ExtendedEditor::replace()
     if (!text || text->isEmpty())
         return;
     m_lastSearch = *text;
-    const std::optional<QString> replacement =
-        dialogs().inputBox(QStringLiteral("Ersetzen"), QStringLiteral("Ersetzen durch:"), m_lastReplacement, false);
+    const std::optional<QString> replacement = dialogs().inputBox(
+        QStringLiteral("Ersetzen"), QStringLiteral("Ersetzen durch:"), m_lastReplacement, false);
     if (!replacement)
         return;
     m_lastReplacement = *replacement;
     const int count = editor::replaceAll(document(), *text, *replacement);
     dialogs().message({MsgIcon::Information, QStringLiteral("Ersetzen"),
-                       count == 0 ? QStringLiteral("„%1“ wurde nicht gefunden.").arg(*text)
+                       count == 0   ? QStringLiteral("„%1“ wurde nicht gefunden.").arg(*text)
                        : count == 1 ? QStringLiteral("Eine Stelle wurde ersetzt.")
                                     : QStringLiteral("%1 Stellen wurden ersetzt.").arg(count),
                        MsgButton::Ok});

@@ -3,10 +3,10 @@
 // letter in a full-size word-processing window. The main window hands the
 // document in and takes it back however the window closes.
 
+#include <functional>
 #include <QDialog>
 #include <QPointer>
 #include <QTextCursor>
-#include <functional>
 
 class QAction;
 class QComboBox;

@@ -75,7 +75,8 @@ bool BackupArchive::isProgramFile(const QString &relativePath, const QString &ab
     // The running program, by identity: under its own name or another (a hard link).
     std::error_code ec;
     return relativePath == executableRelativePath() ||
-           std::filesystem::equivalent(backupfiles::fsPath(absolutePath), backupfiles::fsPath(m_executable), ec);
+           std::filesystem::equivalent(backupfiles::fsPath(absolutePath), backupfiles::fsPath(m_executable),
+                                       ec);
 }
 
 QStringList BackupArchive::filesToBackUp(QStringList *leftOut) const
@@ -92,8 +93,9 @@ QStringList BackupArchive::filesToBackUp(QStringList *leftOut) const
         const QFileInfo info = it.fileInfo();
         const QString rel = info.absoluteFilePath().mid(m_root.size() + 1);
         if (info.isSymLink()) {
-            skipped.append(QStringLiteral("%1 (Verknüpfung auf \"%2\")")
-                               .arg(QDir::toNativeSeparators(rel), QDir::toNativeSeparators(info.symLinkTarget())));
+            skipped.append(
+                QStringLiteral("%1 (Verknüpfung auf \"%2\")")
+                    .arg(QDir::toNativeSeparators(rel), QDir::toNativeSeparators(info.symLinkTarget())));
             continue;
         }
         if (info.isDir())
@@ -291,9 +293,10 @@ BackupResult BackupWriter::run()
     const QByteArray password = m_archive.m_password.toUtf8();
     // Known-plaintext attacks break PKWARE encryption; it stays only for the shipped
     // password, whose archives old tools and old versions of the program must read.
-    const zip_uint16_t method = !m_archive.m_shippedPassword.isEmpty() && m_archive.m_password == m_archive.m_shippedPassword
-                                    ? ZIP_EM_TRAD_PKWARE
-                                    : ZIP_EM_AES_256;
+    const zip_uint16_t method =
+        !m_archive.m_shippedPassword.isEmpty() && m_archive.m_password == m_archive.m_shippedPassword
+            ? ZIP_EM_TRAD_PKWARE
+            : ZIP_EM_AES_256;
     std::vector<std::unique_ptr<FileSource>> sources;
     sources.reserve(size_t(files.size()));
     for (const QString &rel : files) {
@@ -411,23 +414,26 @@ QString BackupResult::message() const
                               "Programmordners ist nicht genügend Platz frei.") +
                unchanged;
     case Status::InUse:
-        return QStringLiteral("Die Sicherung kann nicht eingespielt werden: Die Datenbank \"%1\" wird gerade von "
-                              "einem anderen Programm verwendet (zum Beispiel an einem anderen Arbeitsplatz im "
-                              "Netzwerk).\nBitte beenden Sie Quillo Notella dort und versuchen Sie es erneut.")
+        return QStringLiteral(
+                   "Die Sicherung kann nicht eingespielt werden: Die Datenbank \"%1\" wird gerade von "
+                   "einem anderen Programm verwendet (zum Beispiel an einem anderen Arbeitsplatz im "
+                   "Netzwerk).\nBitte beenden Sie Quillo Notella dort und versuchen Sie es erneut.")
                    .arg(p) +
                unchanged;
     case Status::WrongPassword:
         if (encryption == Encryption::Aes)
-            return QStringLiteral("Die Sicherung \"%1\" ist mit einem eigenen Kennwort (AES-256) verschlüsselt, und "
-                                  "das eingestellte Sicherungskennwort passt nicht dazu.\nBitte stellen Sie unter "
-                                  "\"Kennwörter\" das Kennwort ein, mit dem die Sicherung erstellt wurde, und "
-                                  "versuchen Sie es erneut.")
+            return QStringLiteral(
+                       "Die Sicherung \"%1\" ist mit einem eigenen Kennwort (AES-256) verschlüsselt, und "
+                       "das eingestellte Sicherungskennwort passt nicht dazu.\nBitte stellen Sie unter "
+                       "\"Kennwörter\" das Kennwort ein, mit dem die Sicherung erstellt wurde, und "
+                       "versuchen Sie es erneut.")
                        .arg(p) +
                    unchanged;
-        return QStringLiteral("Die Sicherung \"%1\" ist mit dem herkömmlichen ZIP-Verfahren verschlüsselt, aber "
-                              "weder das mitgelieferte noch das eingestellte Sicherungskennwort passt dazu.\nSie "
-                              "wurde mit einem anderen Kennwort erstellt; bitte stellen Sie dieses unter "
-                              "\"Kennwörter\" ein und versuchen Sie es erneut.")
+        return QStringLiteral(
+                   "Die Sicherung \"%1\" ist mit dem herkömmlichen ZIP-Verfahren verschlüsselt, aber "
+                   "weder das mitgelieferte noch das eingestellte Sicherungskennwort passt dazu.\nSie "
+                   "wurde mit einem anderen Kennwort erstellt; bitte stellen Sie dieses unter "
+                   "\"Kennwörter\" ein und versuchen Sie es erneut.")
                    .arg(p) +
                unchanged;
     case Status::RollbackIncomplete:
@@ -445,8 +451,8 @@ QString BackupResult::leftOutText() const
     if (leftOut.isEmpty())
         return {};
     constexpr qsizetype shown = 15;
-    QString text =
-        QStringLiteral("\n\nNicht gesichert wurden (auch in %1 verzeichnet):").arg(BackupArchive::logFileName());
+    QString text = QStringLiteral("\n\nNicht gesichert wurden (auch in %1 verzeichnet):")
+                       .arg(BackupArchive::logFileName());
     for (qsizetype i = 0; i < leftOut.size() && i < shown; ++i)
         text += QStringLiteral("\n- ") + leftOut.at(i);
     if (leftOut.size() > shown)

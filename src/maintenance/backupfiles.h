@@ -40,7 +40,8 @@ inline bool isProgramFileName(const QString &relativePath)
 {
     if (relativePath.endsWith(QStringLiteral(".exe"), Qt::CaseInsensitive))
         return true;
-    return relativePath == QStringLiteral("notella-newdb") || relativePath == QStringLiteral("notella-passwd");
+    return relativePath == QStringLiteral("notella-newdb") ||
+           relativePath == QStringLiteral("notella-passwd");
 }
 
 // The lock file that running programs hold beside a data file ("data.zvd.lck"):

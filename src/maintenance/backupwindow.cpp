@@ -241,7 +241,7 @@ bool BackupWindow::runRestore()
 // or the restore with progress. On failure nothing of the program folder has
 // changed, so the connections are opened again and the program goes on.
 bool BackupWindow::runArchiveWork(const QString &file, const QString &password, bool restoring,
-                                 const QString &doneText)
+                                  const QString &doneText)
 {
     if (m_env.closeConnections)
         m_env.closeConnections();

@@ -70,7 +70,8 @@ private:
     void toggleBusy();
     bool runBackup();
     bool runRestore();
-    bool runArchiveWork(const QString &file, const QString &password, bool restoring, const QString &doneText);
+    bool runArchiveWork(const QString &file, const QString &password, bool restoring,
+                        const QString &doneText);
     void showProgress(const notella::BackupProgress &progress, bool restoring);
     void restart();
 

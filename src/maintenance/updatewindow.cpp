@@ -2,8 +2,8 @@
 
 #include "clock.h"
 #include "dialogs.h"
-#include "waitnote.h"
 #include "updateinfodialog.h"
+#include "waitnote.h"
 
 #include <QCoreApplication>
 #include <QFormLayout>
@@ -235,9 +235,9 @@ bool UpdateWindow::onAfterDownload(const QString &)
     accept();
     if (!m_wiring.closeProgram || m_wiring.closeProgram())
         return true;
-    dialogs().information(caption(),
-                          QStringLiteral("Das Update wurde nicht gestartet, weil Quillo Notella nicht beendet "
-                                         "wurde. Bitte starten Sie das Update erneut, wenn Ihr Schreiben "
-                                         "gespeichert ist."));
+    dialogs().information(
+        caption(), QStringLiteral("Das Update wurde nicht gestartet, weil Quillo Notella nicht beendet "
+                                  "wurde. Bitte starten Sie das Update erneut, wenn Ihr Schreiben "
+                                  "gespeichert ist."));
     return false;
 }

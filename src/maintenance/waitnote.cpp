@@ -5,7 +5,8 @@
 #include <QVBoxLayout>
 
 WaitNote::WaitNote(QWidget *parent)
-    : QWidget(parent, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint), m_panel(new QLabel(this))
+    : QWidget(parent, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint),
+      m_panel(new QLabel(this))
 {
     setObjectName(QStringLiteral("WaitNote"));
     setAccessibleName(QStringLiteral("Hinweis"));

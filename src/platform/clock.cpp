@@ -1,7 +1,9 @@
 #include "clock.h"
 
-namespace notella {
-namespace {
+namespace notella
+{
+namespace
+{
 QDateTime fixedMoment;
 }
 

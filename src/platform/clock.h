@@ -5,7 +5,8 @@
 #include <QDate>
 #include <QDateTime>
 
-namespace notella {
+namespace notella
+{
 
 class Clock
 {

@@ -2,7 +2,8 @@
 
 #include <QCoreApplication>
 
-namespace notella {
+namespace notella
+{
 
 MsgButton UnattendedDialogs::message(const MessageRequest &r)
 {
@@ -19,13 +20,29 @@ std::optional<QString> UnattendedDialogs::inputBox(const QString &, const QStrin
     return std::nullopt;
 }
 
-QString UnattendedDialogs::openFileName(const FileDialogRequest &) { return {}; }
-QString UnattendedDialogs::saveFileName(const FileDialogRequest &) { return {}; }
-QString UnattendedDialogs::existingDirectory(const QString &, const QString &) { return {}; }
-bool UnattendedDialogs::printDialog(QPrinter *, const PrintDialogRequest &) { return false; }
-bool UnattendedDialogs::printerSetupDialog(QPrinter *) { return false; }
+QString UnattendedDialogs::openFileName(const FileDialogRequest &)
+{
+    return {};
+}
+QString UnattendedDialogs::saveFileName(const FileDialogRequest &)
+{
+    return {};
+}
+QString UnattendedDialogs::existingDirectory(const QString &, const QString &)
+{
+    return {};
+}
+bool UnattendedDialogs::printDialog(QPrinter *, const PrintDialogRequest &)
+{
+    return false;
+}
+bool UnattendedDialogs::printerSetupDialog(QPrinter *)
+{
+    return false;
+}
 
-namespace {
+namespace
+{
 
 UnattendedDialogs unattended;
 Dialogs *current = nullptr;

@@ -3,14 +3,15 @@
 // program goes through this seam, so that tests can answer them and check
 // their exact texts. Windows never call QMessageBox or QFileDialog directly.
 
+#include <optional>
 #include <QFlags>
 #include <QString>
-#include <optional>
 
 class QPrinter;
 class QWidget;
 
-namespace notella {
+namespace notella
+{
 
 enum class MsgIcon { None, Information, Warning, Error, Question };
 
@@ -37,10 +38,10 @@ struct MessageRequest {
 
 struct FileDialogRequest {
     QString title;
-    QString filter;           // Qt form: "PDF-Dateien (*.pdf);;Alle Dateien (*)"
-    QString defaultSuffix;    // without the dot
-    QString directory;        // folder to start in
-    QString fileName;         // proposed name
+    QString filter;        // Qt form: "PDF-Dateien (*.pdf);;Alle Dateien (*)"
+    QString defaultSuffix; // without the dot
+    QString directory;     // folder to start in
+    QString fileName;      // proposed name
     bool confirmOverwrite = true;
 };
 

@@ -2,7 +2,8 @@
 
 #include <QMetaType>
 
-namespace notella {
+namespace notella
+{
 
 FakeDialogs::FakeDialogs()
 {

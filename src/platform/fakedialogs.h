@@ -5,12 +5,13 @@
 
 #include "dialogs.h"
 
+#include <deque>
 #include <QList>
 #include <QStringList>
 #include <QVariant>
-#include <deque>
 
-namespace notella {
+namespace notella
+{
 
 class FakeDialogs : public Dialogs
 {
@@ -19,13 +20,13 @@ public:
 
     struct Record {
         Kind kind = Kind::Message;
-        MessageRequest message;       // for Message
-        QString caption;              // input box caption, dialog title
-        QString text;                 // input box prompt
-        QString defaultText;          // input box default, proposed file name
+        MessageRequest message; // for Message
+        QString caption;        // input box caption, dialog title
+        QString text;           // input box prompt
+        QString defaultText;    // input box default, proposed file name
         bool masked = false;
-        FileDialogRequest file;       // for file dialogs
-        PrintDialogRequest print;     // for Print
+        FileDialogRequest file;   // for file dialogs
+        PrintDialogRequest print; // for Print
     };
 
     FakeDialogs();

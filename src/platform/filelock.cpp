@@ -15,9 +15,11 @@
 #include <unistd.h>
 #endif
 
-namespace notella {
+namespace notella
+{
 
-namespace {
+namespace
+{
 // Every lock this process holds, for releaseOwnLocks.
 QMutex registryMutex;
 QList<FileLock *> &registry()

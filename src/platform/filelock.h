@@ -5,7 +5,8 @@
 
 #include <QString>
 
-namespace notella {
+namespace notella
+{
 
 class FileLock
 {

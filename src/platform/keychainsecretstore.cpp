@@ -1,8 +1,8 @@
 #include "keychainsecretstore.h"
 
 #include <QEventLoop>
-#include <QTimer>
 #include <qt6keychain/keychain.h>
+#include <QTimer>
 
 namespace notella
 {

@@ -4,15 +4,18 @@
 #include <QProcess>
 #include <QStandardPaths>
 
-namespace notella {
+namespace notella
+{
 
-namespace {
+namespace
+{
 MailClient *g_instance = nullptr;
 
 QString noMailProgram()
 {
-    return QStringLiteral("Auf diesem Rechner ist kein E-Mail-Programm eingerichtet. Bitte richten Sie in den "
-                          "Einstellungen Ihres Desktops ein Standardprogramm für E-Mail ein.");
+    return QStringLiteral(
+        "Auf diesem Rechner ist kein E-Mail-Programm eingerichtet. Bitte richten Sie in den "
+        "Einstellungen Ihres Desktops ein Standardprogramm für E-Mail ein.");
 }
 } // namespace
 
@@ -26,15 +29,16 @@ bool XdgMailClient::compose(const QString &subject, const QString &attachment, Q
         return false;
     }
     QProcess query;
-    query.start(xdgMime, {QStringLiteral("query"), QStringLiteral("default"), QStringLiteral("x-scheme-handler/mailto")});
+    query.start(xdgMime, {QStringLiteral("query"), QStringLiteral("default"),
+                          QStringLiteral("x-scheme-handler/mailto")});
     if (!query.waitForFinished(10000) || query.readAllStandardOutput().trimmed().isEmpty()) {
         if (error)
             *error = noMailProgram();
         return false;
     }
     // Arguments go to the program as they are; nothing passes through a shell.
-    const QStringList args{QStringLiteral("--utf8"), QStringLiteral("--subject"), subject, QStringLiteral("--attach"),
-                           QFileInfo(attachment).absoluteFilePath()};
+    const QStringList args{QStringLiteral("--utf8"), QStringLiteral("--subject"), subject,
+                           QStringLiteral("--attach"), QFileInfo(attachment).absoluteFilePath()};
     if (!QProcess::startDetached(xdgEmail, args)) {
         if (error)
             *error = QStringLiteral("Das E-Mail-Programm konnte nicht gestartet werden.");

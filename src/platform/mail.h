@@ -4,7 +4,8 @@
 
 #include <QString>
 
-namespace notella {
+namespace notella
+{
 
 class MailClient
 {

@@ -1,7 +1,9 @@
 #include "printers.h"
 
-namespace notella {
-namespace {
+namespace notella
+{
+namespace
+{
 class NoPrinters : public Printers
 {
 public:

@@ -4,7 +4,8 @@
 #include <QList>
 #include <QString>
 
-namespace notella {
+namespace notella
+{
 
 // One print queue as the print server lists it.
 struct PrinterQueue {

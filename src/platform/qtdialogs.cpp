@@ -10,16 +10,23 @@
 #include <QPrinter>
 #include <QPushButton>
 
-namespace notella {
-namespace {
+namespace notella
+{
+namespace
+{
 QMessageBox::Icon toQt(MsgIcon icon)
 {
     switch (icon) {
-    case MsgIcon::Information: return QMessageBox::Information;
-    case MsgIcon::Warning: return QMessageBox::Warning;
-    case MsgIcon::Error: return QMessageBox::Critical;
-    case MsgIcon::Question: return QMessageBox::Question;
-    case MsgIcon::None: break;
+    case MsgIcon::Information:
+        return QMessageBox::Information;
+    case MsgIcon::Warning:
+        return QMessageBox::Warning;
+    case MsgIcon::Error:
+        return QMessageBox::Critical;
+    case MsgIcon::Question:
+        return QMessageBox::Question;
+    case MsgIcon::None:
+        break;
     }
     return QMessageBox::NoIcon;
 }
@@ -54,8 +61,10 @@ MsgButton QtDialogs::message(const MessageRequest &request)
         MsgButton ours;
         QMessageBox::StandardButton qt;
     };
-    const Choice choices[] = {{MsgButton::Ok, QMessageBox::Ok},   {MsgButton::Yes, QMessageBox::Yes},
-                              {MsgButton::No, QMessageBox::No},   {MsgButton::Cancel, QMessageBox::Cancel},
+    const Choice choices[] = {{MsgButton::Ok, QMessageBox::Ok},
+                              {MsgButton::Yes, QMessageBox::Yes},
+                              {MsgButton::No, QMessageBox::No},
+                              {MsgButton::Cancel, QMessageBox::Cancel},
                               {MsgButton::Close, QMessageBox::Close}};
     MsgButton first = MsgButton::NoButton;
     for (const Choice &c : choices) {
@@ -88,8 +97,8 @@ std::optional<QString> QtDialogs::inputBox(const QString &caption, const QString
                                            const QString &defaultText, bool masked)
 {
     bool ok = false;
-    const QString text = QInputDialog::getText(owner(), caption, prompt,
-                                               masked ? QLineEdit::Password : QLineEdit::Normal, defaultText, &ok);
+    const QString text = QInputDialog::getText(
+        owner(), caption, prompt, masked ? QLineEdit::Password : QLineEdit::Normal, defaultText, &ok);
     if (!ok)
         return std::nullopt;
     return text;

@@ -3,7 +3,8 @@
 
 #include "dialogs.h"
 
-namespace notella {
+namespace notella
+{
 
 class QtDialogs : public Dialogs
 {

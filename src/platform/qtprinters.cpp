@@ -6,7 +6,8 @@
 #include <QStandardPaths>
 #include <QUrl>
 
-namespace notella {
+namespace notella
+{
 
 QString QtPrinters::defaultPrinterName()
 {
@@ -43,16 +44,18 @@ QList<PrinterQueue> QtPrinters::queues()
 bool QtPrinters::startPrinterSetupTool()
 {
 #ifdef Q_OS_WIN
-    return QProcess::startDetached(QStringLiteral("rundll32"),
-                                   {QStringLiteral("shell32.dll,SHHelpShortcuts_RunDLL"), QStringLiteral("AddPrinter")});
+    return QProcess::startDetached(
+        QStringLiteral("rundll32"),
+        {QStringLiteral("shell32.dll,SHHelpShortcuts_RunDLL"), QStringLiteral("AddPrinter")});
 #else
     // The desktop's printer settings where installed, else the print server's own administration page.
-    for (const QString &tool : {QStringLiteral("system-config-printer"), QStringLiteral("gnome-control-center")}) {
+    for (const QString &tool :
+         {QStringLiteral("system-config-printer"), QStringLiteral("gnome-control-center")}) {
         const QString path = QStandardPaths::findExecutable(tool);
         if (path.isEmpty())
             continue;
-        const QStringList args = tool == u"gnome-control-center" ? QStringList{QStringLiteral("printers")}
-                                                                 : QStringList{};
+        const QStringList args =
+            tool == u"gnome-control-center" ? QStringList{QStringLiteral("printers")} : QStringList{};
         if (QProcess::startDetached(path, args))
             return true;
     }

@@ -3,7 +3,8 @@
 
 #include "printers.h"
 
-namespace notella {
+namespace notella
+{
 
 class QtPrinters : public Printers
 {

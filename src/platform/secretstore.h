@@ -38,7 +38,10 @@ public:
     Status read(const QString &key, QString *value) override;
     Status write(const QString &key, const QString &value) override;
     Status remove(const QString &key) override;
-    QString error() const override { return m_failing ? QStringLiteral("Schlüsselbund nicht erreichbar") : QString(); }
+    QString error() const override
+    {
+        return m_failing ? QStringLiteral("Schlüsselbund nicht erreichbar") : QString();
+    }
 
     void setFailing(bool failing) { m_failing = failing; }
     const QHash<QString, QString> &secrets() const { return m_secrets; }

@@ -4,7 +4,8 @@
 
 #include <exception>
 
-namespace notella {
+namespace notella
+{
 
 class SilentAbort : public std::exception
 {

@@ -1,7 +1,9 @@
 #include "startupstatus.h"
 
-namespace notella {
-namespace {
+namespace notella
+{
+namespace
+{
 std::function<void(const QString &)> &handler()
 {
     static std::function<void(const QString &)> h;

@@ -1,10 +1,11 @@
 #pragma once
 // The status line of the splash window, set by each window while it is created.
 
-#include <QString>
 #include <functional>
+#include <QString>
 
-namespace notella {
+namespace notella
+{
 
 // Shows the text on the splash window when one is up; otherwise does nothing.
 void setStartupStatus(const QString &text);

@@ -11,10 +11,12 @@ namespace
 constexpr double kToleranceMm = 0.2;
 } // namespace
 
-QString addressFieldWarning(const LetterDocument &doc, const std::vector<LetterRenderer::BlockPosition> &positions)
+QString addressFieldWarning(const LetterDocument &doc,
+                            const std::vector<LetterRenderer::BlockPosition> &positions)
 {
     const AddressBlocks &address = doc.address;
-    if (!address.isValid() || size_t(address.last) >= positions.size() || size_t(address.last) >= doc.body.size())
+    if (!address.isValid() || size_t(address.last) >= positions.size() ||
+        size_t(address.last) >= doc.body.size())
         return {};
     QStringList found;
     double top = 1e9;
@@ -32,17 +34,20 @@ QString addressFieldWarning(const LetterDocument &doc, const std::vector<LetterR
         // The small return line may be cut by the window's edge; the recipient may not.
         if (i == address.returnLine)
             continue;
-        if (p.lines > 1 || left + p.textWidthMm > kAddressFieldMm.right() + kToleranceMm
-            || left < kAddressFieldMm.left() - kToleranceMm) {
-            found << QStringLiteral("Die Zeile „%1“ ist zu breit für das Sichtfenster eines Fensterumschlags.")
+        if (p.lines > 1 || left + p.textWidthMm > kAddressFieldMm.right() + kToleranceMm ||
+            left < kAddressFieldMm.left() - kToleranceMm) {
+            found << QStringLiteral(
+                         "Die Zeile „%1“ ist zu breit für das Sichtfenster eines Fensterumschlags.")
                          .arg(paragraph->text().simplified());
         }
     }
-    if (otherPage || top < kAddressFieldMm.top() - kToleranceMm || bottom > kAddressFieldMm.bottom() + kToleranceMm) {
-        found.prepend(QStringLiteral("Die Anschrift passt nicht ganz in das Sichtfenster eines Fensterumschlags "
-                                     "(%1 bis %2 mm vom oberen Rand).")
-                          .arg(kAddressFieldMm.top())
-                          .arg(kAddressFieldMm.bottom()));
+    if (otherPage || top < kAddressFieldMm.top() - kToleranceMm ||
+        bottom > kAddressFieldMm.bottom() + kToleranceMm) {
+        found.prepend(
+            QStringLiteral("Die Anschrift passt nicht ganz in das Sichtfenster eines Fensterumschlags "
+                           "(%1 bis %2 mm vom oberen Rand).")
+                .arg(kAddressFieldMm.top())
+                .arg(kAddressFieldMm.bottom()));
     }
     return found.join(u'\n');
 }

@@ -149,11 +149,13 @@ void writeBusinessFooter(LetterDocumentBuilder &footer, const LetterLayoutInput 
 
     TableCell &phone = table.cell(0, 1);
     if (!in.a5.isEmpty()) {
-        phone.addLines(QStringLiteral("Telefon: "), TextStyles::Footer, ParaStyles::NoWrap, ParaStyles::NoWrap);
+        phone.addLines(QStringLiteral("Telefon: "), TextStyles::Footer, ParaStyles::NoWrap,
+                       ParaStyles::NoWrap);
         phone.addLines(in.a5, TextStyles::Footer, ParaStyles::Justified, ParaStyles::Justified);
     }
     if (!in.a6.isEmpty()) {
-        phone.addLines(QStringLiteral("Telefax: "), TextStyles::Footer, ParaStyles::NoWrap, ParaStyles::NoWrap);
+        phone.addLines(QStringLiteral("Telefax: "), TextStyles::Footer, ParaStyles::NoWrap,
+                       ParaStyles::NoWrap);
         phone.addLines(in.a6, TextStyles::Footer, ParaStyles::Justified, ParaStyles::Justified);
     }
     table.cell(0, 2).addBlock(in.bank, TextStyles::Footer, ParaStyles::BottomRight);

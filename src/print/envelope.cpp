@@ -35,7 +35,8 @@ QStringList recipientLines(const LetterLayoutInput &in)
 
 bool applyPaper(QPrinter &printer, QPageSize::PageSizeId size, QPageLayout::Orientation orientation)
 {
-    if (!printer.isValid() || printer.outputFormat() != QPrinter::NativeFormat || printer.printerName().isEmpty())
+    if (!printer.isValid() || printer.outputFormat() != QPrinter::NativeFormat ||
+        printer.printerName().isEmpty())
         return false;
     const bool sized = printer.setPageSize(QPageSize(size));
     const bool turned = printer.setPageOrientation(orientation);
@@ -48,13 +49,25 @@ const EnvelopeFormat &envelopeFormat(int format)
 {
     static const EnvelopeFormat formats[kEnvelopeFormatCount] = {
         {QStringLiteral("Briefumschlag normal") + QString(11, u' ') + QStringLiteral("[DIN lang]"),
-         QPageSize::EnvelopeDL, QPageLayout::Landscape, {220, 110}, 9},
+         QPageSize::EnvelopeDL,
+         QPageLayout::Landscape,
+         {220, 110},
+         9},
         {QStringLiteral("Briefumschlag klein") + QString(17, u' ') + QStringLiteral("[DIN C6]"),
-         QPageSize::EnvelopeC6, QPageLayout::Landscape, {162, 114}, 10},
+         QPageSize::EnvelopeC6,
+         QPageLayout::Landscape,
+         {162, 114},
+         10},
         {QStringLiteral("Briefumschlag mittel") + QString(17, u' ') + QStringLiteral("[DIN C5]"),
-         QPageSize::EnvelopeC5, QPageLayout::Landscape, {229, 162}, 18},
+         QPageSize::EnvelopeC5,
+         QPageLayout::Landscape,
+         {229, 162},
+         18},
         {QStringLiteral("Briefumschlag groß") + QString(19, u' ') + QStringLiteral("[DIN C4]"),
-         QPageSize::EnvelopeC4, QPageLayout::Portrait, {229, 324}, 8},
+         QPageSize::EnvelopeC4,
+         QPageLayout::Portrait,
+         {229, 324},
+         8},
     };
     return formats[(format >= 0 && format < kEnvelopeFormatCount) ? format : 0];
 }

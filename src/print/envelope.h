@@ -17,8 +17,8 @@ struct EnvelopeFormat {
     QString listEntry;
     QPageSize::PageSizeId pageSize;
     QPageLayout::Orientation orientation;
-    QSizeF paperMm;   // as the envelope lies in the printer, width × height
-    int linesBefore;  // paragraphs before the recipient block
+    QSizeF paperMm;  // as the envelope lies in the printer, width × height
+    int linesBefore; // paragraphs before the recipient block
 };
 
 constexpr int kEnvelopeFormatCount = 4;

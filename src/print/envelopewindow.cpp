@@ -3,8 +3,8 @@
 #include "clock.h"
 #include "dialogs.h"
 #include "envelope.h"
-#include "pageview.h"
 #include "letterfonts.h"
+#include "pageview.h"
 #include "printjob.h"
 #include "programprinter.h"
 
@@ -68,16 +68,15 @@ EnvelopeWindow::EnvelopeWindow(QWidget *parent) : QDialog(parent)
     side->addWidget(optionBox);
 
     auto *infoBox = new QGroupBox(QStringLiteral("Info"), this);
-    auto *info = new QLabel(QStringList{QStringLiteral("Hier können Sie die Umschläge"),
-                                        QStringLiteral("vor dem Druck nochmals über-"),
-                                        QStringLiteral("prüfen und das Design individuell"),
-                                        QStringLiteral("anpassen."), QString(),
-                                        QStringLiteral("Bitte beachten Sie unbedingt das"),
-                                        QStringLiteral("der Druckereinzug manuell erfolgt"),
-                                        QStringLiteral("und mit dem gewünschten Um-"),
-                                        QStringLiteral("schlag übereinstimmt!")}
-                                .join(u'\n'),
-                            infoBox);
+    auto *info = new QLabel(
+        QStringList{QStringLiteral("Hier können Sie die Umschläge"),
+                    QStringLiteral("vor dem Druck nochmals über-"),
+                    QStringLiteral("prüfen und das Design individuell"), QStringLiteral("anpassen."),
+                    QString(), QStringLiteral("Bitte beachten Sie unbedingt das"),
+                    QStringLiteral("der Druckereinzug manuell erfolgt"),
+                    QStringLiteral("und mit dem gewünschten Um-"), QStringLiteral("schlag übereinstimmt!")}
+            .join(u'\n'),
+        infoBox);
     info->setObjectName(QStringLiteral("infoText"));
     (new QVBoxLayout(infoBox))->addWidget(info);
     side->addWidget(infoBox);
@@ -133,8 +132,9 @@ void EnvelopeWindow::rebuild()
     if (!setEnvelopePaper(printer(), format)) {
         dialogs().information(
             windowTitle(),
-            QStringLiteral("Fehler beim Setzen der Druckereinstellungen - bitte nehmen Sie die Einstellungen unter "
-                           "\"Drucker einstellen\" selbst vor!"));
+            QStringLiteral(
+                "Fehler beim Setzen der Druckereinstellungen - bitte nehmen Sie die Einstellungen unter "
+                "\"Drucker einstellen\" selbst vor!"));
     }
     const LetterLayoutInput in = m_env.letter ? m_env.letter() : LetterLayoutInput();
     m_prefix = recipientNamePrefix(in);
@@ -149,9 +149,8 @@ void EnvelopeWindow::printEnvelope()
 {
     const LetterLayoutInput in = m_env.letter ? m_env.letter() : LetterLayoutInput();
     QString error;
-    const PrintOutcome outcome =
-        printWithDialog(printer(), m_renderer, m_doc, printJobTitle(in.e0, in.e1, Clock::today()), &error,
-                        FoldMark::Omit);
+    const PrintOutcome outcome = printWithDialog(
+        printer(), m_renderer, m_doc, printJobTitle(in.e0, in.e1, Clock::today()), &error, FoldMark::Omit);
     // The page view shows the envelope on its own paper again.
     m_renderer.setDocument(m_doc, envelopeFormat(std::max(0, m_designs->currentRow())).paperMm);
     if (outcome == PrintOutcome::Failed)

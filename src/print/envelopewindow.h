@@ -7,8 +7,8 @@
 #include "letterrenderer.h"
 #include "pageview.h"
 
-#include <QDialog>
 #include <functional>
+#include <QDialog>
 
 class QButtonGroup;
 class QListWidget;

@@ -51,12 +51,9 @@ Table addressTable(const LetterLayoutInput &in, const QString &totalPages)
         const QString &sender;
         const QString &recipient;
     } rows[] = {
-        {QStringLiteral("Name"), in.a1, recipientName},
-        {QString(), in.a2, in.e2},
-        {QStringLiteral("Straße"), in.a3, in.e3},
-        {QStringLiteral("Ort"), in.a4, in.e4},
-        {QStringLiteral("Telefon"), in.a5, in.e5},
-        {QStringLiteral("Telefax"), in.a6, in.e6},
+        {QStringLiteral("Name"), in.a1, recipientName}, {QString(), in.a2, in.e2},
+        {QStringLiteral("Straße"), in.a3, in.e3},       {QStringLiteral("Ort"), in.a4, in.e4},
+        {QStringLiteral("Telefon"), in.a5, in.e5},      {QStringLiteral("Telefax"), in.a6, in.e6},
     };
     int row = 1;
     for (const auto &r : rows) {
@@ -91,7 +88,8 @@ void buildDesign6(LetterDocumentBuilder &body, LetterDocumentBuilder &, const Le
     const QString proposed = QString::number(context.previousPageCount);
     const std::optional<QString> entered = dialogs().inputBox(
         QStringLiteral("Gesamtseiten angeben"),
-        QStringLiteral("Bitte geben Sie die Gesamtseiten des Faxes an - addieren Sie bitte eventuelle Anhänge!"),
+        QStringLiteral(
+            "Bitte geben Sie die Gesamtseiten des Faxes an - addieren Sie bitte eventuelle Anhänge!"),
         proposed);
     const QString totalPages = entered.value_or(proposed);
     const QString senderId = findSenderId(context.database, in.a1, in.a0);
@@ -119,8 +117,8 @@ void buildDesign6(LetterDocumentBuilder &body, LetterDocumentBuilder &, const Le
     body.write(kNewLine + kNewLine);
     body.write(in.gruss + kNewLine);
 
-    const QString signature =
-        context.programFolder + QStringLiteral("unterschriften/unterschrift") + senderId + QStringLiteral(".jpg");
+    const QString signature = context.programFolder + QStringLiteral("unterschriften/unterschrift") +
+                              senderId + QStringLiteral(".jpg");
     if (QFileInfo::exists(signature)) {
         // An unreadable signature is left out without a word; the name still follows.
         const QImage picture(signature);

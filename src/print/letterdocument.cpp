@@ -111,10 +111,8 @@ bool TableCell::addPicture(const QImage &image, PictureAlign align)
 }
 
 Table::Table(int rows, int columns)
-    : rows(std::max(rows, 1))
-    , columns(std::max(columns, 1))
-    , cells(size_t(this->rows) * size_t(this->columns))
-    , columnPercent(size_t(this->columns), 0.0)
+    : rows(std::max(rows, 1)), columns(std::max(columns, 1)),
+      cells(size_t(this->rows) * size_t(this->columns)), columnPercent(size_t(this->columns), 0.0)
 {
 }
 

@@ -47,14 +47,14 @@ struct ParaStyle {
 namespace TextStyles
 {
 enum : int {
-    Normal = 0,         // "Normal text"
-    Bold = 1,           // "dick": subject, bold values, fold mark
-    ReturnLine = 2,     // "absenderadresse"
-    Exclus = 3,         // "exclus": design 3 letterhead name
-    Exclus2 = 4,        // "exclus2": design 3 letterhead line, fax labels
-    FaxTitle = 5,       // "faxoben": fax title, design 4 letterhead name
-    Footer = 6,         // "Font Style": footers
-    FixedCount = 15,    // styles the message text needs follow from here
+    Normal = 0,      // "Normal text"
+    Bold = 1,        // "dick": subject, bold values, fold mark
+    ReturnLine = 2,  // "absenderadresse"
+    Exclus = 3,      // "exclus": design 3 letterhead name
+    Exclus2 = 4,     // "exclus2": design 3 letterhead line, fax labels
+    FaxTitle = 5,    // "faxoben": fax title, design 4 letterhead name
+    Footer = 6,      // "Font Style": footers
+    FixedCount = 15, // styles the message text needs follow from here
 };
 }
 
@@ -216,13 +216,13 @@ struct LayoutFont {
 
 // The seven designs in the order of the preview's design list.
 enum class LetterDesign : int {
-    StandardLeft = 0,   // "Standarddesign - nur links"
-    StandardBoth = 1,   // "Standarddesign - beidseitig"
-    Letterhead = 2,     // "Design für Briefpapier"
-    Exclusive = 3,      // "Exclusicdesign"
-    BusinessI = 4,      // "Geschäftsdesign I"
-    BusinessLogo = 5,   // "Geschäftsdesign II mit Logo"
-    Fax = 6,            // "Telefax"
+    StandardLeft = 0, // "Standarddesign - nur links"
+    StandardBoth = 1, // "Standarddesign - beidseitig"
+    Letterhead = 2,   // "Design für Briefpapier"
+    Exclusive = 3,    // "Exclusicdesign"
+    BusinessI = 4,    // "Geschäftsdesign I"
+    BusinessLogo = 5, // "Geschäftsdesign II mit Logo"
+    Fax = 6,          // "Telefax"
 };
 constexpr int kLetterDesignCount = 7;
 
@@ -256,9 +256,9 @@ struct LetterLayoutInput {
     QByteArray nachricht; // the message as RTF (damaged RTF builds what is readable)
     QString gruss;
     QString unter;
-    QString anlagen;          // enclosure lines
-    bool enclosures = false;  // the "Anlagen :" check box
-    QString schuber;          // the folder it is filed in (the PDF's keywords); not printed
+    QString anlagen;         // enclosure lines
+    bool enclosures = false; // the "Anlagen :" check box
+    QString schuber;         // the folder it is filed in (the PDF's keywords); not printed
 };
 
 } // namespace notella

@@ -16,8 +16,7 @@ namespace notella
 {
 
 LetterDocumentBuilder::LetterDocumentBuilder(LetterDocument &doc, Target target)
-    : m_doc(doc)
-    , m_target(target)
+    : m_doc(doc), m_target(target)
 {
     std::vector<Block> &list = blocks();
     if (list.empty()) {
@@ -163,9 +162,9 @@ int LetterDocumentBuilder::textStyleFor(const TextStyle &style)
     std::vector<TextStyle> &styles = m_doc.textStyles;
     for (size_t i = 0; i < styles.size(); ++i) {
         const TextStyle &s = styles[i];
-        if (s.fontName == style.fontName && qFuzzyCompare(s.size, style.size) && s.bold == style.bold
-            && s.italic == style.italic && s.underline == style.underline && s.strikeOut == style.strikeOut
-            && s.color == style.color)
+        if (s.fontName == style.fontName && qFuzzyCompare(s.size, style.size) && s.bold == style.bold &&
+            s.italic == style.italic && s.underline == style.underline && s.strikeOut == style.strikeOut &&
+            s.color == style.color)
             return int(i);
     }
     TextStyle added = style;
@@ -370,11 +369,13 @@ Table LetterDocumentBuilder::tableFrom(QTextTable *source, const QTextDocument &
             cell.columnSpan = qc.columnSpan();
             const QTextTableCellFormat cf = qc.format().toTableCellFormat();
             for (int side = 0; side < 4; ++side) {
-                if (!cf.hasProperty(widthOf[side]) && !cf.hasProperty(styleOf_[side]) && !cf.hasProperty(brushOf[side]))
+                if (!cf.hasProperty(widthOf[side]) && !cf.hasProperty(styleOf_[side]) &&
+                    !cf.hasProperty(brushOf[side]))
                     continue;
                 cell.sides[side] = lineOf(
                     cf.hasProperty(widthOf[side]) ? cf.doubleProperty(widthOf[side]) : format.border(),
-                    cf.hasProperty(styleOf_[side]) ? cf.intProperty(styleOf_[side]) : int(format.borderStyle()),
+                    cf.hasProperty(styleOf_[side]) ? cf.intProperty(styleOf_[side])
+                                                   : int(format.borderStyle()),
                     cf.hasProperty(brushOf[side]) ? cf.brushProperty(brushOf[side]) : format.borderBrush());
             }
             if (cf.hasProperty(QTextFormat::BackgroundBrush) && cf.background().style() != Qt::NoBrush)
@@ -388,7 +389,8 @@ Table LetterDocumentBuilder::tableFrom(QTextTable *source, const QTextDocument &
                 } else if (it.currentBlock().isValid()) {
                     Paragraph p;
                     p.paraStyle = paraStyleFor(alignmentOf(it.currentBlock()));
-                    p.markStyle = textStyleFor(styleOf(it.currentBlock().charFormat(), message.defaultFont()));
+                    p.markStyle =
+                        textStyleFor(styleOf(it.currentBlock().charFormat(), message.defaultFont()));
                     fillParagraph(p, it.currentBlock(), message);
                     cell.paragraphs.push_back(std::move(p));
                 }

@@ -61,14 +61,16 @@ QStringList registerLetterFonts(const QStringList &folders)
 {
     if (QFontDatabase::hasFamily(QStringLiteral("Tahoma")))
         return {};
-    const QStringList where = folders.isEmpty() ? QStringList{QStringLiteral("/usr/share/wine/fonts")} : folders;
+    const QStringList where =
+        folders.isEmpty() ? QStringList{QStringLiteral("/usr/share/wine/fonts")} : folders;
     QStringList added;
     for (const QString &folder : where) {
         for (const QString &file : {QStringLiteral("tahoma.ttf"), QStringLiteral("tahomabd.ttf")}) {
             QFile source(QDir(folder).filePath(file));
             if (!source.open(QIODevice::ReadOnly))
                 continue;
-            const int id = QFontDatabase::addApplicationFontFromData(withWindowsLineSpacing(source.readAll()));
+            const int id =
+                QFontDatabase::addApplicationFontFromData(withWindowsLineSpacing(source.readAll()));
             if (id >= 0)
                 added << QFontDatabase::applicationFontFamilies(id);
         }
@@ -93,7 +95,8 @@ QString fontSubstituteNote(const QString &name)
         return {};
     if (printed.compare(metricCompatibleFace(name), Qt::CaseInsensitive) == 0)
         return QStringLiteral("„%1“ wird in der maßgleichen Schrift „%2“ gedruckt.").arg(name, printed);
-    return QStringLiteral("Die Schriftart „%1“ ist nicht installiert; gedruckt wird in „%2“.").arg(name, printed);
+    return QStringLiteral("Die Schriftart „%1“ ist nicht installiert; gedruckt wird in „%2“.")
+        .arg(name, printed);
 }
 
 } // namespace notella

@@ -37,7 +37,8 @@ QString xmlEscaped(const QString &s)
 QByteArray xmpPacket(const LetterPdfInfo &info, const QString &producer, const QString &date)
 {
     const auto alt = [](const QString &value) {
-        return QStringLiteral("<rdf:Alt><rdf:li xml:lang=\"x-default\">%1</rdf:li></rdf:Alt>").arg(xmlEscaped(value));
+        return QStringLiteral("<rdf:Alt><rdf:li xml:lang=\"x-default\">%1</rdf:li></rdf:Alt>")
+            .arg(xmlEscaped(value));
     };
     QString x;
     x += QStringLiteral("<?xpacket begin=\"\xEF\xBB\xBF\" id=\"W5M0MpCehiHzreSzNTczkc9d\"?>\n");
@@ -81,7 +82,8 @@ bool addMetadata(const QString &in, const QString &out, const LetterPdfInfo &inf
         QPDF pdf;
         pdf.processFile(inName.constData());
         const QDate day = info.created.isValid() ? info.created : QDate::currentDate();
-        const QString pdfDate = QStringLiteral("D:") + day.toString(QStringLiteral("yyyyMMdd")) + QStringLiteral("000000");
+        const QString pdfDate =
+            QStringLiteral("D:") + day.toString(QStringLiteral("yyyyMMdd")) + QStringLiteral("000000");
         const QString xmpDate = day.toString(QStringLiteral("yyyy-MM-dd")) + QStringLiteral("T00:00:00");
         const QString producer = QStringLiteral("Notella (Qt %1, qpdf)").arg(QString::fromLatin1(qVersion()));
 
@@ -106,7 +108,8 @@ bool addMetadata(const QString &in, const QString &out, const LetterPdfInfo &inf
         set("/CreationDate", pdfDate);
         set("/ModDate", pdfDate);
 
-        QPDFObjectHandle metadata = QPDFObjectHandle::newStream(&pdf, xmpPacket(info, producer, xmpDate).toStdString());
+        QPDFObjectHandle metadata =
+            QPDFObjectHandle::newStream(&pdf, xmpPacket(info, producer, xmpDate).toStdString());
         QPDFObjectHandle dict = metadata.getDict();
         dict.replaceKey("/Type", QPDFObjectHandle::newName("/Metadata"));
         dict.replaceKey("/Subtype", QPDFObjectHandle::newName("/XML"));
@@ -119,7 +122,8 @@ bool addMetadata(const QString &in, const QString &out, const LetterPdfInfo &inf
         return true;
     } catch (const std::exception &e) {
         if (error)
-            *error = QStringLiteral("Die PDF-Datei konnte nicht fertiggestellt werden (%1).").arg(QString::fromUtf8(e.what()));
+            *error = QStringLiteral("Die PDF-Datei konnte nicht fertiggestellt werden (%1).")
+                         .arg(QString::fromUtf8(e.what()));
         return false;
     }
 }
@@ -170,7 +174,8 @@ bool writeLetterPdf(const LetterDocument &doc, const LetterPdfInfo &info, const 
         QPdfWriter writer(pages);
         writer.setPdfVersion(QPagedPaintDevice::PdfVersion_A1b);
         writer.setResolution(1200);
-        writer.setPageLayout(QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait, QMarginsF(0, 0, 0, 0)));
+        writer.setPageLayout(
+            QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait, QMarginsF(0, 0, 0, 0)));
         writer.setTitle(info.title);
         writer.setCreator(info.creator);
         QPainter painter;
@@ -189,7 +194,8 @@ bool writeLetterPdf(const LetterDocument &doc, const LetterPdfInfo &info, const 
             return fail(QStringLiteral("Die PDF-Datei „%1“ kann nicht geschrieben werden.").arg(shown));
     }
     if (QFileInfo(pages).size() == 0)
-        return fail(QStringLiteral("Die PDF-Datei „%1“ kann nicht geschrieben werden (kein Platz auf dem Datenträger?).")
+        return fail(QStringLiteral(
+                        "Die PDF-Datei „%1“ kann nicht geschrieben werden (kein Platz auf dem Datenträger?).")
                         .arg(shown));
     QString metadataError;
     if (!addMetadata(pages, finished, info, &metadataError))

@@ -18,7 +18,7 @@ struct LetterPdfInfo {
     QString subject;  // "Schreiben an …"
     QString keywords; // the folder
     QString creator = QStringLiteral("Notella");
-    QDate created;    // the letter's date; today when null
+    QDate created; // the letter's date; today when null
 };
 
 // What a letter's PDF says about itself.

@@ -52,7 +52,8 @@ double devToMm(double dev)
 
 QTextCharFormat charFormat(const LetterDocument &doc, int style)
 {
-    const TextStyle &s = doc.textStyles.at(style >= 0 && size_t(style) < doc.textStyles.size() ? size_t(style) : 0);
+    const TextStyle &s =
+        doc.textStyles.at(style >= 0 && size_t(style) < doc.textStyles.size() ? size_t(style) : 0);
     QTextCharFormat f;
     f.setFontFamilies({s.fontName});
     f.setFontPointSize(s.size > 0 ? s.size : 11);
@@ -68,7 +69,8 @@ QTextCharFormat charFormat(const LetterDocument &doc, int style)
 // would otherwise spread a wrapped line into wide gaps.
 QTextBlockFormat blockFormat(const LetterDocument &doc, int style, bool inCell = false)
 {
-    const ParaStyle &s = doc.paraStyles.at(style >= 0 && size_t(style) < doc.paraStyles.size() ? size_t(style) : 0);
+    const ParaStyle &s =
+        doc.paraStyles.at(style >= 0 && size_t(style) < doc.paraStyles.size() ? size_t(style) : 0);
     QTextBlockFormat f;
     switch (inCell && s.alignment == ParaAlignment::Justify ? ParaAlignment::Left : s.alignment) {
     case ParaAlignment::Left:
@@ -99,11 +101,7 @@ public:
     // Pictures are made smaller, keeping their aspect, when they are wider
     // than maxWidthPx or taller than maxHeightPx (0: no limit).
     Converter(const LetterDocument &doc, QTextDocument &out, double maxWidthPx = 0, double maxHeightPx = 0)
-        : m_doc(doc)
-        , m_out(out)
-        , m_cursor(&out)
-        , m_maxWidthPx(maxWidthPx)
-        , m_maxHeightPx(maxHeightPx)
+        : m_doc(doc), m_out(out), m_cursor(&out), m_maxWidthPx(maxWidthPx), m_maxHeightPx(maxHeightPx)
     {
     }
 
@@ -158,7 +156,8 @@ private:
     }
 
     // A design cell sets justified text flush left; a message cell keeps it.
-    void writeParagraph(QTextCursor &cursor, const Paragraph &p, double maxWidthPx = -1, bool designCell = true)
+    void writeParagraph(QTextCursor &cursor, const Paragraph &p, double maxWidthPx = -1,
+                        bool designCell = true)
     {
         const bool inCell = maxWidthPx >= 0;
         QTextBlockFormat format = blockFormat(m_doc, p.paraStyle, inCell && designCell);
@@ -173,12 +172,14 @@ private:
                 QTextImageFormat image;
                 image.merge(charFormat(m_doc, run.textStyle));
                 image.setName(name);
-                const QSizeF size = fitted(run.pictureSize.isValid() ? run.pictureSize : QSizeF(run.picture.size()),
-                                           inCell ? maxWidthPx : m_maxWidthPx);
+                const QSizeF size =
+                    fitted(run.pictureSize.isValid() ? run.pictureSize : QSizeF(run.picture.size()),
+                           inCell ? maxWidthPx : m_maxWidthPx);
                 image.setWidth(size.width());
                 image.setHeight(size.height());
-                image.setVerticalAlignment(run.pictureAlign == PictureAlign::Middle ? QTextCharFormat::AlignMiddle
-                                                                                    : QTextCharFormat::AlignNormal);
+                image.setVerticalAlignment(run.pictureAlign == PictureAlign::Middle
+                                               ? QTextCharFormat::AlignMiddle
+                                               : QTextCharFormat::AlignNormal);
                 cursor.insertImage(image);
             } else {
                 cursor.insertText(run.text, charFormat(m_doc, run.textStyle));
@@ -363,8 +364,8 @@ private:
     static void setMessageCellFormat(QTextTableCell &cell, const TableCell &source)
     {
         static constexpr QTextFormat::Property widthOf[] = {
-            QTextFormat::TableCellTopBorder, QTextFormat::TableCellLeftBorder, QTextFormat::TableCellBottomBorder,
-            QTextFormat::TableCellRightBorder};
+            QTextFormat::TableCellTopBorder, QTextFormat::TableCellLeftBorder,
+            QTextFormat::TableCellBottomBorder, QTextFormat::TableCellRightBorder};
         static constexpr QTextFormat::Property styleOf[] = {
             QTextFormat::TableCellTopBorderStyle, QTextFormat::TableCellLeftBorderStyle,
             QTextFormat::TableCellBottomBorderStyle, QTextFormat::TableCellRightBorderStyle};
@@ -377,7 +378,8 @@ private:
                 continue;
             const TableLine &line = *source.sides[side];
             f.setProperty(widthOf[side], line.width);
-            f.setProperty(styleOf[side], line.width > 0 ? line.style : int(QTextFrameFormat::BorderStyle_None));
+            f.setProperty(styleOf[side],
+                          line.width > 0 ? line.style : int(QTextFrameFormat::BorderStyle_None));
             f.setProperty(brushOf[side], lineBrush(line));
         }
         if (source.background.isValid())
@@ -486,10 +488,7 @@ struct LetterRenderer::Private {
     }
 };
 
-LetterRenderer::LetterRenderer()
-    : d(std::make_unique<Private>())
-{
-}
+LetterRenderer::LetterRenderer() : d(std::make_unique<Private>()) {}
 
 LetterRenderer::~LetterRenderer() = default;
 
@@ -538,7 +537,8 @@ void LetterRenderer::setDocument(const LetterDocument &doc, QSizeF paperMm)
     const double bodyBottomMm = std::min(paperMm.height() - m_marginsMm.bottom(), footerTopMm);
     d->bodyHeight = std::max(mmToDev(bodyBottomMm - m_marginsMm.top()), mmToDev(10));
 
-    d->starts = Converter(doc, d->body, textWidthPx, d->bodyHeight / kLayoutDpi * kPixelDpi).convert(doc.body);
+    d->starts =
+        Converter(doc, d->body, textWidthPx, d->bodyHeight / kLayoutDpi * kPixelDpi).convert(doc.body);
     d->body.setPageSize(QSizeF(d->textWidth, d->bodyHeight));
     shrinkOneLineBlocks(d->body);
     d->foldFont = foldFontOf(charFormat(doc, TextStyles::Bold));
@@ -720,15 +720,16 @@ bool LetterRenderer::print(QPrinter &printer, int fromPage, int toPage, QString 
 
     const QMarginsF hardware = printer.pageLayout().minimumMargins();
     const double toMm = printer.pageLayout().units() == QPageLayout::Millimeter ? 1.0
-                        : printer.pageLayout().units() == QPageLayout::Inch  ? 25.4
-                                                                              : 25.4 / 72.0;
+                        : printer.pageLayout().units() == QPageLayout::Inch     ? 25.4
+                                                                                : 25.4 / 72.0;
     const bool fullPage = printer.fullPage();
     printer.setFullPage(true);
     QPainter painter;
     if (!painter.begin(&printer)) {
         printer.setFullPage(fullPage);
         if (error)
-            *error = QStringLiteral("Der Drucker \"%1\" kann nicht gestartet werden.").arg(printer.printerName());
+            *error =
+                QStringLiteral("Der Drucker \"%1\" kann nicht gestartet werden.").arg(printer.printerName());
         return false;
     }
     PagePaintOptions options;

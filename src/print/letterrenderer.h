@@ -68,7 +68,8 @@ public:
 
     // Paints page `page` (0-based) scaled into `target` (device coordinates
     // of the painter; the paper's aspect is kept and the page centred).
-    void paintPage(QPainter &painter, int page, const QRectF &target, const PagePaintOptions &options = {}) const;
+    void paintPage(QPainter &painter, int page, const QRectF &target,
+                   const PagePaintOptions &options = {}) const;
 
     // Prints pages fromPage..toPage (1-based, inclusive; 0 and 0 for all)
     // at the printer's paper and resolution, with the fold mark unless it is

@@ -42,7 +42,8 @@ bool saveLetterBodyRtf(const LetterDocument &doc, const QString &path, QString *
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly) || file.write(letterBodyToRtf(doc)) < 0 || !file.commit()) {
         if (error)
-            *error = QStringLiteral("Die Datei \"%1\" kann nicht geschrieben werden: %2").arg(path, file.errorString());
+            *error = QStringLiteral("Die Datei \"%1\" kann nicht geschrieben werden: %2")
+                         .arg(path, file.errorString());
         return false;
     }
     return true;

@@ -45,8 +45,8 @@ PagePaintOptions printedPageOptions(const QPrinter &printer)
     const QPageLayout layout = printer.pageLayout();
     const QMarginsF hardware = layout.minimumMargins();
     const double toMm = layout.units() == QPageLayout::Millimeter ? 1.0
-                        : layout.units() == QPageLayout::Inch    ? 25.4
-                                                                 : 25.4 / 72.0;
+                        : layout.units() == QPageLayout::Inch     ? 25.4
+                                                                  : 25.4 / 72.0;
     options.printableOriginMm = QPointF(hardware.left() * toMm, hardware.top() * toMm);
     return options;
 }

@@ -4,8 +4,8 @@
 
 #include "letterrenderer.h"
 
-#include <QWidget>
 #include <functional>
+#include <QWidget>
 
 class QPrinter;
 class QPushButton;

@@ -3,11 +3,11 @@
 #include "letterrenderer.h"
 #include "letterrtf.h"
 
+#include <QCursor>
 #include <QDesktopServices>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QCursor>
 #include <QGuiApplication>
 #include <QPageSize>
 #include <QPainter>
@@ -66,10 +66,7 @@ struct WaitCursor {
 };
 } // namespace
 
-TRolePDF::TRolePDF()
-    : launcher(openWithDesktop)
-{
-}
+TRolePDF::TRolePDF() : launcher(openWithDesktop) {}
 
 TRolePDF::~TRolePDF()
 {
@@ -140,8 +137,8 @@ bool TRolePDF::BeginDoc()
         return false;
     m_writer = std::make_unique<QPdfWriter>(rawFileName(FileName));
     m_writer->setResolution(kCanvasDpi);
-    m_writer->setPageSize(QPageSize(QSizeF(m_widthPt, m_heightPt), QPageSize::Point, QString(),
-                                    QPageSize::ExactMatch));
+    m_writer->setPageSize(
+        QPageSize(QSizeF(m_widthPt, m_heightPt), QPageSize::Point, QString(), QPageSize::ExactMatch));
     m_writer->setPageMargins(QMarginsF(0, 0, 0, 0), QPageLayout::Point);
     m_writer->setTitle(Title);
     m_writer->setCreator(Creator);
@@ -217,9 +214,11 @@ bool TRolePDF::finish()
             info = pdf.makeIndirectObject(QPDFObjectHandle::newDictionary());
             trailer.replaceKey("/Info", info);
         }
-        const std::pair<const char *, const QString *> entries[] = {
-            {"/Author", &Author}, {"/Title", &Title}, {"/Subject", &Subject}, {"/Keywords", &Keywords},
-            {"/Creator", &Creator}};
+        const std::pair<const char *, const QString *> entries[] = {{"/Author", &Author},
+                                                                    {"/Title", &Title},
+                                                                    {"/Subject", &Subject},
+                                                                    {"/Keywords", &Keywords},
+                                                                    {"/Creator", &Creator}};
         for (const auto &[key, value] : entries) {
             if (!value->isEmpty())
                 info.replaceKey(key, QPDFObjectHandle::newUnicodeString(utf8(*value)));
@@ -340,7 +339,8 @@ bool TRichViewPDF::SaveToPDFFile(const QString &fileName)
     renderer.setRtf(rtf, QSizeF(PageWidth * 25.4 / 72, PageHeight * 25.4 / 72), marginsMm);
     const int pages = renderer.pageCount();
     if (CreateOutlines) {
-        const int top = pdf.AddOutline(QStringLiteral("Seiten der ") + QFileInfo(target).fileName(), -1, 1, 0);
+        const int top =
+            pdf.AddOutline(QStringLiteral("Seiten der ") + QFileInfo(target).fileName(), -1, 1, 0);
         for (int page = 1; page <= pages; ++page)
             pdf.AddOutline(QStringLiteral("Seite %1").arg(page), top, page, 0);
     }

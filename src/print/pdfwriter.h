@@ -93,11 +93,15 @@ public:
     // The document to write. setRtf replaces it by RTF text (the preview
     // hands the letter over through its RTF form).
     const LetterDocument *RichView = nullptr;
-    void LoadRTF(const QByteArray &rtf) { m_rtf = rtf; m_hasRtf = true; }
+    void LoadRTF(const QByteArray &rtf)
+    {
+        m_rtf = rtf;
+        m_hasRtf = true;
+    }
     bool LoadRTFFromFile(const QString &path);
 
-    int PageWidth = 595;  // points
-    int PageHeight = 842; // points
+    int PageWidth = 595;    // points
+    int PageHeight = 842;   // points
     double LeftMargin = 17; // millimetres
     double TopMargin = 15;
     double RightMargin = 17;

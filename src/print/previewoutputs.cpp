@@ -1,7 +1,7 @@
 #include "previewoutputs.h"
 
-#include <QDir>
 #include <algorithm>
+#include <QDir>
 #include <QFileInfo>
 #include <QPrinterInfo>
 #include <QSettings>
@@ -25,7 +25,8 @@ QString withoutPathCharacters(QString name)
 QString wordExportBaseName(const QString &e0, const QString &e1, const QDate &datum)
 {
     // The date's points become "_"; points in the names are removed below.
-    QString name = QStringLiteral("Schreiben_") + e0 + u'_' + e1 + u'_' + datum.toString(QStringLiteral("dd_MM_yyyy"));
+    QString name =
+        QStringLiteral("Schreiben_") + e0 + u'_' + e1 + u'_' + datum.toString(QStringLiteral("dd_MM_yyyy"));
     name.replace(u'/', u'_');
     name.remove(u' ');
     name.remove(u'.');
@@ -34,7 +35,8 @@ QString wordExportBaseName(const QString &e0, const QString &e1, const QDate &da
 
 QString pdfExportFileName(const QString &e0, const QString &e1, const QDate &datum)
 {
-    QString name = QStringLiteral("Schreiben_") + e0 + u'_' + e1 + u'_' + datum.toString(QStringLiteral("dd.MM.yyyy"));
+    QString name =
+        QStringLiteral("Schreiben_") + e0 + u'_' + e1 + u'_' + datum.toString(QStringLiteral("dd.MM.yyyy"));
     name.replace(u' ', u'_');
     name.remove(u'.');
     return withoutPathCharacters(name) + QStringLiteral(".pdf");
@@ -71,16 +73,17 @@ QList<PrinterEntry> installedPrinters()
 
 QString faxHandOverIniFile()
 {
-    return QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation)
-           + QStringLiteral("/VB and VBA Program Settings/FRITZ!fax.ini");
+    return QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) +
+           QStringLiteral("/VB and VBA Program Settings/FRITZ!fax.ini");
 }
 
 bool writeFaxHandOver(const QString &jobTitle, const QString &faxNumber, const QString &settingsFile)
 {
 #ifdef Q_OS_WIN
     if (settingsFile.isEmpty()) {
-        QSettings registry(QStringLiteral("HKEY_CURRENT_USER\\Software\\VB and VBA Program Settings\\FRITZ!fax\\Print"),
-                           QSettings::NativeFormat);
+        QSettings registry(
+            QStringLiteral("HKEY_CURRENT_USER\\Software\\VB and VBA Program Settings\\FRITZ!fax\\Print"),
+            QSettings::NativeFormat);
         registry.setValue(jobTitle, faxNumber);
         registry.sync();
         return registry.status() == QSettings::NoError;

@@ -48,6 +48,7 @@ QList<PrinterEntry> installedPrinters();
 QString faxHandOverIniFile();
 // Writes name = faxNumber. settingsFile empty: the platform's place (see
 // above); otherwise that INI file. False when it could not be written.
-bool writeFaxHandOver(const QString &jobTitle, const QString &faxNumber, const QString &settingsFile = QString());
+bool writeFaxHandOver(const QString &jobTitle, const QString &faxNumber,
+                      const QString &settingsFile = QString());
 
 } // namespace notella

@@ -2,27 +2,27 @@
 
 #include "addressfield.h"
 #include "clock.h"
-#include "letterfonts.h"
-#include "letterpdf.h"
-#include "mail.h"
 #include "dialogs.h"
 #include "letterdocumentbuilder.h"
+#include "letterfonts.h"
+#include "letterpdf.h"
 #include "letterrtf.h"
+#include "mail.h"
 #include "pageview.h"
 #include "pdfwriter.h"
 #include "printjob.h"
 #include "programprinter.h"
 #include "startupstatus.h"
 
-#include <QApplication>
 #include <algorithm>
+#include <QApplication>
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QClipboard>
 #include <QComboBox>
 #include <QCoreApplication>
-#include <QDesktopServices>
 #include <QDateTime>
+#include <QDesktopServices>
 #include <QDir>
 #include <QFile>
 #include <QFontComboBox>
@@ -109,11 +109,11 @@ PreviewWindow::PreviewWindow(QWidget *parent) : QDialog(parent)
     auto *pageBox = new QGroupBox(QStringLiteral("Seitenauswahl"), this);
     auto *pageLayout = new QVBoxLayout(pageBox);
     m_first = optionButton(QStringLiteral("btnErsteSeite"), QStringLiteral("Erste Seite anzeigen"),
-                            QStringLiteral("Zeigt die erste Seite des Dokumentes an."), pageBox);
+                           QStringLiteral("Zeigt die erste Seite des Dokumentes an."), pageBox);
     m_next = optionButton(QStringLiteral("btnSeiteVor"), QStringLiteral("Eine Seite vor"),
-                           QStringLiteral("Zeigt die folgende Seite des Dokumentes."), pageBox);
+                          QStringLiteral("Zeigt die folgende Seite des Dokumentes."), pageBox);
     m_previous = optionButton(QStringLiteral("btnSeiteZurueck"), QStringLiteral("Eine Seite zurück"),
-                               QStringLiteral("Zeigt die vorhergehende Seite des Dokumentes."), pageBox);
+                              QStringLiteral("Zeigt die vorhergehende Seite des Dokumentes."), pageBox);
     for (QPushButton *b : {m_first, m_next, m_previous})
         pageLayout->addWidget(b);
     side->addWidget(pageBox);
@@ -121,29 +121,32 @@ PreviewWindow::PreviewWindow(QWidget *parent) : QDialog(parent)
     auto *optionBox = new QGroupBox(QStringLiteral("Optionen"), this);
     auto *optionLayout = new QVBoxLayout(optionBox);
     m_setup = optionButton(QStringLiteral("btnDruckerEinrichten"), QStringLiteral("Drucker einrichten"),
-                            QStringLiteral("Öffnet den Dialog zum Einrichten des Druckers."), optionBox);
+                           QStringLiteral("Öffnet den Dialog zum Einrichten des Druckers."), optionBox);
     m_print = optionButton(QStringLiteral("btnDruckenFaxen"), QStringLiteral("Drucken - Faxen"),
-                            QStringLiteral("Druckt das Dokument mit den gewünschten Parametern."), optionBox);
+                           QStringLiteral("Druckt das Dokument mit den gewünschten Parametern."), optionBox);
     m_fax = optionButton(QStringLiteral("btnFritzFax"), QStringLiteral("Fritz! Fax-Übergabe"),
-                          QStringLiteral("Übergibt das Fax an Fritz!Fax."), optionBox);
+                         QStringLiteral("Übergibt das Fax an Fritz!Fax."), optionBox);
     m_pdf = optionButton(QStringLiteral("btnPdf"), QStringLiteral("Als PDF speichern"), QString(), optionBox);
     m_word = optionButton(
         QStringLiteral("btnWord"), QStringLiteral("Als Worddok. speichern"),
-        QStringLiteral("Speichert das Dokument als Word-Rtf-Dokument ab und öffnet dieses in Word."), optionBox);
+        QStringLiteral("Speichert das Dokument als Word-Rtf-Dokument ab und öffnet dieses in Word."),
+        optionBox);
     m_close = optionButton(QStringLiteral("btnSchliessen"), QStringLiteral("Fenster schließen"),
-                            QStringLiteral("Schliesst die Druckvorschau."), optionBox);
+                           QStringLiteral("Schliesst die Druckvorschau."), optionBox);
     m_printedPdf = optionButton(QStringLiteral("btnPdfWieGedruckt"), QStringLiteral("Als PDF (wie gedruckt)"),
                                 QStringLiteral("Speichert die Seiten genau wie gedruckt als PDF/A-Datei, mit "
                                                "Briefkopf, Logo, Fußzeile und Unterschrift."),
                                 optionBox);
-    m_email = optionButton(QStringLiteral("btnEmail"), QStringLiteral("Per E-Mail senden"),
-                           QStringLiteral("Öffnet eine neue E-Mail in Ihrem E-Mail-Programm, mit dem Schreiben "
-                                          "als PDF im Anhang."),
-                           optionBox);
+    m_email =
+        optionButton(QStringLiteral("btnEmail"), QStringLiteral("Per E-Mail senden"),
+                     QStringLiteral("Öffnet eine neue E-Mail in Ihrem E-Mail-Programm, mit dem Schreiben "
+                                    "als PDF im Anhang."),
+                     optionBox);
     m_pdfFoldMark = new QCheckBox(QStringLiteral("Falzmarke im PDF"), optionBox);
     m_pdfFoldMark->setObjectName(QStringLiteral("pdfFoldMarkBox"));
     m_pdfFoldMark->setAccessibleName(m_pdfFoldMark->text());
-    m_pdfFoldMark->setToolTip(QStringLiteral("Druckt die Falzmarke auch in die PDF-Datei und den E-Mail-Anhang."));
+    m_pdfFoldMark->setToolTip(
+        QStringLiteral("Druckt die Falzmarke auch in die PDF-Datei und den E-Mail-Anhang."));
     m_fax->setEnabled(false);
     for (QPushButton *b : {m_setup, m_print, m_fax, m_pdf, m_word, m_printedPdf, m_email})
         optionLayout->addWidget(b);
@@ -154,7 +157,8 @@ PreviewWindow::PreviewWindow(QWidget *parent) : QDialog(parent)
     auto *infoBox = new QGroupBox(QStringLiteral("Info"), this);
     m_info = new QLabel(QStringList{QStringLiteral("Hier können Sie die Dokumente"),
                                     QStringLiteral("vor dem Druck nochmals über-"),
-                                    QStringLiteral("prüfen und das Design individuell"), QStringLiteral("anpassen.")}
+                                    QStringLiteral("prüfen und das Design individuell"),
+                                    QStringLiteral("anpassen.")}
                             .join(u'\n'),
                         infoBox);
     m_info->setObjectName(QStringLiteral("infoText"));
@@ -163,8 +167,9 @@ PreviewWindow::PreviewWindow(QWidget *parent) : QDialog(parent)
     m_addressField = new QCheckBox(QStringLiteral("Fensterbereich anzeigen"), infoBox);
     m_addressField->setObjectName(QStringLiteral("addressFieldBox"));
     m_addressField->setAccessibleName(m_addressField->text());
-    m_addressField->setToolTip(QStringLiteral("Zeigt das Sichtfenster eines Fensterumschlags und die Falzmarken "
-                                              "auf der Seite an (wird nicht gedruckt)."));
+    m_addressField->setToolTip(
+        QStringLiteral("Zeigt das Sichtfenster eines Fensterumschlags und die Falzmarken "
+                       "auf der Seite an (wird nicht gedruckt)."));
     infoLayout->addWidget(m_addressField);
     m_note = new QLabel(infoBox);
     m_note->setObjectName(QStringLiteral("layoutNote"));
@@ -366,12 +371,13 @@ void PreviewWindow::saveAsWord()
         dialogs().error(windowTitle(), error);
         return;
     }
-    const bool opened = m_env.openFile ? m_env.openFile(path) : QDesktopServices::openUrl(QUrl::fromLocalFile(path));
+    const bool opened =
+        m_env.openFile ? m_env.openFile(path) : QDesktopServices::openUrl(QUrl::fromLocalFile(path));
     if (!opened) {
-        dialogs().information(windowTitle(),
-                              QStringLiteral("Das Dokument wurde gespeichert, es konnte aber kein Programm zum "
-                                             "Öffnen von \"%1\" gestartet werden.")
-                                  .arg(QDir::toNativeSeparators(path)));
+        dialogs().information(
+            windowTitle(), QStringLiteral("Das Dokument wurde gespeichert, es konnte aber kein Programm zum "
+                                          "Öffnen von \"%1\" gestartet werden.")
+                               .arg(QDir::toNativeSeparators(path)));
     }
 }
 
@@ -442,7 +448,8 @@ void PreviewWindow::saveAsPrintedPdf()
         return;
     QString error;
     QApplication::setOverrideCursor(Qt::WaitCursor);
-    const bool written = writeLetterPdf(m_doc, letterPdfInfo(in, in.schuber), path, m_pdfFoldMark->isChecked(), &error);
+    const bool written =
+        writeLetterPdf(m_doc, letterPdfInfo(in, in.schuber), path, m_pdfFoldMark->isChecked(), &error);
     QApplication::restoreOverrideCursor();
     if (!written)
         dialogs().error(windowTitle(), error);
@@ -464,7 +471,8 @@ void PreviewWindow::sendByEmail()
     const QString path = folder.filePath(pdfExportFileName(in.e0, in.e1, in.datum));
     QString error;
     QApplication::setOverrideCursor(Qt::WaitCursor);
-    const bool written = writeLetterPdf(m_doc, letterPdfInfo(in, in.schuber), path, m_pdfFoldMark->isChecked(), &error);
+    const bool written =
+        writeLetterPdf(m_doc, letterPdfInfo(in, in.schuber), path, m_pdfFoldMark->isChecked(), &error);
     QApplication::restoreOverrideCursor();
     if (!written || !mailClient().compose(in.betreff, path, &error))
         dialogs().error(windowTitle(), error);
@@ -492,7 +500,8 @@ void PreviewWindow::faxHandOver()
     p.setCopyCount(copies);
     p.setDocName(title);
     m_renderer.setDocument(m_doc, printerPaperMm(p));
-    const PageSpan span = printedPages(m_renderer.pageCount(), range == QPrinter::PageRange, from, shownPages);
+    const PageSpan span =
+        printedPages(m_renderer.pageCount(), range == QPrinter::PageRange, from, shownPages);
     QString error;
     const bool printed = m_renderer.print(p, span.from, span.to, &error);
 

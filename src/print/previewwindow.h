@@ -8,8 +8,8 @@
 #include "pageview.h"
 #include "previewoutputs.h"
 
-#include <QDialog>
 #include <functional>
+#include <QDialog>
 
 class QButtonGroup;
 class QCheckBox;

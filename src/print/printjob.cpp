@@ -11,7 +11,8 @@ namespace notella
 
 QString printJobTitle(const QString &e0, const QString &e1, const QDate &today)
 {
-    QString title = QStringLiteral("Schreiben_") + e0 + u'_' + e1 + u'_' + today.toString(QStringLiteral("dd.MM.yyyy"));
+    QString title =
+        QStringLiteral("Schreiben_") + e0 + u'_' + e1 + u'_' + today.toString(QStringLiteral("dd.MM.yyyy"));
     title.remove(u'.');
     title.remove(u' ');
     return title;

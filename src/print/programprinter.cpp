@@ -6,7 +6,8 @@
 #include <QApplication>
 #include <QPrinter>
 
-namespace notella {
+namespace notella
+{
 
 QPrinter &programPrinter()
 {

@@ -4,7 +4,8 @@
 
 class QPrinter;
 
-namespace notella {
+namespace notella
+{
 
 // Created on first use with the system's default printer; lives until the program ends.
 QPrinter &programPrinter();

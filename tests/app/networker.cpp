@@ -14,8 +14,8 @@
 #include "startupstatus.h"
 #include "tivra.h"
 
-#include <QCoreApplication>
 #include <cstdio>
+#include <QCoreApplication>
 
 int main(int argc, char **argv)
 {
@@ -38,7 +38,8 @@ int main(int argc, char **argv)
     const QString name = args[2];
     const int count = args[3].toInt();
     for (int i = 0; i < count; ++i) {
-        const QString subject = SqlQuote::literal(QStringLiteral("%1 Brief %2").arg(name).arg(i), db_MSAccess);
+        const QString subject =
+            SqlQuote::literal(QStringLiteral("%1 Brief %2").arg(name).arg(i), db_MSAccess);
         if (!tivra.DB_INSERT(QStringLiteral("INSERT INTO dokumente (betreff, schuber, nachricht) VALUES(%1, "
                                             "\"Allgemein\", \"text\")")
                                  .arg(subject))) {

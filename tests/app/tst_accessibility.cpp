@@ -2,25 +2,25 @@
 // control a user can operate has a name without the mnemonic marker, and each
 // status-bar panel is read as the text it shows, also after it changed.
 
+#include "archivewindow.h"
+#include "backupwindow.h"
 #include "clock.h"
+#include "envelopewindow.h"
+#include "extendededitor.h"
 #include "fakedialogs.h"
+#include "importwindow.h"
+#include "mainwindow.h"
+#include "previewwindow.h"
 #include "program.h"
 #include "qtdialogs.h"
-#include "session.h"
-#include "backupwindow.h"
-#include "mainwindow.h"
-#include "senderbook.h"
 #include "recipientbook.h"
-#include "previewwindow.h"
-#include "envelopewindow.h"
-#include "archivewindow.h"
-#include "importwindow.h"
-#include "extendededitor.h"
-#include "sendereditdialog.h"
 #include "recipienteditdialog.h"
+#include "senderbook.h"
+#include "sendereditdialog.h"
+#include "session.h"
+#include "updateinfodialog.h"
 #include "updatewindow.h"
 #include "waitnote.h"
-#include "updateinfodialog.h"
 
 #include <QAbstractButton>
 #include <QAbstractItemView>

@@ -100,11 +100,12 @@ void TestCommandLine::initTestCase()
                                          QStringLiteral("Angebot Küche"), QStringLiteral("Allgemein")),
                             storedLetter(QStringLiteral("Bäckerei Abel"), QStringLiteral("Jan Abel"),
                                          QStringLiteral("Rechnung\tMärz"), QStringLiteral("Kunden")),
-                            storedLetter(QString(), QStringLiteral("Zora Zander"), QStringLiteral("Angebot Bad"),
-                                         QStringLiteral("Kunden"))})
+                            storedLetter(QString(), QStringLiteral("Zora Zander"),
+                                         QStringLiteral("Angebot Bad"), QStringLiteral("Kunden"))})
         QVERIFY(tivra.DB_INSERT(insertSql(l, db_MSAccess)));
     // Filed in their folders as the archive would move them.
-    QVERIFY(tivra.DB_Update(QStringLiteral("UPDATE dokumente SET schuber=\"Kunden\" WHERE e1<>\"Anna Müller\"")));
+    QVERIFY(
+        tivra.DB_Update(QStringLiteral("UPDATE dokumente SET schuber=\"Kunden\" WHERE e1<>\"Anna Müller\"")));
     QVERIFY(tivra.DB_SELECT(QStringLiteral("SELECT id FROM dokumente WHERE e1=\"Anna Müller\"")));
     m_firstId = tivra.Recordset.GetValue(0, QStringLiteral("id"));
     QVERIFY(!m_firstId.isEmpty());
@@ -117,15 +118,18 @@ void TestCommandLine::list_data()
     QTest::newRow("all") << QStringList{QStringLiteral("--list")}
                          << QStringList{QStringLiteral("Angebot Bad"), QStringLiteral("Rechnung März"),
                                         QStringLiteral("Angebot Küche")};
-    QTest::newRow("folder") << QStringList{QStringLiteral("--list"), QStringLiteral("--folder"), QStringLiteral("Kunden")}
+    QTest::newRow("folder") << QStringList{QStringLiteral("--list"), QStringLiteral("--folder"),
+                                           QStringLiteral("Kunden")}
                             << QStringList{QStringLiteral("Angebot Bad"), QStringLiteral("Rechnung März")};
-    QTest::newRow("search") << QStringList{QStringLiteral("--list"), QStringLiteral("--search"), QStringLiteral("angebot")}
+    QTest::newRow("search") << QStringList{QStringLiteral("--list"), QStringLiteral("--search"),
+                                           QStringLiteral("angebot")}
                             << QStringList{QStringLiteral("Angebot Bad"), QStringLiteral("Angebot Küche")};
     QTest::newRow("search in folder")
         << QStringList{QStringLiteral("--search"), QStringLiteral("Angebot"), QStringLiteral("--list"),
                        QStringLiteral("--folder"), QStringLiteral("Kunden")}
         << QStringList{QStringLiteral("Angebot Bad")};
-    QTest::newRow("nothing found") << QStringList{QStringLiteral("--list"), QStringLiteral("--search"), QStringLiteral("100%")}
+    QTest::newRow("nothing found") << QStringList{QStringLiteral("--list"), QStringLiteral("--search"),
+                                                  QStringLiteral("100%")}
                                    << QStringList{};
 }
 
@@ -155,9 +159,9 @@ void TestCommandLine::exportPdf()
 {
     const QString target = m_dir.filePath(QStringLiteral("export/brief.pdf"));
     QVERIFY(QDir().mkpath(m_dir.filePath(QStringLiteral("export"))));
-    const Run r = run({QStringLiteral("--export-pdf"), m_firstId, QStringLiteral("--design"), QStringLiteral("4"),
-                       QStringLiteral("--font"), QStringLiteral("Arial"), QStringLiteral("--size"), QStringLiteral("12"),
-                       target});
+    const Run r = run({QStringLiteral("--export-pdf"), m_firstId, QStringLiteral("--design"),
+                       QStringLiteral("4"), QStringLiteral("--font"), QStringLiteral("Arial"),
+                       QStringLiteral("--size"), QStringLiteral("12"), target});
     QVERIFY2(r.exitCode == 0, qPrintable(r.err));
     QProcess info;
     info.start(QStringLiteral("pdfinfo"), {target});
@@ -170,12 +174,14 @@ void TestCommandLine::exportPdf()
     QVERIFY(words.waitForFinished(60000));
     const QString body = QString::fromUtf8(words.readAllStandardOutput());
     QVERIFY(body.contains(QStringLiteral("Vielen Dank für Ihre Anfrage.")));
-    QVERIFY(body.contains(QStringLiteral("Telefon:")) || body.contains(QStringLiteral("Hauptstraße 12"))); // the footer
+    QVERIFY(body.contains(QStringLiteral("Telefon:")) ||
+            body.contains(QStringLiteral("Hauptstraße 12"))); // the footer
     QProcess fonts;
     fonts.start(QStringLiteral("pdffonts"), {target});
     QVERIFY(fonts.waitForFinished(60000));
     QVERIFY(QString::fromUtf8(fonts.readAllStandardOutput()).contains(QStringLiteral("LiberationSans")));
-    QCOMPARE(QDir(m_dir.filePath(QStringLiteral("export"))).entryList(QDir::Files), QStringList{QStringLiteral("brief.pdf")});
+    QCOMPARE(QDir(m_dir.filePath(QStringLiteral("export"))).entryList(QDir::Files),
+             QStringList{QStringLiteral("brief.pdf")});
 }
 
 void TestCommandLine::exportPdfFailures_data()
@@ -227,7 +233,8 @@ void TestCommandLine::backup()
     {
         // While the program runs (it holds the data file's lock) nothing is copied.
         FileLock running;
-        QVERIFY(running.tryLock(FileLock::lockFileFor(m_program + QStringLiteral("data.zvd")), FileLock::Mode::Shared));
+        QVERIFY(running.tryLock(FileLock::lockFileFor(m_program + QStringLiteral("data.zvd")),
+                                FileLock::Mode::Shared));
         const Run r = run({QStringLiteral("--backup"), archive});
         QCOMPARE(r.exitCode, 1);
         QVERIFY2(r.err.contains(QStringLiteral("noch geöffnet")), qPrintable(r.err));
@@ -236,7 +243,8 @@ void TestCommandLine::backup()
     const Run r = run({QStringLiteral("--backup"), archive});
     QVERIFY2(r.exitCode == 0, qPrintable(r.err));
     QProcess unzip;
-    unzip.start(QStringLiteral("unzip"), {QStringLiteral("-P"), QStringLiteral("371826"), QStringLiteral("-t"), archive});
+    unzip.start(QStringLiteral("unzip"),
+                {QStringLiteral("-P"), QStringLiteral("371826"), QStringLiteral("-t"), archive});
     QVERIFY(unzip.waitForFinished(120000));
     const QString tested = QString::fromUtf8(unzip.readAllStandardOutput());
     QVERIFY2(unzip.exitCode() == 0 && tested.contains(QStringLiteral("data.zvd")), qPrintable(tested));

@@ -11,7 +11,8 @@
 #include <sys/fsuid.h>
 #include <unistd.h>
 
-namespace {
+namespace
+{
 // File access as an ordinary user for as long as it lives: root reads every
 // file whatever its rights, an ordinary user (as on a share) does not.
 class AsOrdinaryUser
@@ -69,12 +70,15 @@ void TestConfig::readsOddFiles_data()
     QTest::addColumn<QByteArray>("content");
     QTest::addColumn<QString>("pfad");
     QTest::newRow("plain") << QByteArray("[Client]\nPfad=\\\\server\\daten\\\n") << u"\\\\server\\daten\\"_qs;
-    QTest::newRow("windows line ends") << QByteArray("[User]\r\nUpdate=2024.01.01\r\n[Client]\r\nPfad=X:\\a\\\r\n")
-                                       << u"X:\\a\\"_qs;
-    QTest::newRow("garbage lines") << QByteArray("\x01\x02 nonsense\n[[broken\n=novalue\n[Client]\njunk\nPfad = P\n")
+    QTest::newRow("windows line ends")
+        << QByteArray("[User]\r\nUpdate=2024.01.01\r\n[Client]\r\nPfad=X:\\a\\\r\n") << u"X:\\a\\"_qs;
+    QTest::newRow("garbage lines") << QByteArray(
+                                          "\x01\x02 nonsense\n[[broken\n=novalue\n[Client]\njunk\nPfad = P\n")
                                    << u"P"_qs;
     QTest::newRow("byte order mark") << QByteArray("\xEF\xBB\xBF[Client]\nPfad=Grüße\n") << u"Grüße"_qs;
-    QTest::newRow("windows-1252 umlauts") << QByteArray("[Client]\nPfad=D:\\B\xFC" "cher\\\n") << u"D:\\Bücher\\"_qs;
+    QTest::newRow("windows-1252 umlauts") << QByteArray("[Client]\nPfad=D:\\B\xFC"
+                                                        "cher\\\n")
+                                          << u"D:\\Bücher\\"_qs;
     QTest::newRow("case of names") << QByteArray("[client]\npfad=x\n") << u"x"_qs;
     QTest::newRow("comment is no key") << QByteArray("[Client]\n;Pfad=old\nPfad=new\n") << u"new"_qs;
     QTest::newRow("no sections") << QByteArray("Pfad=x\nServer=y\n") << QString();
@@ -107,7 +111,8 @@ void TestConfig::writingKeepsEncodingAndLineEnds()
     const QString legacy = write(QStringLiteral("legacy.ini"), "[Client]\r\nUser=M\xFCller\r\nPfad=x\r\n");
     IniFile a(legacy);
     QVERIFY(a.writeString(QStringLiteral("Client"), QStringLiteral("Pfad"), QStringLiteral("Größe")));
-    QCOMPARE(readAll(legacy), QByteArray("[Client]\r\nUser=M\xFCller\r\nPfad=Gr\xF6\xDF" "e\r\n"));
+    QCOMPARE(readAll(legacy), QByteArray("[Client]\r\nUser=M\xFCller\r\nPfad=Gr\xF6\xDF"
+                                         "e\r\n"));
     QCOMPARE(a.readString(QStringLiteral("Client"), QStringLiteral("User")), QStringLiteral("Müller"));
 
     const QString bom = write(QStringLiteral("bom.ini"), "\xEF\xBB\xBF[Client]\nPfad=x\n");
@@ -142,7 +147,8 @@ void TestConfig::datesAndSettings()
     QCOMPARE(c.siblingDatabasePassword(), QStringLiteral("pelican"));
     QVERIFY(c.setUpdateDate(QDate(2027, 1, 14)));
     QCOMPARE(c.updateDate(), QStringLiteral("2027.01.14"));
-    QVERIFY(c.write(QStringLiteral("Einstellungen"), QStringLiteral("DatenbankKennwort"), QStringLiteral("neu")));
+    QVERIFY(
+        c.write(QStringLiteral("Einstellungen"), QStringLiteral("DatenbankKennwort"), QStringLiteral("neu")));
     QCOMPARE(c.databasePassword(), QStringLiteral("neu"));
 }
 
@@ -183,8 +189,9 @@ void TestConfig::unreadableFileIsNeverWrittenOver()
     QCOMPARE(fake.messages().size(), 1);
     const notella::MessageRequest told = fake.messages().first().message;
     QCOMPARE(told.icon, notella::MsgIcon::Error);
-    QVERIFY2(told.text.startsWith(u"Die Einstellungsdatei \""_qs + QDir::toNativeSeparators(path) + u"\" kann nicht "
-                                                                                                   "gelesen werden"_qs),
+    QVERIFY2(told.text.startsWith(u"Die Einstellungsdatei \""_qs + QDir::toNativeSeparators(path) +
+                                  u"\" kann nicht "
+                                  "gelesen werden"_qs),
              qPrintable(told.text));
     QCOMPARE(QFileInfo(path).isDir(), folder);
     if (!folder) {

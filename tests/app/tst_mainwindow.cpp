@@ -2,21 +2,21 @@
 // from the address books, ClearLetter, the message editor's commands, the
 // extended editor hand-over, the ribbon and the resize rules.
 
+#include "archivewindow.h"
 #include "clock.h"
 #include "fakedialogs.h"
 #include "letter.h"
+#include "mainwindow.h"
 #include "messagetext.h"
+#include "previewwindow.h"
 #include "program.h"
+#include "recipientbook.h"
+#include "recipienteditdialog.h"
 #include "salutation.h"
+#include "senderbook.h"
+#include "sendereditdialog.h"
 #include "session.h"
 #include "storedform.h"
-#include "mainwindow.h"
-#include "senderbook.h"
-#include "recipientbook.h"
-#include "previewwindow.h"
-#include "archivewindow.h"
-#include "sendereditdialog.h"
-#include "recipienteditdialog.h"
 
 #include <QAbstractSpinBox>
 #include <QCheckBox>

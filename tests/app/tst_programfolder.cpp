@@ -80,9 +80,10 @@ private slots:
         const ProgramFolderChoice choice = chooseProgramFolder(m_installed);
         QVERIFY2(choice.error.isEmpty(), qPrintable(choice.error));
         QCOMPARE(choice.folder, m_installed.userFolder + u'/');
-        QCOMPARE(entriesBelow(choice.folder),
-                 QStringList({u"Woerterbuecher"_s, u"data.zvd"_s, u"hilfe"_s, u"hilfe/bilder"_s,
-                              u"hilfe/bilder/hauptfenster.png"_s, u"hilfe/index.html"_s, u"unterschriften"_s}));
+        QCOMPARE(
+            entriesBelow(choice.folder),
+            QStringList({u"Woerterbuecher"_s, u"data.zvd"_s, u"hilfe"_s, u"hilfe/bilder"_s,
+                         u"hilfe/bilder/hauptfenster.png"_s, u"hilfe/index.html"_s, u"unterschriften"_s}));
         QCOMPARE(readFile(choice.folder + u"data.zvd"_s), QByteArray("template data"));
         QCOMPARE(readFile(choice.folder + u"hilfe/bilder/hauptfenster.png"_s), QByteArray("png"));
         // The staging folder is gone: only the prepared folder sits in the parent.

@@ -3,22 +3,22 @@
 // its three answers, the commands that save, failed statements, and a hostile
 // letter round trip on SQLCipher and on the MariaDB server.
 
+#include "archivewindow.h"
+#include "backupwindow.h"
 #include "clock.h"
 #include "fakedialogs.h"
 #include "letter.h"
 #include "letterstore.h"
+#include "mainwindow.h"
 #include "printers.h"
 #include "program.h"
 #include "schema.h"
 #include "session.h"
 #include "sqlquote.h"
 #include "storedform.h"
-#include "backupwindow.h"
-#include "archivewindow.h"
-#include "updatewindow.h"
 #include "testenv.h"
-#include "mainwindow.h"
 #include "tivra.h"
+#include "updatewindow.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -45,23 +45,25 @@ const QDate Today(2024, 3, 5);
 const QString SavedText = u"Das Schreiben wurde erfolgreich gesichert!"_qs;
 const QString AutoSavedText =
     u"Da das geöffnete Schreiben noch nicht abgespeichert gewesen war, wurde es jetzt gesichert!"_qs;
-const QString BeforeBackupText = u"Vor einer Sicherung werden alle geöffneten Dokumente automatisch gespeichert!"_qs;
+const QString BeforeBackupText =
+    u"Vor einer Sicherung werden alle geöffneten Dokumente automatisch gespeichert!"_qs;
 const QString QuestionText =
     u"Das Schreiben ist schon in der Datenbank vorhanden - wollen Sie dies jetzt mit der aktuellen Version "
-    "überschreiben?\n\nBei Klick auf \"Nein\" wird eine Kopie, erkenntlich am Zusatz \"[!Kopie!]\" im Betreff, in "
+    "überschreiben?\n\nBei Klick auf \"Nein\" wird eine Kopie, erkenntlich am Zusatz \"[!Kopie!]\" im "
+    "Betreff, in "
     "der Datenbank abgelegt!\n\nDer Knopf \"Schließen\" speichert nichts in der Datenbank!"_qs;
 const QString OverwrittenText = u"Schreiben erfolgreich überschrieben!"_qs;
 const QString CopiedText =
     u"Eine Kopie des Schreibens wurde gespeichert - erkennbar durch den Zusatz [!Kopie!] im Betrefffeld!"_qs;
 const QString FailedText = u"Das Schreiben konnte nicht in der Datenbank gespeichert werden!"_qs;
-const QString NotOverwrittenText =
-    u"Das Schreiben konnte nicht überschrieben werden, weil es inzwischen an einem anderen Arbeitsplatz geändert "
-    "oder gelöscht wurde.\n\nMöchten Sie es als neues Schreiben speichern?"_qs;
+const QString NotOverwrittenText = u"Das Schreiben konnte nicht überschrieben werden, weil es inzwischen an "
+                                   u"einem anderen Arbeitsplatz geändert "
+                                   "oder gelöscht wurde.\n\nMöchten Sie es als neues Schreiben speichern?"_qs;
 const QString NoSubjectText =
     u"Das Schreiben kann nicht gespeichert werden, weil der Betreff fehlt.\n\nMöchten Sie es verwerfen?"_qs;
-const QString BackupAdviceText =
-    u"Aus Sicherheitsgründen sollten Sie jetzt Ihre Daten sichern - bitte überspringen Sie diesen Punkt nur wenn "
-    "Sie schon eine Sicherung erstellt haben!"_qs;
+const QString BackupAdviceText = u"Aus Sicherheitsgründen sollten Sie jetzt Ihre Daten sichern - bitte "
+                                 u"überspringen Sie diesen Punkt nur wenn "
+                                 "Sie schon eine Sicherung erstellt haben!"_qs;
 
 // Runs an action when a box with the given text is about to show: another
 // workstation acting while the user reads the question.
@@ -87,28 +89,46 @@ public:
 };
 
 // The 28 columns in the order of the insert.
-const QStringList Columns = {u"datum"_qs,  u"warum"_qs, u"betreff"_qs, u"ort"_qs,        u"anrede"_qs, u"nachricht"_qs,
-                             u"gruss"_qs,  u"unter"_qs, u"anlagen"_qs, u"a0"_qs,         u"a1"_qs,     u"a2"_qs,
-                             u"a3"_qs,     u"a4"_qs,    u"a5"_qs,      u"a6"_qs,         u"e0"_qs,     u"anredeempf"_qs,
-                             u"e1"_qs,     u"e2"_qs,    u"e3"_qs,      u"e4"_qs,         u"e5"_qs,     u"e6"_qs,
-                             u"freitext"_qs, u"sonstiges"_qs, u"bank"_qs, u"schuber"_qs};
+const QStringList Columns = {u"datum"_qs,     u"warum"_qs, u"betreff"_qs,    u"ort"_qs,     u"anrede"_qs,
+                             u"nachricht"_qs, u"gruss"_qs, u"unter"_qs,      u"anlagen"_qs, u"a0"_qs,
+                             u"a1"_qs,        u"a2"_qs,    u"a3"_qs,         u"a4"_qs,      u"a5"_qs,
+                             u"a6"_qs,        u"e0"_qs,    u"anredeempf"_qs, u"e1"_qs,      u"e2"_qs,
+                             u"e3"_qs,        u"e4"_qs,    u"e5"_qs,         u"e6"_qs,      u"freitext"_qs,
+                             u"sonstiges"_qs, u"bank"_qs,  u"schuber"_qs};
 
 // The letter's text fields by column name (all but datum, warum and nachricht).
 QList<std::pair<QString, QString *>> textFields(Letter &l)
 {
-    return {{u"betreff"_qs, &l.betreff}, {u"ort"_qs, &l.ort},     {u"anrede"_qs, &l.anrede},
-            {u"gruss"_qs, &l.gruss},     {u"unter"_qs, &l.unter}, {u"anlagen"_qs, &l.anlagen},
-            {u"a0"_qs, &l.a0},           {u"a1"_qs, &l.a1},       {u"a2"_qs, &l.a2},
-            {u"a3"_qs, &l.a3},           {u"a4"_qs, &l.a4},       {u"a5"_qs, &l.a5},
-            {u"a6"_qs, &l.a6},           {u"e0"_qs, &l.e0},       {u"anredeempf"_qs, &l.anredeempf},
-            {u"e1"_qs, &l.e1},           {u"e2"_qs, &l.e2},       {u"e3"_qs, &l.e3},
-            {u"e4"_qs, &l.e4},           {u"e5"_qs, &l.e5},       {u"e6"_qs, &l.e6},
-            {u"freitext"_qs, &l.freitext}, {u"sonstiges"_qs, &l.sonstiges}, {u"bank"_qs, &l.bank},
+    return {{u"betreff"_qs, &l.betreff},
+            {u"ort"_qs, &l.ort},
+            {u"anrede"_qs, &l.anrede},
+            {u"gruss"_qs, &l.gruss},
+            {u"unter"_qs, &l.unter},
+            {u"anlagen"_qs, &l.anlagen},
+            {u"a0"_qs, &l.a0},
+            {u"a1"_qs, &l.a1},
+            {u"a2"_qs, &l.a2},
+            {u"a3"_qs, &l.a3},
+            {u"a4"_qs, &l.a4},
+            {u"a5"_qs, &l.a5},
+            {u"a6"_qs, &l.a6},
+            {u"e0"_qs, &l.e0},
+            {u"anredeempf"_qs, &l.anredeempf},
+            {u"e1"_qs, &l.e1},
+            {u"e2"_qs, &l.e2},
+            {u"e3"_qs, &l.e3},
+            {u"e4"_qs, &l.e4},
+            {u"e5"_qs, &l.e5},
+            {u"e6"_qs, &l.e6},
+            {u"freitext"_qs, &l.freitext},
+            {u"sonstiges"_qs, &l.sonstiges},
+            {u"bank"_qs, &l.bank},
             {u"schuber"_qs, &l.schuber}};
 }
 
-const QStringList QuoteReplaced = {u"betreff"_qs, u"a0"_qs,        u"a2"_qs,   u"e0"_qs,         u"e1"_qs,
-                                   u"e2"_qs,      u"bank"_qs,      u"sonstiges"_qs, u"anredeempf"_qs, u"anlagen"_qs};
+const QStringList QuoteReplaced = {u"betreff"_qs,    u"a0"_qs,     u"a2"_qs,   u"e0"_qs,
+                                   u"e1"_qs,         u"e2"_qs,     u"bank"_qs, u"sonstiges"_qs,
+                                   u"anredeempf"_qs, u"anlagen"_qs};
 
 Letter sample()
 {
@@ -144,8 +164,8 @@ class TestSaveLoad : public QObject
         m_dir = std::make_unique<QTemporaryDir>();
         {
             TTivra t;
-            QVERIFY(t.CreateDBConnection(db_MSAccess, m_dir->filePath(u"data.zvd"_qs), {}, {}, {}, false, true,
-                                         u"kiwo"_qs, false));
+            QVERIFY(t.CreateDBConnection(db_MSAccess, m_dir->filePath(u"data.zvd"_qs), {}, {}, {}, false,
+                                         true, u"kiwo"_qs, false));
             for (const QString &sql : currentSchemaStatements())
                 QVERIFY2(t.DB_Command(sql), qPrintable(sql));
         }
@@ -158,11 +178,11 @@ class TestSaveLoad : public QObject
     {
         REQUIRE_MYSQL(server);
         m_serverDb = u"notella_saveload_%1"_qs.arg(QCoreApplication::applicationPid());
-        const QStringList conn = {u"--no-defaults"_qs, u"-h"_qs, server.host, u"-P"_qs, server.port,
-                                  u"-u"_qs, server.user, u"-p"_qs + server.password};
+        const QStringList conn = {u"--no-defaults"_qs, u"-h"_qs, server.host, u"-P"_qs,
+                                  server.port,         u"-u"_qs, server.user, u"-p"_qs + server.password};
         QProcess mysql;
         mysql.start(u"mariadb"_qs, conn + QStringList{u"-e"_qs, u"DROP DATABASE IF EXISTS "_qs + m_serverDb +
-                                                                     u"; CREATE DATABASE "_qs + m_serverDb});
+                                                                    u"; CREATE DATABASE "_qs + m_serverDb});
         QVERIFY(mysql.waitForFinished() && mysql.exitCode() == 0);
         QFile script(QStringLiteral(NOTELLA_TEST_DATA "/../../tools/mysql-schema.sql"));
         QVERIFY(script.open(QIODevice::ReadOnly));
@@ -187,7 +207,8 @@ class TestSaveLoad : public QObject
         // No update reminder when the window closes, and an update check that
         // fails at once instead of going out to the network.
         m_session->config().setUpdateDate(Today.addYears(1));
-        m_session->config().write(u"Einstellungen"_qs, u"UpdateSeite"_qs, u"http://127.0.0.1:1/keine.html"_qs);
+        m_session->config().write(u"Einstellungen"_qs, u"UpdateSeite"_qs,
+                                  u"http://127.0.0.1:1/keine.html"_qs);
         m_main = std::make_unique<MainWindow>(*m_session);
         QVERIFY(m_main->startUp());
         QVERIFY(m_main->ribbon().speichern->isEnabled());
@@ -205,7 +226,8 @@ class TestSaveLoad : public QObject
 
     int rows(const QString &where = {})
     {
-        if (!db().DB_SELECT(u"SELECT id FROM dokumente"_qs + (where.isEmpty() ? QString() : u" WHERE "_qs + where)))
+        if (!db().DB_SELECT(u"SELECT id FROM dokumente"_qs +
+                            (where.isEmpty() ? QString() : u" WHERE "_qs + where)))
             return -1;
         return db().Recordset.Rows();
     }
@@ -242,9 +264,10 @@ private slots:
         if (!m_serverDb.isEmpty()) {
             testenv::MySqlServer server;
             if (testenv::mysqlServer(&server))
-                QProcess::execute(u"mariadb"_qs, {u"--no-defaults"_qs, u"-h"_qs, server.host, u"-P"_qs, server.port,
-                                                  u"-u"_qs, server.user, u"-p"_qs + server.password, u"-e"_qs,
-                                                  u"DROP DATABASE IF EXISTS "_qs + m_serverDb});
+                QProcess::execute(u"mariadb"_qs,
+                                  {u"--no-defaults"_qs, u"-h"_qs, server.host, u"-P"_qs, server.port,
+                                   u"-u"_qs, server.user, u"-p"_qs + server.password, u"-e"_qs,
+                                   u"DROP DATABASE IF EXISTS "_qs + m_serverDb});
             m_serverDb.clear();
         }
         m_dialogs.reset();
@@ -324,8 +347,10 @@ void TestSaveLoad::saveConditions_data()
     QTest::newRow("firm only") << u"Kunz \"AG\""_qs << QString() << u"Angebot"_qs << u"Text"_qs << true;
     QTest::newRow("name only") << QString() << u"Anna \"Anni\""_qs << u"Angebot"_qs << u"Text"_qs << true;
     QTest::newRow("no recipient") << QString() << QString() << u"Angebot \"neu\""_qs << u"Text"_qs << false;
-    QTest::newRow("no subject") << u"Kunz \"AG\""_qs << u"Anna \"Anni\""_qs << QString() << u"Text"_qs << false;
-    QTest::newRow("no message") << u"Kunz \"AG\""_qs << u"Anna \"Anni\""_qs << u"Angebot"_qs << QString() << false;
+    QTest::newRow("no subject") << u"Kunz \"AG\""_qs << u"Anna \"Anni\""_qs << QString() << u"Text"_qs
+                                << false;
+    QTest::newRow("no message") << u"Kunz \"AG\""_qs << u"Anna \"Anni\""_qs << u"Angebot"_qs << QString()
+                                << false;
     QTest::newRow("picture only") << u"Kunz"_qs << u"Anna \"Anni\""_qs << u"Angebot"_qs << u"<picture>"_qs
                                   << false;
 }
@@ -574,8 +599,8 @@ void TestSaveLoad::commandsThatSave()
     main().setProgramWindows(nullptr);
     // The connection is closed now: look at the file itself.
     TTivra t;
-    QVERIFY(t.CreateDBConnection(db_MSAccess, m_dir->filePath(u"data.zvd"_qs), {}, {}, {}, false, false, u"kiwo"_qs,
-                                 false));
+    QVERIFY(t.CreateDBConnection(db_MSAccess, m_dir->filePath(u"data.zvd"_qs), {}, {}, {}, false, false,
+                                 u"kiwo"_qs, false));
     QVERIFY(t.DB_SELECT(u"SELECT id FROM dokumente WHERE betreff=\"Kündigung\""_qs));
     QCOMPARE(t.Recordset.Rows(), 1);
 }
@@ -587,7 +612,8 @@ void TestSaveLoad::incompleteLetterIsNotDroppedSilently_data()
     QTest::addColumn<int>("answerValue");
     for (const char *command : {"Neu", "Beenden", "Laden", "Sicherungen", "Update"}) {
         QTest::addRow("%s, kept", command) << QString::fromLatin1(command) << true << int(MsgButton::No);
-        QTest::addRow("%s, discarded", command) << QString::fromLatin1(command) << true << int(MsgButton::Yes);
+        QTest::addRow("%s, discarded", command)
+            << QString::fromLatin1(command) << true << int(MsgButton::Yes);
     }
     QTest::newRow("Neu, nothing typed") << u"Neu"_qs << false << int(MsgButton::NoButton);
     QTest::newRow("Beenden, nothing typed") << u"Beenden"_qs << false << int(MsgButton::NoButton);
@@ -756,7 +782,8 @@ void TestSaveLoad::roundTrip()
     if (QTest::currentTestFailed())
         return;
 
-    const QString hostile = u"O'Neil \"Q\" C:\\Temp\\neu\\ ; DROP TABLE dokumente; -- \\\" Ärger € Übel ß {\\b x}"_qs;
+    const QString hostile =
+        u"O'Neil \"Q\" C:\\Temp\\neu\\ ; DROP TABLE dokumente; -- \\\" Ärger € Übel ß {\\b x}"_qs;
     Letter l = newLetter(Today);
     for (auto &[name, field] : textFields(l))
         *field = name + u' ' + hostile;
@@ -911,10 +938,11 @@ void TestSaveLoad::partlyReadableMessageIsTold()
     main().ClearLetter();
     m_dialogs->clear();
     QVERIFY(main().LoadLetter(row.value(u"id"_qs).toInt()));
-    QCOMPARE(m_dialogs->messageTexts(),
-             QStringList{u"Die Nachricht dieses Schreibens konnte nur teilweise gelesen werden:\n\nDie RTF-Daten "
-                         "sind unvollständig: die Klammern sind nicht ausgeglichen.\n\nWenn Sie das Schreiben "
-                         "überschreiben, wird nur der angezeigte Text gespeichert."_qs});
+    QCOMPARE(
+        m_dialogs->messageTexts(),
+        QStringList{u"Die Nachricht dieses Schreibens konnte nur teilweise gelesen werden:\n\nDie RTF-Daten "
+                    "sind unvollständig: die Klammern sind nicht ausgeglichen.\n\nWenn Sie das Schreiben "
+                    "überschreiben, wird nur der angezeigte Text gespeichert."_qs});
     QCOMPARE(int(lastMessage().message.icon), int(MsgIcon::Warning));
     QCOMPARE(main().messageEditor()->toPlainText(), u"Erster Absatz"_qs);
     QCOMPARE(main().letter().betreff, u"Angebot"_qs);

@@ -2,24 +2,24 @@
 // Secret Service the test command starts (gnome-keyring in a private D-Bus
 // session), and how config.ini gives up its clear-text passwords to it.
 
-#include "config.h"
 #include "accessadmin.h"
+#include "config.h"
 #include "fakedialogs.h"
 #include "filelock.h"
+#include "keychainsecretstore.h"
 #include "passwordswindow.h"
+#include "secretstore.h"
 #include "session.h"
 #include "tivra.h"
-#include "keychainsecretstore.h"
-#include "secretstore.h"
 
 #include <QCoreApplication>
 #include <QCryptographicHash>
 #include <QDeadlineTimer>
 #include <QDir>
+#include <QFile>
 #include <QLabel>
 #include <QLineEdit>
 #include <QProcess>
-#include <QFile>
 #include <QTemporaryDir>
 #include <QThread>
 #include <QtTest>
@@ -44,7 +44,8 @@ bool haveSecretService()
 std::unique_ptr<SecretStore> makeStore(const QString &kind)
 {
     if (kind == u"keychain"_s)
-        return std::make_unique<KeychainSecretStore>(u"Notella-Test-%1"_s.arg(QCoreApplication::applicationPid()));
+        return std::make_unique<KeychainSecretStore>(
+            u"Notella-Test-%1"_s.arg(QCoreApplication::applicationPid()));
     return std::make_unique<MemorySecretStore>();
 }
 
@@ -66,7 +67,8 @@ void makeDataFile(const QString &file, const QString &password)
     QVERIFY(t.CreateDBConnection(db_MSAccess, file, {}, {}, {}, false, true, password, false));
     QVERIFY(t.DB_Command(u"CREATE TABLE dokumente ([id] AUTOINCREMENT, [betreff] text, [nachricht] memo, "
                          "CONSTRAINT [PrimaryKey] PRIMARY KEY ([id]))"_s));
-    QVERIFY(t.DB_INSERT(u"INSERT INTO dokumente (betreff, nachricht) VALUES(\"Erster Brief\", \"Grüße, ß\")"_s));
+    QVERIFY(
+        t.DB_INSERT(u"INSERT INTO dokumente (betreff, nachricht) VALUES(\"Erster Brief\", \"Grüße, ß\")"_s));
     QVERIFY(t.DB_INSERT(u"INSERT INTO dokumente (betreff, nachricht) VALUES(\"Zweiter\", \"Ärger\")"_s));
 }
 
@@ -154,7 +156,8 @@ void TestSecrets::clearTextMovesIntoStore()
                 "SicherungKennwort=Sicherung-Geheim-2\r\nFaktunaKennwort=Faktura-Geheim-3\r\nAnsicht=1\r\n");
     }
     Config config(folder);
-    QVERIFY(store->write(config.secretKey(u"SicherungKennwort"_s), u"Später-gesetzt-4"_s) == SecretStore::Status::Ok);
+    QVERIFY(store->write(config.secretKey(u"SicherungKennwort"_s), u"Später-gesetzt-4"_s) ==
+            SecretStore::Status::Ok);
 
     QCOMPARE(config.moveSecretsToStore(), QStringList());
     const QByteArray ini = readAll(config.path());
@@ -223,8 +226,10 @@ void TestSecrets::startAsksForOwnPassphrase()
         const auto &r = fake.records();
         QCOMPARE(r.size(), 3);
         QCOMPARE(fake.pendingAnswers(), 0);
-        QVERIFY(r[0].kind == FakeDialogs::Kind::Input && r[0].masked && r[0].text.contains(u"Kennwort der Datenbank"));
-        QVERIFY(r[1].kind == FakeDialogs::Kind::Message && r[1].message.text.contains(u"Kennwort ist falsch"));
+        QVERIFY(r[0].kind == FakeDialogs::Kind::Input && r[0].masked &&
+                r[0].text.contains(u"Kennwort der Datenbank"));
+        QVERIFY(r[1].kind == FakeDialogs::Kind::Message &&
+                r[1].message.text.contains(u"Kennwort ist falsch"));
         QVERIFY(r[2].kind == FakeDialogs::Kind::Input && r[2].masked);
         QCOMPARE(hashOf(file), before);
         QCOMPARE(session.config().databasePassword(), Config::shippedDatabasePassword());
@@ -370,9 +375,9 @@ void TestSecrets::rekeyDataFile()
     struct Refusal {
         QString first, second, says;
     };
-    for (const Refusal &r : {Refusal{own, own + u'!', u"stimmen nicht überein"_s},
-                             Refusal{u"kurz1"_s, u"kurz1"_s, u"zu kurz"_s},
-                             Refusal{u"kiwo"_s, u"kiwo"_s, u"zu kurz"_s}}) {
+    for (const Refusal &r :
+         {Refusal{own, own + u'!', u"stimmen nicht überein"_s}, Refusal{u"kurz1"_s, u"kurz1"_s, u"zu kurz"_s},
+          Refusal{u"kiwo"_s, u"kiwo"_s, u"zu kurz"_s}}) {
         FakeDialogs fake;
         type(r.first, r.second);
         QVERIFY(!w.applyDataFilePassword());
@@ -387,12 +392,13 @@ void TestSecrets::rekeyDataFile()
     {
         // One process that holds the lock shared, as a program does, and says so.
         QProcess other;
-        other.start(u"python3"_s, {u"-c"_s, u"import fcntl, sys, time\n"
-                                            "f = open(sys.argv[1], 'a')\n"
-                                            "fcntl.flock(f, fcntl.LOCK_SH)\n"
-                                            "print('gesperrt', flush=True)\n"
-                                            "time.sleep(300)\n"_s,
-                                     FileLock::lockFileFor(file)});
+        other.start(u"python3"_s, {u"-c"_s,
+                                   u"import fcntl, sys, time\n"
+                                   "f = open(sys.argv[1], 'a')\n"
+                                   "fcntl.flock(f, fcntl.LOCK_SH)\n"
+                                   "print('gesperrt', flush=True)\n"
+                                   "time.sleep(300)\n"_s,
+                                   FileLock::lockFileFor(file)});
         QVERIFY(other.waitForStarted());
         QDeadlineTimer deadline(60000);
         QByteArray said;
@@ -447,11 +453,12 @@ void TestSecrets::rekeyFailingCopyKeepsOldFile()
     makeDataFile(file, Config::shippedDatabasePassword());
     {
         TTivra t;
-        QVERIFY(t.CreateDBConnection(db_MSAccess, file, {}, {}, {}, false, false, Config::shippedDatabasePassword(),
-                                     false));
+        QVERIFY(t.CreateDBConnection(db_MSAccess, file, {}, {}, {}, false, false,
+                                     Config::shippedDatabasePassword(), false));
         for (int i = 0; i < 40; ++i)
-            QVERIFY(t.DB_INSERT(u"INSERT INTO dokumente (betreff, nachricht) VALUES(\"Lang %1\", \"%2\")"_s.arg(i).arg(
-                QString(20000, QChar(u'a' + i % 26)))));
+            QVERIFY(t.DB_INSERT(
+                u"INSERT INTO dokumente (betreff, nachricht) VALUES(\"Lang %1\", \"%2\")"_s.arg(i).arg(
+                    QString(20000, QChar(u'a' + i % 26)))));
     }
     const QByteArray before = hashOf(file);
     QVERIFY(QFileInfo(file).size() > 512 * 1024);
@@ -465,7 +472,8 @@ void TestSecrets::rekeyFailingCopyKeepsOldFile()
     w.findChild<QLineEdit *>(u"dataSecond"_s)->setText(u"Neues Kennwort 12"_s);
 
     FakeDialogs fake;
-    struct rlimit old {};
+    struct rlimit old {
+    };
     QCOMPARE(getrlimit(RLIMIT_FSIZE, &old), 0);
     const auto previousHandler = std::signal(SIGXFSZ, SIG_IGN);
     struct rlimit small = old;
@@ -476,7 +484,8 @@ void TestSecrets::rekeyFailingCopyKeepsOldFile()
     std::signal(SIGXFSZ, previousHandler);
 
     QVERIFY(!ok);
-    QVERIFY2(fake.messageTexts().value(0).contains(u"nicht kopiert werden"), qPrintable(fake.messageTexts().value(0)));
+    QVERIFY2(fake.messageTexts().value(0).contains(u"nicht kopiert werden"),
+             qPrintable(fake.messageTexts().value(0)));
     QVERIFY2(fake.messageTexts().value(0).contains(u"bleibt mit dem bisherigen Kennwort"),
              qPrintable(fake.messageTexts().value(0)));
     QCOMPARE(hashOf(file), before);

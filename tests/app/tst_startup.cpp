@@ -6,6 +6,7 @@
 #include "datamode.h"
 #include "fakedialogs.h"
 #include "filelock.h"
+#include "mainwindow.h"
 #include "printers.h"
 #include "program.h"
 #include "schema.h"
@@ -13,7 +14,6 @@
 #include "sqlcipherprovider.h"
 #include "startupstatus.h"
 #include "testenv.h"
-#include "mainwindow.h"
 #include "tivra.h"
 
 #include <QCryptographicHash>
@@ -30,7 +30,8 @@
 
 using namespace notella;
 
-namespace {
+namespace
+{
 class FakePrinters : public Printers
 {
 public:
@@ -44,8 +45,8 @@ public:
     }
 };
 
-const QString missingText =
-    QStringLiteral("Datenbankverbindung abgebrochen - keine Datenbank vorhanden!\n\nProgramm wird geschlossen!");
+const QString missingText = QStringLiteral(
+    "Datenbankverbindung abgebrochen - keine Datenbank vorhanden!\n\nProgramm wird geschlossen!");
 
 QByteArray hashOf(const QString &path)
 {
@@ -59,17 +60,20 @@ void makeBaseSchema(const QString &file, const QString &pw)
 {
     TTivra t;
     QVERIFY(t.CreateDBConnection(db_MSAccess, file, {}, {}, {}, false, true, pw, false));
-    QVERIFY(t.DB_Command(QStringLiteral("CREATE TABLE absender ([id] AUTOINCREMENT, [name] text, [zusatz] text, "
-                                        "[strasse] text, [ort] text, [fon] text, [fax] text, "
-                                        "CONSTRAINT [PrimaryKey] PRIMARY KEY ([id]))")));
-    QVERIFY(t.DB_Command(QStringLiteral("CREATE TABLE empfaenger ([id] AUTOINCREMENT, [name] text, [zusatz] text, "
-                                        "[strasse] text, [ort] text, [fon] text, [fax] text, "
-                                        "CONSTRAINT [PrimaryKey] PRIMARY KEY ([id]))")));
-    QVERIFY(t.DB_Command(QStringLiteral("CREATE TABLE dokumente ([id] AUTOINCREMENT, [datum] text, [warum] text, "
-                                        "[betreff] text, [ort] text, [anrede] text, [nachricht] memo, [gruss] text, "
-                                        "[unter] text, [a1] text, [a2] text, [a3] text, [a4] text, [a5] text, "
-                                        "[a6] text, [e1] text, [e2] text, [e3] text, [e4] text, [e5] text, "
-                                        "[e6] text, CONSTRAINT [PrimaryKey] PRIMARY KEY ([id]))")));
+    QVERIFY(
+        t.DB_Command(QStringLiteral("CREATE TABLE absender ([id] AUTOINCREMENT, [name] text, [zusatz] text, "
+                                    "[strasse] text, [ort] text, [fon] text, [fax] text, "
+                                    "CONSTRAINT [PrimaryKey] PRIMARY KEY ([id]))")));
+    QVERIFY(t.DB_Command(
+        QStringLiteral("CREATE TABLE empfaenger ([id] AUTOINCREMENT, [name] text, [zusatz] text, "
+                       "[strasse] text, [ort] text, [fon] text, [fax] text, "
+                       "CONSTRAINT [PrimaryKey] PRIMARY KEY ([id]))")));
+    QVERIFY(t.DB_Command(
+        QStringLiteral("CREATE TABLE dokumente ([id] AUTOINCREMENT, [datum] text, [warum] text, "
+                       "[betreff] text, [ort] text, [anrede] text, [nachricht] memo, [gruss] text, "
+                       "[unter] text, [a1] text, [a2] text, [a3] text, [a4] text, [a5] text, "
+                       "[a6] text, [e1] text, [e2] text, [e3] text, [e4] text, [e5] text, "
+                       "[e6] text, CONSTRAINT [PrimaryKey] PRIMARY KEY ([id]))")));
     QVERIFY(t.DB_INSERT(QStringLiteral("INSERT INTO dokumente (betreff) VALUES(\"Alter Brief\")")));
     QVERIFY(t.DB_INSERT(QStringLiteral("INSERT INTO absender (name) VALUES(\"Alte Absenderin\")")));
 }
@@ -89,9 +93,10 @@ void addLetters(const QString &file, const QString &pw, int count, int size)
     QVERIFY(t.CreateDBConnection(db_MSAccess, file, {}, {}, {}, false, false, pw, false));
     QVERIFY(t.DB_Command(QStringLiteral("BEGIN")));
     for (int i = 0; i < count; ++i)
-        QVERIFY(t.DB_INSERT(QStringLiteral("INSERT INTO dokumente (betreff, nachricht) VALUES(\"Alt %1\", \"%2\")")
-                                .arg(i)
-                                .arg(QString(size, QChar(u'a' + i % 26)))));
+        QVERIFY(t.DB_INSERT(
+            QStringLiteral("INSERT INTO dokumente (betreff, nachricht) VALUES(\"Alt %1\", \"%2\")")
+                .arg(i)
+                .arg(QString(size, QChar(u'a' + i % 26)))));
     QVERIFY(t.DB_Command(QStringLiteral("COMMIT")));
 }
 
@@ -158,7 +163,11 @@ class TestStartup : public QObject
     QString newProgramFolder(QTemporaryDir &dir) { return dir.path() + u'/'; }
 
 private slots:
-    void init() { setPrinters(&m_printers); m_printers = FakePrinters(); }
+    void init()
+    {
+        setPrinters(&m_printers);
+        m_printers = FakePrinters();
+    }
     void cleanup() { setPrinters(nullptr); }
 
     void dataModes_data();
@@ -334,9 +343,11 @@ void TestStartup::noDefaultPrinterEnds()
         QCOMPARE(fake.messages().size(), 1);
         const auto box = fake.messages().first().message;
         QCOMPARE(box.icon, MsgIcon::Information);
-        QVERIFY(box.text.startsWith(u"Achtung - Fehler\n\nQuillo Notella benötigt zum einwandfreien Betrieb einen "
-                                    u"installierten Standarddrucker."));
-        QVERIFY(box.text.endsWith(u"Bitte installieren Sie einen Drucker und starten danach Quillo Notella neu!"));
+        QVERIFY(box.text.startsWith(
+            u"Achtung - Fehler\n\nQuillo Notella benötigt zum einwandfreien Betrieb einen "
+            u"installierten Standarddrucker."));
+        QVERIFY(box.text.endsWith(
+            u"Bitte installieren Sie einen Drucker und starten danach Quillo Notella neu!"));
         QCOMPARE(m_printers.setupStarts, 1);
         QVERIFY(manifest.exists());
     }
@@ -380,7 +391,8 @@ void TestStartup::currentDatabaseReceivesNoStatement()
     // The new file already has the folders.
     QVERIFY(main.Tivra1()->DB_SELECT(QStringLiteral("SELECT gruppe FROM schubkasten ORDER BY id")));
     QCOMPARE(main.Tivra1()->Recordset.Rows(), 5);
-    QCOMPARE(main.Tivra1()->Recordset.GetValue(3, QStringLiteral("gruppe")), QStringLiteral("Geschäftliches"));
+    QCOMPARE(main.Tivra1()->Recordset.GetValue(3, QStringLiteral("gruppe")),
+             QStringLiteral("Geschäftliches"));
     QCOMPARE(main.Tivra1()->GetDataTypeAsString(main.Tivra1()->Recordset.GetValType(u"gruppe"_qs).DataType),
              QStringLiteral("VarChar"));
 }
@@ -397,7 +409,8 @@ void TestStartup::upgradeFromBaseSchema()
         QVERIFY2(t.ISTable(QString::fromLatin1(table)), table);
     QCOMPARE(columnsOf(t, u"absender"_qs).mid(7),
              (QStringList{u"firma"_qs, u"freitext"_qs, u"sonstiges"_qs, u"bank"_qs}));
-    QVERIFY(t.DB_SELECT(QStringLiteral("SELECT a0, e0, anlagen, schuber, freitext, sonstiges, bank FROM dokumente")));
+    QVERIFY(t.DB_SELECT(
+        QStringLiteral("SELECT a0, e0, anlagen, schuber, freitext, sonstiges, bank FROM dokumente")));
     QCOMPARE(t.Recordset.Rows(), 1);
     for (const QString &c : t.Recordset.Columns)
         QCOMPARE(t.Recordset.GetValue(0, c), c == u"schuber" ? u"Allgemein"_qs : QString());
@@ -442,7 +455,8 @@ void TestStartup::lostMarkerOnly()
         TTivra t;
         QVERIFY(t.CreateDBConnection(db_MSAccess, file, {}, {}, {}, false, false, pw, false));
         QVERIFY(t.DB_Command(QStringLiteral("DROP TABLE Update_v03")));
-        QVERIFY(t.DB_INSERT(QStringLiteral("INSERT INTO dokumente (betreff, schuber) VALUES(\"b\", \"Privates\")")));
+        QVERIFY(t.DB_INSERT(
+            QStringLiteral("INSERT INTO dokumente (betreff, schuber) VALUES(\"b\", \"Privates\")")));
     }
     Session s(newProgramFolder(dir), {});
     MainWindow main(s);
@@ -483,10 +497,10 @@ void TestStartup::serverModeStartsWithSchemaScript()
     const QString script = QStringLiteral(NOTELLA_TEST_DATA "/../../tools/mysql-schema.sql");
     QFile sql(script);
     QVERIFY(sql.open(QIODevice::ReadOnly));
-    const QStringList connArgs = {u"--no-defaults"_qs, u"-h"_qs, server.host, u"-P"_qs, server.port,
-                                  u"-u"_qs, server.user, u"-p"_qs + server.password};
+    const QStringList connArgs = {u"--no-defaults"_qs, u"-h"_qs, server.host, u"-P"_qs,
+                                  server.port,         u"-u"_qs, server.user, u"-p"_qs + server.password};
     mysql.start(u"mariadb"_qs, connArgs + QStringList{u"-e"_qs, u"DROP DATABASE IF EXISTS "_qs + db +
-                                                                 u"; CREATE DATABASE "_qs + db});
+                                                                    u"; CREATE DATABASE "_qs + db});
     QVERIFY(mysql.waitForFinished() && mysql.exitCode() == 0);
     mysql.start(u"mariadb"_qs, connArgs + QStringList{db});
     QVERIFY(mysql.waitForStarted());
@@ -536,9 +550,10 @@ void TestStartup::compactionShrinksAndKeepsData()
         QVERIFY(t.CreateDBConnection(db_MSAccess, file, {}, {}, {}, false, false, pw, false));
         t.DB_Command(QStringLiteral("BEGIN"));
         for (int i = 0; i < 300; ++i)
-            QVERIFY(t.DB_INSERT(QStringLiteral("INSERT INTO dokumente (betreff, nachricht) VALUES(\"B%1\", \"%2\")")
-                                    .arg(i)
-                                    .arg(QString(2000, u'x'))));
+            QVERIFY(t.DB_INSERT(
+                QStringLiteral("INSERT INTO dokumente (betreff, nachricht) VALUES(\"B%1\", \"%2\")")
+                    .arg(i)
+                    .arg(QString(2000, u'x'))));
         t.DB_Command(QStringLiteral("COMMIT"));
         QVERIFY(t.DB_Delete(QStringLiteral("DELETE FROM dokumente WHERE id > 10")));
     }
@@ -606,8 +621,9 @@ void TestStartup::reminder()
     QTemporaryDir dir;
     Clock::setFixed(QDateTime(QDate(2026, 12, 15), QTime(10, 0)));
     Session s(newProgramFolder(dir), {});
-    const QString text = QStringLiteral("Sie haben vor einigen Tagen die letzte Aktualisierung durchgeführt.\nMöchten "
-                                        "Sie jetzt auf vorliegende Aktualisierungen überprüfen? (empfohlen)");
+    const QString text =
+        QStringLiteral("Sie haben vor einigen Tagen die letzte Aktualisierung durchgeführt.\nMöchten "
+                       "Sie jetzt auf vorliegende Aktualisierungen überprüfen? (empfohlen)");
     int shown = 0;
     {
         FakeDialogs fake; // no update page in this build nor in config.ini: never asks
@@ -656,8 +672,8 @@ void TestStartup::twoWorkstationsShareOneFile()
     QCOMPARE(a.exitCode(), 0);
     QCOMPARE(b.exitCode(), 0);
     TTivra t;
-    QVERIFY(t.CreateDBConnection(db_MSAccess, shared.filePath(QStringLiteral("data.zvd")), {}, {}, {}, false, false,
-                                 pw, false));
+    QVERIFY(t.CreateDBConnection(db_MSAccess, shared.filePath(QStringLiteral("data.zvd")), {}, {}, {}, false,
+                                 false, pw, false));
     QVERIFY(t.DB_SELECT(QStringLiteral("SELECT count(*) AS n FROM dokumente")));
     QCOMPARE(t.Recordset.GetValue(0, u"n"_qs), QString::number(2 * count));
 }
@@ -690,7 +706,8 @@ void TestStartup::startDuringReplacementSavesIntoCurrentFile()
     const QStringList argsB{programB.path() + u'/', u"B"_qs, QString::number(count)};
     QByteArray outA, outB;
     if (byCompactingProgram) {
-        a.start(QStringLiteral(NOTELLA_NETWORKER), {programA.path() + u'/', u"A"_qs, u"20"_qs, u"compact"_qs});
+        a.start(QStringLiteral(NOTELLA_NETWORKER),
+                {programA.path() + u'/', u"A"_qs, u"20"_qs, u"compact"_qs});
         QVERIFY(waitForOutput(a, outA, "compacting"));
         b.start(QStringLiteral(NOTELLA_NETWORKER), argsB);
         QVERIFY(a.waitForFinished(120000));
@@ -748,7 +765,8 @@ void TestStartup::dataLockNotToBeHadEnds()
     QVERIFY2(asked.text.startsWith(textStart), qPrintable(asked.text));
     QVERIFY(asked.text.contains(u"erneut versuchen"_qs));
     QCOMPARE(asked.buttons, MsgButton::Yes | MsgButton::No);
-    QCOMPARE(statuses.isEmpty(), lockFileUnusable); // waiting is shown only when there is something to wait for
+    QCOMPARE(statuses.isEmpty(),
+             lockFileUnusable); // waiting is shown only when there is something to wait for
     QCOMPARE(hashOf(file), before);
 }
 

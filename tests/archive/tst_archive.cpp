@@ -4,6 +4,7 @@
 
 #include "archivepreview.h"
 #include "archivesql.h"
+#include "archivewindow.h"
 #include "datamode.h"
 #include "fakedialogs.h"
 #include "schema.h"
@@ -11,7 +12,6 @@
 #include "sqlquote.h"
 #include "storedform.h"
 #include "testenv.h"
-#include "archivewindow.h"
 #include "tivra.h"
 #include "tivralistview.h"
 
@@ -447,7 +447,8 @@ void TestArchive::moveLetter()
 
 void TestArchive::folderFailuresAreReported()
 {
-    const int id = insertLetter(*m_db, {QStringLiteral("Brief"), QStringLiteral("Otto"), QString(), QStringLiteral("x")});
+    const int id = insertLetter(
+        *m_db, {QStringLiteral("Brief"), QStringLiteral("Otto"), QString(), QStringLiteral("x")});
     const auto texts = [this] { return m_fake->messageTexts(); };
     const auto onlyError = [&](const QString &start) {
         QCOMPARE(texts().size(), 1);

@@ -114,8 +114,9 @@ void TestLogo::fitted_data()
     QTest::newRow("wide") << QSize(600, 100) << QSize(300, 50);
     QTest::newRow("tall") << QSize(200, 230) << QSize(100, 115);
     QTest::newRow("small: never enlarged") << QSize(50, 20) << QSize(50, 20);
-    QTest::newRow("narrow and too tall: width not enlarged") << QSize(100, 200) << QSize(58, 115); // 57.5 -> 58
-    QTest::newRow("half rounds down to even") << QSize(113, 230) << QSize(56, 115);               // 56.5 -> 56
+    QTest::newRow("narrow and too tall: width not enlarged")
+        << QSize(100, 200) << QSize(58, 115);                                       // 57.5 -> 58
+    QTest::newRow("half rounds down to even") << QSize(113, 230) << QSize(56, 115); // 56.5 -> 56
     QTest::newRow("very wide") << QSize(2000, 115) << QSize(300, 17);
     QTest::newRow("one pixel wide stays one pixel") << QSize(1, 1000) << QSize(1, 115);
 }
@@ -204,7 +205,8 @@ void TestLogo::pictureThatIsNoJpegIsRefused()
     const auto boxes = m_dialogs->messages();
     QCOMPARE(boxes.size(), 2);
     QCOMPARE(boxes[1].message.icon, MsgIcon::Error);
-    QVERIFY(boxes[1].message.text.startsWith(u"Die Datei \""_qs + source + u"\" kann nicht als JPEG-Grafik gelesen werden"_qs));
+    QVERIFY(boxes[1].message.text.startsWith(u"Die Datei \""_qs + source +
+                                             u"\" kann nicht als JPEG-Grafik gelesen werden"_qs));
 }
 
 QTEST_MAIN(TestLogo)

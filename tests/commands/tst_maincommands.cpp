@@ -2,16 +2,16 @@
 // recipient address on the clipboard, the driver registration, the help file,
 // and their wiring into the main window (ribbon buttons and hot keys).
 
+#include "backupwindow.h"
 #include "clock.h"
 #include "fakedialogs.h"
 #include "letter.h"
 #include "maincommands.h"
+#include "mainwindow.h"
 #include "odbcinstall.h"
 #include "program.h"
-#include "session.h"
-#include "backupwindow.h"
-#include "mainwindow.h"
 #include "recipienteditdialog.h"
+#include "session.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -42,7 +42,8 @@ void writeFile(const QString &path, const QByteArray &content)
     f.write(content);
 }
 
-Letter recipient(const QString &e0, const QString &e1, const QString &e2, const QString &e3, const QString &e4)
+Letter recipient(const QString &e0, const QString &e1, const QString &e2, const QString &e3,
+                 const QString &e4)
 {
     Letter l;
     l.e0 = e0;
@@ -117,7 +118,8 @@ void TestMainCommands::pastDateWarning()
     QFETCH(bool, warned);
     QCOMPARE(warnIfPastDate(date), warned);
     QCOMPARE(m_dialogs->messageTexts(),
-             warned ? QStringList{u"Achtung - das Datum des Schreibens liegt in der Vergangenheit!!"_qs} : QStringList());
+             warned ? QStringList{u"Achtung - das Datum des Schreibens liegt in der Vergangenheit!!"_qs}
+                    : QStringList());
 }
 
 void TestMainCommands::recipientOnClipboard_data()
@@ -129,10 +131,10 @@ void TestMainCommands::recipientOnClipboard_data()
                                            u"12345 Stadt"_qs)
                               << u"Schmidt AG\r\nAnna Schmidt\r\nEinkauf\r\nRing 2\r\n12345 Stadt"_qs
                               << u"Schmidt AG\r\nEinkauf\r\nAnna Schmidt\r\nRing 2"_qs;
-    QTest::newRow("no street: the line stays") << recipient(u"Schmidt AG"_qs, u"Anna Schmidt"_qs, u"Einkauf"_qs,
-                                                            QString(), u"12345 Stadt"_qs)
-                                               << u"Schmidt AG\r\nAnna Schmidt\r\nEinkauf\r\n\r\n12345 Stadt"_qs
-                                               << u"Schmidt AG\r\nEinkauf\r\nAnna Schmidt\r\n"_qs;
+    QTest::newRow("no street: the line stays")
+        << recipient(u"Schmidt AG"_qs, u"Anna Schmidt"_qs, u"Einkauf"_qs, QString(), u"12345 Stadt"_qs)
+        << u"Schmidt AG\r\nAnna Schmidt\r\nEinkauf\r\n\r\n12345 Stadt"_qs
+        << u"Schmidt AG\r\nEinkauf\r\nAnna Schmidt\r\n"_qs;
     QTest::newRow("all empty") << Letter() << u"\r\n\r\n\r\n\r\n"_qs << u"\r\n\r\n\r\n"_qs;
 }
 
@@ -151,8 +153,10 @@ void TestMainCommands::recipientOnClipboard()
 void TestMainCommands::envelopeNeedsPostcodeAndTown()
 {
     QVERIFY(!envelopeRecipientPresent(recipient({}, u"Anna Schmidt"_qs, {}, u"Ring 2"_qs, {})));
-    QCOMPARE(m_dialogs->messageTexts(),
-             QStringList{u"Sie haben noch keinen Empfänger angegeben - der Umschlagdruck kann nicht gestartet werden!"_qs});
+    QCOMPARE(
+        m_dialogs->messageTexts(),
+        QStringList{
+            u"Sie haben noch keinen Empfänger angegeben - der Umschlagdruck kann nicht gestartet werden!"_qs});
     m_dialogs->clear();
     QVERIFY(envelopeRecipientPresent(recipient({}, {}, {}, {}, u"12345 Stadt"_qs)));
     QVERIFY(m_dialogs->records().isEmpty());
@@ -325,7 +329,8 @@ void TestMainCommands::mainWindowWiring()
     QVERIFY(QTest::qWaitForWindowActive(&main));
 
     const char *names[] = {"e0", "e1", "e2", "e3", "e4"};
-    const QString values[] = {u"Schmidt AG"_qs, u"Anna Schmidt"_qs, u"Einkauf"_qs, u"Ring 2"_qs, u"12345 Stadt"_qs};
+    const QString values[] = {u"Schmidt AG"_qs, u"Anna Schmidt"_qs, u"Einkauf"_qs, u"Ring 2"_qs,
+                              u"12345 Stadt"_qs};
     for (int i = 0; i < 5; ++i)
         main.findChild<QLineEdit *>(QString::fromLatin1(names[i]))->setText(values[i]);
     QTest::keyClick(&main, Qt::Key_F1, Qt::ShiftModifier);

@@ -56,7 +56,8 @@ class TestMaintenance : public QObject
     bool runConsole()
     {
         Config config(folder());
-        return runMaintenanceConsole(*m_tivra, [&config](const QString &e) { return config.maintenancePasswordMatches(e); });
+        return runMaintenanceConsole(
+            *m_tivra, [&config](const QString &e) { return config.maintenancePasswordMatches(e); });
     }
 
 private slots:
@@ -139,12 +140,16 @@ void TestMaintenance::malformedStoredValueMatchesNothing_data()
     const QString good = MaintenancePassword::hash(u"Mirabex"_qs, QByteArray("0123456789abcdef"), 1000);
     const QStringList parts = good.split(u'$');
     QTest::newRow("too few parts") << parts.mid(0, 3).join(u'$');
-    QTest::newRow("iterations no number") << QStringList{parts[0], u"viele"_qs, parts[2], parts[3]}.join(u'$');
+    QTest::newRow("iterations no number")
+        << QStringList{parts[0], u"viele"_qs, parts[2], parts[3]}.join(u'$');
     QTest::newRow("too few iterations") << QStringList{parts[0], u"1"_qs, parts[2], parts[3]}.join(u'$');
-    QTest::newRow("too many iterations") << QStringList{parts[0], u"2000000000"_qs, parts[2], parts[3]}.join(u'$');
+    QTest::newRow("too many iterations")
+        << QStringList{parts[0], u"2000000000"_qs, parts[2], parts[3]}.join(u'$');
     QTest::newRow("salt no base64") << QStringList{parts[0], parts[1], u"%%%"_qs, parts[3]}.join(u'$');
     QTest::newRow("short key") << QStringList{parts[0], parts[1], parts[2], u"AAAA"_qs}.join(u'$');
-    QTest::newRow("other key") << QStringList{parts[0], parts[1], parts[2], QString::fromLatin1(QByteArray(32, 'x').toBase64())}.join(u'$');
+    QTest::newRow("other key") << QStringList{parts[0], parts[1], parts[2],
+                                              QString::fromLatin1(QByteArray(32, 'x').toBase64())}
+                                      .join(u'$');
 }
 
 void TestMaintenance::malformedStoredValueMatchesNothing()
@@ -165,8 +170,9 @@ void TestMaintenance::clearTextIsMigrated()
         QVERIFY(!file.contains("Geheim1"));
         QVERIFY(file.contains("WartungKennwort=" + stored.toLatin1() + "\r\n"));
         // Everything else stays as it was.
-        QVERIFY(file.startsWith("; Einstellungen des Arbeitsplatzes\r\n[Client]\r\nPfad=\\\\server\\daten\\\r\n"
-                                "[Einstellungen]\r\n"));
+        QVERIFY(
+            file.startsWith("; Einstellungen des Arbeitsplatzes\r\n[Client]\r\nPfad=\\\\server\\daten\\\r\n"
+                            "[Einstellungen]\r\n"));
         QVERIFY(file.endsWith("SicherungKennwort=371826\r\n"));
         QCOMPARE(config.maintenancePasswordHash(), stored); // once hashed, left alone
     }
@@ -204,8 +210,8 @@ void TestMaintenance::administratorTool()
     QVERIFY(Config(folder()).maintenancePasswordMatches(u"Werkstatt 7"_qs));
 
     const QByteArray before = readFile(ini());
-    QCOMPARE(run({folder()}, "\n"), 1);               // an empty password is refused
-    QCOMPARE(run({folder()}, ""), 1);                 // no input at all
+    QCOMPARE(run({folder()}, "\n"), 1);                // an empty password is refused
+    QCOMPARE(run({folder()}, ""), 1);                  // no input at all
     QCOMPARE(run({folder() + u"fehlt"_qs}, "x\n"), 1); // no such program folder
     QCOMPARE(run({}, "x\n"), 2);
     QCOMPARE(readFile(ini()), before);

@@ -11,7 +11,8 @@
 #include <QStringList>
 #include <QtTest>
 
-namespace importdb {
+namespace importdb
+{
 
 inline const QString OwnPassword = QStringLiteral("kiwo");
 
@@ -54,9 +55,10 @@ inline bool makeSiblingFile(const QString &file, const QString &password, const 
     TTivra t;
     if (!t.CreateDBConnection(db_MSAccess, file, {}, {}, {}, false, false, password, false))
         return false;
-    if (!t.DB_Command(QStringLiteral("CREATE TABLE kunden ([id] AUTOINCREMENT, [k1] text, [k2] text, [k3] text, "
-                                     "[k4] text, [k5] text, [k6] text, [plz] text, [frei] text, [fon] text, "
-                                     "[fax] text, [email] text, CONSTRAINT [PrimaryKey] PRIMARY KEY ([id]))")))
+    if (!t.DB_Command(
+            QStringLiteral("CREATE TABLE kunden ([id] AUTOINCREMENT, [k1] text, [k2] text, [k3] text, "
+                           "[k4] text, [k5] text, [k6] text, [plz] text, [frei] text, [fon] text, "
+                           "[fax] text, [email] text, CONSTRAINT [PrimaryKey] PRIMARY KEY ([id]))")))
         return false;
     auto lit = [](const QString &v) {
         return v == u"NULL" ? QStringLiteral("NULL") : SqlQuote::literal(v, db_MSAccess);
@@ -65,7 +67,8 @@ inline bool makeSiblingFile(const QString &file, const QString &password, const 
         const QString sql =
             QStringLiteral("INSERT INTO kunden (k1, k3, k4, k5, k6, plz, frei, fon, fax, email) VALUES "
                            "(\"K-1\", %1, %2, %3, %4, %5, %6, %7, %8, \"x@example.org\")")
-                .arg(lit(c.k3), lit(c.k4), lit(c.k5), lit(c.k6), lit(c.plz), lit(c.frei), lit(c.fon), lit(c.fax));
+                .arg(lit(c.k3), lit(c.k4), lit(c.k5), lit(c.k6), lit(c.plz), lit(c.frei), lit(c.fon),
+                     lit(c.fax));
         if (!t.DB_INSERT(sql))
             return false;
     }

@@ -18,7 +18,8 @@
 
 using namespace notella;
 
-namespace {
+namespace
+{
 
 QString fixture(const QString &name)
 {
@@ -33,14 +34,20 @@ QByteArray readFixture(const QString &name)
     return f.readAll();
 }
 
-const QStringList PropertyNames = {
-    QStringLiteral("CompanyName"),       QStringLiteral("Title"),
-    QStringLiteral("FirstName"),         QStringLiteral("LastName"),
-    QStringLiteral("BusinessAddressStreet"), QStringLiteral("BusinessAddressPostalCode"),
-    QStringLiteral("BusinessAddressCity"), QStringLiteral("BusinessTelephoneNumber"),
-    QStringLiteral("BusinessFaxNumber"), QStringLiteral("HomeAddressStreet"),
-    QStringLiteral("HomeAddressPostalCode"), QStringLiteral("HomeAddressCity"),
-    QStringLiteral("HomeTelephoneNumber"), QStringLiteral("HomeFaxNumber")};
+const QStringList PropertyNames = {QStringLiteral("CompanyName"),
+                                   QStringLiteral("Title"),
+                                   QStringLiteral("FirstName"),
+                                   QStringLiteral("LastName"),
+                                   QStringLiteral("BusinessAddressStreet"),
+                                   QStringLiteral("BusinessAddressPostalCode"),
+                                   QStringLiteral("BusinessAddressCity"),
+                                   QStringLiteral("BusinessTelephoneNumber"),
+                                   QStringLiteral("BusinessFaxNumber"),
+                                   QStringLiteral("HomeAddressStreet"),
+                                   QStringLiteral("HomeAddressPostalCode"),
+                                   QStringLiteral("HomeAddressCity"),
+                                   QStringLiteral("HomeTelephoneNumber"),
+                                   QStringLiteral("HomeFaxNumber")};
 
 // The properties an item fills, as "Name=value" lines in the order above.
 QStringList filled(const ContactItem &item)
@@ -118,23 +125,40 @@ void TestContactImport::vcardMapping_data()
 
     QTest::newRow("2.1 quoted-printable, folded, bare types")
         << "v21.vcf"
-        << QStringList{"CompanyName=Bäckerei Müller", "Title=Dr.", "FirstName=Jürgen", "LastName=Müller",
-                       "BusinessAddressStreet=Hauptstraße 12", "BusinessAddressPostalCode=50667",
-                       "BusinessAddressCity=Köln", "BusinessTelephoneNumber=0221 123456",
+        << QStringList{"CompanyName=Bäckerei Müller",
+                       "Title=Dr.",
+                       "FirstName=Jürgen",
+                       "LastName=Müller",
+                       "BusinessAddressStreet=Hauptstraße 12",
+                       "BusinessAddressPostalCode=50667",
+                       "BusinessAddressCity=Köln",
+                       "BusinessTelephoneNumber=0221 123456",
                        "BusinessFaxNumber=0221 123457"};
     QTest::newRow("3.0 escapes, semicolon in a value, both addresses")
         << "v30.vcf"
-        << QStringList{"CompanyName=Schmidt; Partner, Steuerberatung", "Title=Frau", "FirstName=Anna",
-                       "LastName=Schmidt", "BusinessAddressStreet=Am Markt 3, Hinterhaus",
-                       "BusinessAddressPostalCode=53111", "BusinessAddressCity=Bonn",
-                       "BusinessTelephoneNumber=0228 555", "HomeAddressStreet=Gartenweg 7",
-                       "HomeAddressPostalCode=53721", "HomeAddressCity=Siegburg", "HomeTelephoneNumber=02241 777",
+        << QStringList{"CompanyName=Schmidt; Partner, Steuerberatung",
+                       "Title=Frau",
+                       "FirstName=Anna",
+                       "LastName=Schmidt",
+                       "BusinessAddressStreet=Am Markt 3, Hinterhaus",
+                       "BusinessAddressPostalCode=53111",
+                       "BusinessAddressCity=Bonn",
+                       "BusinessTelephoneNumber=0228 555",
+                       "HomeAddressStreet=Gartenweg 7",
+                       "HomeAddressPostalCode=53721",
+                       "HomeAddressCity=Siegburg",
+                       "HomeTelephoneNumber=02241 777",
                        "HomeFaxNumber=02241 778"};
     QTest::newRow("4.0 quoted parameters, tel URI, preferred number")
         << "v40.vcf"
-        << QStringList{"Title=Herr", "FirstName=Ömer", "LastName=Yılmaz", "HomeAddressStreet=Lindenallee 5",
-                       "HomeAddressPostalCode=40210", "HomeAddressCity=Düsseldorf",
-                       "HomeTelephoneNumber=+49-211-200", "HomeFaxNumber=+49-211-300"};
+        << QStringList{"Title=Herr",
+                       "FirstName=Ömer",
+                       "LastName=Yılmaz",
+                       "HomeAddressStreet=Lindenallee 5",
+                       "HomeAddressPostalCode=40210",
+                       "HomeAddressCity=Düsseldorf",
+                       "HomeTelephoneNumber=+49-211-200",
+                       "HomeFaxNumber=+49-211-300"};
 }
 
 void TestContactImport::vcardMapping()
@@ -162,15 +186,18 @@ void TestContactImport::vcardReader_data()
     QTest::newRow("end missing") << QByteArray(card + "BEGIN:VCARD\r\nN:Zwei;;;;\r\n") << false
                                  << QStringList{"Eins"};
     QTest::newRow("end without begin") << QByteArray(card + "END:VCARD\r\n") << false << QStringList{"Eins"};
-    QTest::newRow("begin inside a card") << QByteArray("BEGIN:VCARD\r\nBEGIN:VCARD\r\n") << false << QStringList{};
+    QTest::newRow("begin inside a card")
+        << QByteArray("BEGIN:VCARD\r\nBEGIN:VCARD\r\n") << false << QStringList{};
     QTest::newRow("text outside a card") << QByteArray("Hallo\r\n" + card) << false << QStringList{};
     QTest::newRow("latin-1 quoted-printable")
-        << QByteArray("BEGIN:VCARD\r\nVERSION:2.1\r\nN;CHARSET=ISO-8859-1;ENCODING=QUOTED-PRINTABLE:M=FCller;;;;\r\n"
-                      "END:VCARD\r\n")
+        << QByteArray(
+               "BEGIN:VCARD\r\nVERSION:2.1\r\nN;CHARSET=ISO-8859-1;ENCODING=QUOTED-PRINTABLE:M=FCller;;;;\r\n"
+               "END:VCARD\r\n")
         << true << QStringList{"Müller"};
     QTest::newRow("Windows-1252 bytes without charset")
-        << QByteArray("BEGIN:VCARD\r\nVERSION:3.0\r\nN:Stra\xDF" "e;;;;\r\nEND:VCARD\r\n") << true
-        << QStringList{"Straße"};
+        << QByteArray("BEGIN:VCARD\r\nVERSION:3.0\r\nN:Stra\xDF"
+                      "e;;;;\r\nEND:VCARD\r\n")
+        << true << QStringList{"Straße"};
     QTest::newRow("base64 photo folded between fields")
         << QByteArray("BEGIN:VCARD\r\nVERSION:3.0\r\nPHOTO;ENCODING=b;TYPE=JPEG:/9j/4AAQ\r\n SkZJRg==\r\n"
                       "N:Foto;;;;\r\nEND:VCARD\r\n")
@@ -208,7 +235,8 @@ void TestContactImport::folderOfFilesAndMissingFolder()
     ContactsFolder folder(fixture(QStringLiteral("folder")));
     QVERIFY(folder.Logon());
     QCOMPARE(folder.Count(), 2); // notiz.txt is no card
-    QCOMPARE(folder.Item(1)->property(QStringLiteral("lastname")), QStringLiteral("Kollege")); // arbeit/ first
+    QCOMPARE(folder.Item(1)->property(QStringLiteral("lastname")),
+             QStringLiteral("Kollege")); // arbeit/ first
     QCOMPARE(folder.Item(2)->property(QStringLiteral("LASTNAME")), QStringLiteral("Freundin"));
     QVERIFY(!folder.Item(0));
     QVERIFY(!folder.Item(3));
@@ -232,9 +260,11 @@ void TestContactImport::folderOfFilesAndMissingFolder()
 
 void TestContactImport::settingChoosesFolder()
 {
-    QCOMPARE(ContactsFolder::locationFromSetting(QString()), QDir::homePath() + QStringLiteral("/.local/share/contacts"));
+    QCOMPARE(ContactsFolder::locationFromSetting(QString()),
+             QDir::homePath() + QStringLiteral("/.local/share/contacts"));
     QCOMPARE(ContactsFolder::locationFromSetting(QStringLiteral("  ")), ContactsFolder::defaultLocation());
-    QCOMPARE(ContactsFolder::locationFromSetting(QStringLiteral("~/Karten")), QDir::homePath() + QStringLiteral("/Karten"));
+    QCOMPARE(ContactsFolder::locationFromSetting(QStringLiteral("~/Karten")),
+             QDir::homePath() + QStringLiteral("/Karten"));
     QCOMPARE(ContactsFolder::locationFromSetting(QStringLiteral("/srv/k.vcf")), QStringLiteral("/srv/k.vcf"));
 }
 
@@ -245,18 +275,19 @@ void TestContactImport::csvLine_data()
     QTest::addColumn<bool>("extra");
 
     QTest::newRow("eight fields") << "F;Herr;Max Muster;Weg 1;Hof;12345 Ort;01;02"
-                                  << QStringList{"F", "Herr", "Max Muster", "Weg 1", "Hof", "12345 Ort", "01", "02"}
+                                  << QStringList{"F",   "Herr",      "Max Muster", "Weg 1",
+                                                 "Hof", "12345 Ort", "01",         "02"}
                                   << false;
-    QTest::newRow("six fields, fifth empty") << "F;Frau;Eva;Gasse 2;;99 Dorf"
-                                             << QStringList{"F", "Frau", "Eva", "Gasse 2", "", "99 Dorf", "", ""}
-                                             << false;
+    QTest::newRow("six fields, fifth empty")
+        << "F;Frau;Eva;Gasse 2;;99 Dorf" << QStringList{"F", "Frau", "Eva", "Gasse 2", "", "99 Dorf", "", ""}
+        << false;
     QTest::newRow("empty line") << "" << QStringList(8, QString()) << false;
-    QTest::newRow("quotes belong to the value") << "\"A;B\";x"
-                                                << QStringList{"\"A", "B\"", "x", "", "", "", "", ""} << false;
-    QTest::newRow("padding separators") << "a;b;c;d;e;f;g;h;;;" << QStringList{"a", "b", "c", "d", "e", "f", "g", "h"}
-                                        << false;
-    QTest::newRow("ninth field dropped") << "a;b;c;d;e;f;g;h;i"
-                                         << QStringList{"a", "b", "c", "d", "e", "f", "g", "h"} << true;
+    QTest::newRow("quotes belong to the value")
+        << "\"A;B\";x" << QStringList{"\"A", "B\"", "x", "", "", "", "", ""} << false;
+    QTest::newRow("padding separators")
+        << "a;b;c;d;e;f;g;h;;;" << QStringList{"a", "b", "c", "d", "e", "f", "g", "h"} << false;
+    QTest::newRow("ninth field dropped")
+        << "a;b;c;d;e;f;g;h;i" << QStringList{"a", "b", "c", "d", "e", "f", "g", "h"} << true;
 }
 
 void TestContactImport::csvLine()
@@ -317,7 +348,8 @@ void TestContactImport::contactsImportCancelKeepsWhatWasAdded()
 {
     QByteArray many;
     for (int i = 0; i < 300; ++i)
-        many += "BEGIN:VCARD\nVERSION:3.0\nN:Nr" + QByteArray::number(i) + ";;;;\nADR;TYPE=HOME:;;Weg;Ort;;1;\nEND:VCARD\n";
+        many += "BEGIN:VCARD\nVERSION:3.0\nN:Nr" + QByteArray::number(i) +
+                ";;;;\nADR;TYPE=HOME:;;Weg;Ort;;1;\nEND:VCARD\n";
     QVERIFY(writeFile(path(QStringLiteral("viele.vcf")), many));
     ContactsFolder folder(path(QStringLiteral("viele.vcf")));
     QList<int> seen;
@@ -339,7 +371,8 @@ void TestContactImport::contactsImportCancelKeepsWhatWasAdded()
 void TestContactImport::csvImportFiles()
 {
     const QStringList utf8Rows = {
-        "Firma|Anrede|Name|Zusatzangaben|Straße|Ort|Telefon|Telefax", // a header line is a contact like any other
+        "Firma|Anrede|Name|Zusatzangaben|Straße|Ort|Telefon|Telefax", // a header line is a contact like any
+                                                                      // other
         "Müller & Söhne|Herr|Jörg Weiß|Hof|Große Str. 1|12345 Groß-Gerau|0611 1|0611 2",
         "|Frau|Eva ''Evi'' Groß||Kleiner Weg 2|34567 Überlingen||",
     };
@@ -364,8 +397,9 @@ void TestContactImport::csvImportOddInput()
 {
     // Twice the same contact: added once; an empty line and one of separators and
     // blanks only hold no recipient; a long line keeps its first eight fields.
-    QVERIFY(writeFile(path(QStringLiteral("odd.csv")),
-                      "A;;Anna;Weg 1\r\n\r\nA;;Anna;Weg 1\r\n; ;;\t;\r\nB;;Bea;Weg 2;;;;;Rest;mehr\r\nC;;Ce;Weg \\3\r\n"));
+    QVERIFY(writeFile(
+        path(QStringLiteral("odd.csv")),
+        "A;;Anna;Weg 1\r\n\r\nA;;Anna;Weg 1\r\n; ;;\t;\r\nB;;Bea;Weg 2;;;;;Rest;mehr\r\nC;;Ce;Weg \\3\r\n"));
     CsvImportResult r = importCsvFile(path(QStringLiteral("odd.csv")), *m_db);
     QCOMPARE(r.status, CsvImportResult::Status::Imported);
     QCOMPARE(r.count, 3);
@@ -401,11 +435,11 @@ void TestContactImport::csvImportOnServer()
         "zusatz TEXT, strasse TEXT, ort TEXT, fon TEXT, fax TEXT) CHARACTER SET utf8mb4")));
     // A backslash before the closing quote would end the literal early without the layer's quoting.
     QVERIFY(writeFile(path(QStringLiteral("server.csv")),
-                      "Firma \\;Herr;Max \"Mäx\" Muster\\;Weg 1\\;;1 Ort\r\nFirma \\;Herr;Max \"Mäx\" Muster\\;Weg 1\\\r\n"));
+                      "Firma \\;Herr;Max \"Mäx\" Muster\\;Weg 1\\;;1 Ort\r\nFirma \\;Herr;Max \"Mäx\" "
+                      "Muster\\;Weg 1\\\r\n"));
     const CsvImportResult r = importCsvFile(path(QStringLiteral("server.csv")), db);
     QCOMPARE(r.count, 1);
-    QCOMPARE(importdb::recipients(db),
-             QStringList{"Firma \\|Herr|Max ''Mäx'' Muster\\||Weg 1\\|1 Ort||"});
+    QCOMPARE(importdb::recipients(db), QStringList{"Firma \\|Herr|Max ''Mäx'' Muster\\||Weg 1\\|1 Ort||"});
     QVERIFY(m_dialogs->messages().isEmpty());
 
     // The server's collation would call these one person; the embedded file never did.
@@ -422,7 +456,8 @@ void TestContactImport::siblingImport()
     const QString file = path(QStringLiteral("data.zvk"));
     QVERIFY(importdb::makeSiblingFile(
         file, QStringLiteral("pelican"),
-        {Customer{"Holz \"Eiche\" KG", "Hans Holz", "Waldweg 1", "Halle 2", "06108", "Halle", "0345 1", "NULL"},
+        {Customer{"Holz \"Eiche\" KG", "Hans Holz", "Waldweg 1", "Halle 2", "06108", "Halle", "0345 1",
+                  "NULL"},
          Customer{"Holz \"Eiche\" KG", "Hans Holz", "Anderswo 9", "", "06108", "Halle", "", ""},
          Customer{"", "Petra Privat", "NULL", "NULL", "NULL", "Leipzig", "0341 2", "0341 3"}}));
 
@@ -442,15 +477,19 @@ void TestContactImport::siblingImport()
     QVERIFY(m_db->DB_Delete(QStringLiteral("DELETE * FROM empfaenger")));
     r = importSiblingFile(*m_db, sibling, file, QStringLiteral("pelican"), true);
     QCOMPARE(r.count, 2);
-    QCOMPARE(importdb::recipients(*m_db).at(0), QStringLiteral("Holz ''Eiche'' KG||Hans Holz|Halle 2|Waldweg 1|Halle|0345 1|"));
+    QCOMPARE(importdb::recipients(*m_db).at(0),
+             QStringLiteral("Holz ''Eiche'' KG||Hans Holz|Halle 2|Waldweg 1|Halle|0345 1|"));
 }
 
 void TestContactImport::siblingImportWrongPasswordOrMissingTable()
 {
     const QString file = path(QStringLiteral("other.zvk"));
-    QVERIFY(importdb::makeSiblingFile(file, QStringLiteral("pelican"), {importdb::Customer{"F", "N", "S", "", "1", "O", "", ""}}));
+    QVERIFY(importdb::makeSiblingFile(file, QStringLiteral("pelican"),
+                                      {importdb::Customer{"F", "N", "S", "", "1", "O", "", ""}}));
     TTivra sibling;
-    const auto shown = [this](const char *name) { return QDir::toNativeSeparators(path(QString::fromLatin1(name))); };
+    const auto shown = [this](const char *name) {
+        return QDir::toNativeSeparators(path(QString::fromLatin1(name)));
+    };
     SiblingImportResult r = importSiblingFile(*m_db, sibling, file, QStringLiteral("falsch"), false);
     QVERIFY(!r.opened);
     QCOMPARE(r.count, 0);
@@ -460,7 +499,8 @@ void TestContactImport::siblingImportWrongPasswordOrMissingTable()
              qPrintable(r.error));
     QVERIFY(!sibling.IsDBConnect());
 
-    r = importSiblingFile(*m_db, sibling, path(QStringLiteral("fehlt.zvk")), QStringLiteral("pelican"), false);
+    r = importSiblingFile(*m_db, sibling, path(QStringLiteral("fehlt.zvk")), QStringLiteral("pelican"),
+                          false);
     QVERIFY(!r.opened);
     QCOMPARE(r.error, u"Die Datei \""_qs + shown("fehlt.zvk") + u"\" gibt es nicht."_qs);
     QVERIFY(!QFile::exists(path(QStringLiteral("fehlt.zvk")))); // never created
@@ -469,10 +509,11 @@ void TestContactImport::siblingImportWrongPasswordOrMissingTable()
     r = importSiblingFile(*m_db, sibling, path(QStringLiteral("data.zvd")), importdb::OwnPassword, false);
     QVERIFY(r.opened);
     QCOMPARE(r.count, 0);
-    QVERIFY2(r.error.startsWith(u"Die Kundendaten in \""_qs + shown("data.zvd") +
-                                u"\" können nicht gelesen werden: die Datei enthält keine Kundentabelle oder ist "
-                                "beschädigt."_qs),
-             qPrintable(r.error));
+    QVERIFY2(
+        r.error.startsWith(u"Die Kundendaten in \""_qs + shown("data.zvd") +
+                           u"\" können nicht gelesen werden: die Datei enthält keine Kundentabelle oder ist "
+                           "beschädigt."_qs),
+        qPrintable(r.error));
     QVERIFY(!sibling.IsDBConnect());
     QVERIFY(importdb::recipients(*m_db).isEmpty());
     QVERIFY(m_dialogs->messages().isEmpty());
@@ -483,9 +524,10 @@ void TestContactImport::failedStatementsStopAndRollBack_data()
     QTest::addColumn<QStringList>("setup");
     QTest::addColumn<QString>("error");
     // The recipients can be read but not written.
-    QTest::newRow("insert refused") << QStringList{u"ALTER TABLE empfaenger RENAME TO empfaenger_alt"_qs,
-                                                   u"CREATE VIEW empfaenger AS SELECT * FROM empfaenger_alt"_qs}
-                                    << u"Der Empfänger \"Anna\" konnte nicht gespeichert werden!"_qs;
+    QTest::newRow("insert refused")
+        << QStringList{u"ALTER TABLE empfaenger RENAME TO empfaenger_alt"_qs,
+                       u"CREATE VIEW empfaenger AS SELECT * FROM empfaenger_alt"_qs}
+        << u"Der Empfänger \"Anna\" konnte nicht gespeichert werden!"_qs;
     // The duplicate query fails: its previous result must not decide.
     QTest::newRow("duplicate query fails")
         << QStringList{u"ALTER TABLE empfaenger RENAME TO empfaenger_alt"_qs, u"CREATE TABLE weg (x TEXT)"_qs,
@@ -495,7 +537,8 @@ void TestContactImport::failedStatementsStopAndRollBack_data()
     QTest::newRow("commit refused")
         << QStringList{u"PRAGMA foreign_keys=ON"_qs, u"CREATE TABLE eltern (id INTEGER PRIMARY KEY)"_qs,
                        u"CREATE TABLE kinder (ref INTEGER REFERENCES eltern(id) DEFERRABLE INITIALLY DEFERRED)"_qs,
-                       u"CREATE TRIGGER verweis AFTER INSERT ON empfaenger BEGIN INSERT INTO kinder (ref) VALUES "
+                       u"CREATE TRIGGER verweis AFTER INSERT ON empfaenger BEGIN INSERT INTO kinder (ref) "
+                       u"VALUES "
                        "(99); END"_qs}
         << u"Die importierten Empfänger konnten nicht gespeichert werden!"_qs;
 }

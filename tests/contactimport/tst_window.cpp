@@ -20,7 +20,8 @@
 using namespace notella;
 using Kind = FakeDialogs::Kind;
 
-namespace {
+namespace
+{
 
 QString fixture(const QString &name)
 {
@@ -118,12 +119,13 @@ void TestImportWindow::groupsNotesAndHelp()
          QStringLiteral("Bitte beachten Sie das nur Kontakte mit einer\ngültigen Adresse importiert werden!"),
          "btnOutlookImport", QStringLiteral("Import starten"), "btnOutlookHilfe", ImportWindow::OutlookHelp},
         {"GroupCsv", QStringLiteral("Import von Excel™-basierenden Dateien"),
-         QStringLiteral("Bitte beachten Sie das die Datei das richtige\nFormat sowie die Adressfelder richtig ange-\n"
-                        "ordnet sind - mehr dazu finden Sie in der Hilfe!"),
+         QStringLiteral(
+             "Bitte beachten Sie das die Datei das richtige\nFormat sowie die Adressfelder richtig ange-\n"
+             "ordnet sind - mehr dazu finden Sie in der Hilfe!"),
          "btnCsvImport", QStringLiteral("Importieren"), "btnCsvHilfe", ImportWindow::CsvHelp},
         {"GroupFaktuna", QStringLiteral("Import aus Faktuna Rechnungsprogramm 2011"),
-         QStringLiteral("Importiert die in Faktuna Rechnungen vor-\nhandenen Kundendatensätze."), "btnFaktunaImport",
-         QStringLiteral("Import starten"), "btnFaktunaHilfe", ImportWindow::FaktunaHelp},
+         QStringLiteral("Importiert die in Faktuna Rechnungen vor-\nhandenen Kundendatensätze."),
+         "btnFaktunaImport", QStringLiteral("Import starten"), "btnFaktunaHilfe", ImportWindow::FaktunaHelp},
     };
     for (const auto &g : groups) {
         auto *box = m_form->findChild<QGroupBox *>(QString::fromLatin1(g.group));
@@ -140,7 +142,8 @@ void TestImportWindow::groupsNotesAndHelp()
         QCOMPARE(m_dialogs->messages().first().message.buttons, MsgButtons(MsgButton::Ok));
         QCOMPARE(m_dialogs->messages().first().message.text, g.helpText);
     }
-    QVERIFY(ImportWindow::CsvHelp.contains(QStringLiteral("Firma | Anrede | Name | Straße | Zusatzangaben | Ort | Telefon | Telefax")));
+    QVERIFY(ImportWindow::CsvHelp.contains(
+        QStringLiteral("Firma | Anrede | Name | Straße | Zusatzangaben | Ort | Telefon | Telefax")));
     QCOMPARE(button(*m_form, "btnCsvHilfe")->toolTip(), QStringLiteral("Hilfe"));
     QCOMPARE(button(*m_form, "btnSchliessen")->text(), QStringLiteral("Schließen"));
 }
@@ -176,11 +179,13 @@ void TestImportWindow::outlookImportShowsBothCountsAndCloses()
 void TestImportWindow::outlookFailureKeepsDialogOpen()
 {
     QSignalSpy closed(m_form.get(), &QDialog::finished);
-    for (const QString &where : {fixture(QStringLiteral("broken.vcf")), path(QStringLiteral("keine-kontakte"))}) {
+    for (const QString &where :
+         {fixture(QStringLiteral("broken.vcf")), path(QStringLiteral("keine-kontakte"))}) {
         m_contacts = where;
         m_dialogs->clear();
         button(*m_form, "btnOutlookImport")->click();
-        QCOMPARE(m_dialogs->messageTexts(), QStringList{"Kann keine Verbindung zu Microsoft Outlook herstellen!"});
+        QCOMPARE(m_dialogs->messageTexts(),
+                 QStringList{"Kann keine Verbindung zu Microsoft Outlook herstellen!"});
     }
     QCOMPARE(closed.size(), 0);
     QCOMPARE(importdb::recipients(*m_own).size(), 2); // the cards before the broken one
@@ -213,7 +218,8 @@ void TestImportWindow::csvImportAndCancelledFileDialog()
     button(*m_form, "btnCsvImport")->click();
     QCOMPARE(m_dialogs->messages().size(), 2);
     QCOMPARE(m_dialogs->messages().first().message.icon, MsgIcon::Warning);
-    QVERIFY(m_dialogs->messages().first().message.text.startsWith(QStringLiteral("Diese Zeilen haben mehr als acht Felder: 1\n")));
+    QVERIFY(m_dialogs->messages().first().message.text.startsWith(
+        QStringLiteral("Diese Zeilen haben mehr als acht Felder: 1\n")));
     QCOMPARE(m_dialogs->messages().last().message.text, QStringLiteral("Es wurden 1 Datensätze importiert!"));
 }
 
@@ -241,7 +247,8 @@ void TestImportWindow::csvRefusedInsertIsAnError()
     QCOMPARE(box.icon, MsgIcon::Error);
     QVERIFY2(box.text.startsWith(QStringLiteral("Der Empfänger \"Name\" konnte nicht gespeichert werden!")),
              qPrintable(box.text));
-    QVERIFY2(box.text.endsWith(QStringLiteral("\n\nEs wurden 0 Datensätze importiert.")), qPrintable(box.text));
+    QVERIFY2(box.text.endsWith(QStringLiteral("\n\nEs wurden 0 Datensätze importiert.")),
+             qPrintable(box.text));
     QCOMPARE(closed.size(), 0);
 }
 
@@ -256,7 +263,8 @@ void TestImportWindow::faktunaStandardFileWithSecondFile()
     button(*m_form, "btnFaktunaImport")->click();
     QCOMPARE(m_dialogs->messageTexts(), QStringList{"Es wurden 1 Datensätze importiert!"});
 
-    QVERIFY(importdb::makeSiblingFile(path(QStringLiteral("Faktuna/data/data2.zvk")), QStringLiteral("pelican"),
+    QVERIFY(importdb::makeSiblingFile(path(QStringLiteral("Faktuna/data/data2.zvk")),
+                                      QStringLiteral("pelican"),
                                       {Customer{"A GmbH", "Anton", "Weg 1", "", "1", "X", "", ""},
                                        Customer{"B AG", "Berta", "Weg 2", "", "2", "Y", "", ""}}));
     m_dialogs->clear();
@@ -283,18 +291,20 @@ void TestImportWindow::faktunaAsksForFolder()
     m_dialogs->enqueueButton(MsgButton::Ok);
     m_dialogs->enqueue(m_dir.path());
     button(*m_form, "btnFaktunaImport")->click();
-    QCOMPARE(m_dialogs->messageTexts(), (QStringList{ImportWindow::NoStandardFolderText, ImportWindow::NoDatabaseText}));
+    QCOMPARE(m_dialogs->messageTexts(),
+             (QStringList{ImportWindow::NoStandardFolderText, ImportWindow::NoDatabaseText}));
 
     // The right folder: its data folder is read.
     QVERIFY(QDir().mkpath(path(QStringLiteral("Faktuna/data"))));
-    QVERIFY(importdb::makeSiblingFile(path(QStringLiteral("Faktuna/data/data.zvk")), QStringLiteral("pelican"),
+    QVERIFY(importdb::makeSiblingFile(path(QStringLiteral("Faktuna/data/data.zvk")),
+                                      QStringLiteral("pelican"),
                                       {importdb::Customer{"C", "Cäsar", "Weg", "", "3", "Z", "", ""}}));
     m_dialogs->clear();
     m_dialogs->enqueueButton(MsgButton::Ok);
     m_dialogs->enqueue(path(QStringLiteral("Faktuna")));
     button(*m_form, "btnFaktunaImport")->click();
-    QCOMPARE(m_dialogs->messageTexts(),
-             (QStringList{ImportWindow::NoStandardFolderText, QStringLiteral("Es wurden 1 Datensätze importiert!")}));
+    QCOMPARE(m_dialogs->messageTexts(), (QStringList{ImportWindow::NoStandardFolderText,
+                                                     QStringLiteral("Es wurden 1 Datensätze importiert!")}));
     QCOMPARE(m_dialogs->messages().first().message.icon, MsgIcon::Error);
 }
 
@@ -318,7 +328,8 @@ void TestImportWindow::faktunaUnreadableFileAndOtherFileName()
     m_siblingFile = path(QStringLiteral("Faktuna/data/kunden2024.zvk"));
     QVERIFY(importdb::makeSiblingFile(m_siblingFile, QStringLiteral("pelican"),
                                       {Customer{"B AG", "Berta", "Weg 2", "", "2", "Y", "", ""}}));
-    QVERIFY(importdb::makeSiblingFile(path(QStringLiteral("Faktuna/data/data2.zvk")), QStringLiteral("pelican"),
+    QVERIFY(importdb::makeSiblingFile(path(QStringLiteral("Faktuna/data/data2.zvk")),
+                                      QStringLiteral("pelican"),
                                       {Customer{"C KG", "Cäsar", "Weg 3", "", "3", "Z", "", ""}}));
     m_dialogs->clear();
     button(*m_form, "btnFaktunaImport")->click();

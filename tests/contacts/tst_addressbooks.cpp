@@ -5,15 +5,15 @@
 #include "clock.h"
 #include "fakedialogs.h"
 #include "letter.h"
+#include "mainwindow.h"
+#include "recipientbook.h"
+#include "recipienteditdialog.h"
 #include "schema.h"
+#include "senderbook.h"
+#include "sendereditdialog.h"
 #include "session.h"
 #include "signature.h"
 #include "testenv.h"
-#include "mainwindow.h"
-#include "senderbook.h"
-#include "recipientbook.h"
-#include "sendereditdialog.h"
-#include "recipienteditdialog.h"
 #include "tivra.h"
 #include "tivralistview.h"
 
@@ -96,7 +96,9 @@ class TestAddressBooks : public QObject
         AddressBookEnvironment env;
         env.tivra = m_tivra.get();
         env.programFolder = programFolder();
-        env.lockKeys = [] { return std::optional<AddressBookLockKeys>(AddressBookLockKeys{true, false, true}); };
+        env.lockKeys = [] {
+            return std::optional<AddressBookLockKeys>(AddressBookLockKeys{true, false, true});
+        };
         m_editAbs = std::make_unique<SenderEditDialog>();
         m_editEmp = std::make_unique<RecipientEditDialog>();
         m_senders = std::make_unique<SenderBook>();
@@ -114,8 +116,8 @@ class TestAddressBooks : public QObject
     {
         m_tivra = std::make_unique<TTivra>();
         const QString file = m_dir->filePath(QStringLiteral("data.zvd"));
-        QVERIFY(m_tivra->CreateDBConnection(db_MSAccess, file, {}, {}, {}, false, true, QStringLiteral("kiwo"),
-                                            false));
+        QVERIFY(m_tivra->CreateDBConnection(db_MSAccess, file, {}, {}, {}, false, true,
+                                            QStringLiteral("kiwo"), false));
         for (const QString &sql : currentSchemaStatements())
             QVERIFY2(m_tivra->DB_Command(sql), qPrintable(sql));
     }
@@ -144,7 +146,8 @@ class TestAddressBooks : public QObject
                 QStringList lines = sql.split(u'\n');
                 lines.removeIf([](const QString &l) { return l.trimmed().startsWith(u"--"); });
                 sql = lines.join(u'\n').trimmed();
-                if (sql.startsWith(QStringLiteral("CREATE TABLE ") + table + u' ') && !m_tivra->DB_Command(sql))
+                if (sql.startsWith(QStringLiteral("CREATE TABLE ") + table + u' ') &&
+                    !m_tivra->DB_Command(sql))
                     return false;
             }
         }
@@ -173,22 +176,24 @@ class TestAddressBooks : public QObject
 
     void insertSender(const QString &firma, const QString &name, const QString &ort)
     {
-        QVERIFY(m_tivra->DB_Command(QStringLiteral("INSERT INTO absender (firma, name, zusatz, strasse, ort, fon, fax, "
-                                                   "freitext, bank, sonstiges) VALUES (\"%1\", \"%2\", \"\", \"\", "
-                                                   "\"%3\", \"\", \"\", \"\", \"Bank A\r\nIBAN\r\n\", \"\")")
-                                        .arg(firma, name, ort)));
+        QVERIFY(m_tivra->DB_Command(
+            QStringLiteral("INSERT INTO absender (firma, name, zusatz, strasse, ort, fon, fax, "
+                           "freitext, bank, sonstiges) VALUES (\"%1\", \"%2\", \"\", \"\", "
+                           "\"%3\", \"\", \"\", \"\", \"Bank A\r\nIBAN\r\n\", \"\")")
+                .arg(firma, name, ort)));
     }
     void insertRecipient(const QString &firma, const QString &anrede, const QString &name)
     {
-        QVERIFY(m_tivra->DB_Command(QStringLiteral("INSERT INTO empfaenger (firma, anrede, name, zusatz, strasse, ort, "
-                                                   "fon, fax) VALUES (\"%1\", \"%2\", \"%3\", \"Zusatz\", "
-                                                   "\"Weg 1\", \"12345 Ort\", \"01\", \"02\")")
-                                        .arg(firma, anrede, name)));
+        QVERIFY(m_tivra->DB_Command(
+            QStringLiteral("INSERT INTO empfaenger (firma, anrede, name, zusatz, strasse, ort, "
+                           "fon, fax) VALUES (\"%1\", \"%2\", \"%3\", \"Zusatz\", "
+                           "\"Weg 1\", \"12345 Ort\", \"01\", \"02\")")
+                .arg(firma, anrede, name)));
     }
     QString idOf(const QString &tableName, const QString &name)
     {
-        m_tivra->DB_SELECT(QStringLiteral("SELECT id FROM ") + tableName + QStringLiteral(" WHERE name=\"") + name +
-                           u'"');
+        m_tivra->DB_SELECT(QStringLiteral("SELECT id FROM ") + tableName + QStringLiteral(" WHERE name=\"") +
+                           name + u'"');
         return m_tivra->Recordset.GetValue(0, QStringLiteral("id"));
     }
 
@@ -226,12 +231,13 @@ private slots:
         m_senders->show();
         QCOMPARE(m_senders->windowTitle(), QStringLiteral("Kontaktverwaltung - Absender"));
         QCOMPARE(m_senders->header()->text(), QStringLiteral("Absenderverwaltung"));
-        QCOMPARE(buttonTexts(*m_senders),
-                 (QStringList{u"Neuer Eintrag|"_qs + hints[0],
-                              u"Unterschrift hinterlegen|Öffnet den Dialog zum Hinterlegen einer Unterschrift für "
-                              u"die Faxvorlage."_qs,
-                              u"Eintrag bearbeiten|"_qs + hints[1], u"Eintrag löschen|"_qs + hints[2],
-                              u"Übernehmen|"_qs + hints[3], u"Schliessen|"_qs + hints[4]}));
+        QCOMPARE(
+            buttonTexts(*m_senders),
+            (QStringList{u"Neuer Eintrag|"_qs + hints[0],
+                         u"Unterschrift hinterlegen|Öffnet den Dialog zum Hinterlegen einer Unterschrift für "
+                         u"die Faxvorlage."_qs,
+                         u"Eintrag bearbeiten|"_qs + hints[1], u"Eintrag löschen|"_qs + hints[2],
+                         u"Übernehmen|"_qs + hints[3], u"Schliessen|"_qs + hints[4]}));
         QStringList menu;
         for (QAction *a : m_senders->contextMenu()->actions())
             menu << (a->isSeparator() ? QStringLiteral("-") : a->text());
@@ -240,12 +246,13 @@ private slots:
         m_recipients->show();
         QCOMPARE(m_recipients->windowTitle(), QStringLiteral("Kontaktverwaltung - Empfänger"));
         QCOMPARE(m_recipients->header()->text(), QStringLiteral("Empfängerverwaltung"));
-        QCOMPARE(buttonTexts(*m_recipients),
-                 (QStringList{u"Neuer Eintrag|"_qs + hints[0], u"Eintrag bearbeiten|"_qs + hints[1],
-                              u"Eintrag löschen|"_qs + hints[2],
-                              u"Kontakte importieren|Öffnet den Dialog zum Importieren von Kontaktadressen aus "
-                              u"verschiedenen Quellmedien."_qs,
-                              u"Übernehmen|"_qs + hints[3], u"Schliessen|"_qs + hints[4]}));
+        QCOMPARE(
+            buttonTexts(*m_recipients),
+            (QStringList{u"Neuer Eintrag|"_qs + hints[0], u"Eintrag bearbeiten|"_qs + hints[1],
+                         u"Eintrag löschen|"_qs + hints[2],
+                         u"Kontakte importieren|Öffnet den Dialog zum Importieren von Kontaktadressen aus "
+                         u"verschiedenen Quellmedien."_qs,
+                         u"Übernehmen|"_qs + hints[3], u"Schliessen|"_qs + hints[4]}));
         menu.clear();
         for (QAction *a : m_recipients->contextMenu()->actions())
             menu << (a->isSeparator() ? QStringLiteral("-") : a->text());
@@ -261,8 +268,8 @@ private slots:
                 captions << list->headerItem()->text(c);
                 widths << list->header()->sectionSize(c);
             }
-            QCOMPARE(captions, (QStringList{u"Eintrag"_qs, u"Firmenname"_qs, u"Name"_qs, u"Zusatz"_qs, u"Straße"_qs,
-                                            u"Ort"_qs, u"Telefon"_qs, u"Telefax"_qs}));
+            QCOMPARE(captions, (QStringList{u"Eintrag"_qs, u"Firmenname"_qs, u"Name"_qs, u"Zusatz"_qs,
+                                            u"Straße"_qs, u"Ort"_qs, u"Telefon"_qs, u"Telefax"_qs}));
             QCOMPARE(widths, (QList<int>{80, 150, 150, 100, 150, 150, 120, 120}));
         }
         // The status bar: lock keys and the date.
@@ -279,14 +286,16 @@ private slots:
 
     void listOrderAndRefillOnShow()
     {
-        insertRecipient(QStringLiteral("Beta GmbH"), QStringLiteral("Herr"), QStringLiteral("Zacharias Zorn"));
+        insertRecipient(QStringLiteral("Beta GmbH"), QStringLiteral("Herr"),
+                        QStringLiteral("Zacharias Zorn"));
         insertRecipient(QStringLiteral("Beta GmbH"), QStringLiteral("Frau"), QStringLiteral("Anna Amsel"));
         insertRecipient(QString(), QStringLiteral("Frau"), QStringLiteral("Xenia Privat"));
         insertRecipient(QStringLiteral("Alpha AG"), QString(), QStringLiteral("Bert Bach"));
         m_recipients->show();
-        QCOMPARE(rowsOf(m_recipients->list(), 2), (QStringList{u"Xenia Privat"_qs, u"Bert Bach"_qs,
-                                                               u"Anna Amsel"_qs, u"Zacharias Zorn"_qs}));
-        QCOMPARE(m_recipients->list()->topLevelItem(0)->text(0), idOf(QStringLiteral("empfaenger"), u"Xenia Privat"_qs));
+        QCOMPARE(rowsOf(m_recipients->list(), 2),
+                 (QStringList{u"Xenia Privat"_qs, u"Bert Bach"_qs, u"Anna Amsel"_qs, u"Zacharias Zorn"_qs}));
+        QCOMPARE(m_recipients->list()->topLevelItem(0)->text(0),
+                 idOf(QStringLiteral("empfaenger"), u"Xenia Privat"_qs));
         m_recipients->hide();
 
         insertSender(QStringLiteral("Zett"), QStringLiteral("Berta"), QStringLiteral("1 A"));
@@ -371,7 +380,8 @@ private slots:
         QStringList expected;
         for (int n = 1; n <= 8; ++n)
             expected << QStringLiteral("a''%1''").arg(n);
-        expected << QStringLiteral("Bank ''B''\r\nIBAN\r\n") << QStringLiteral("x''); DROP TABLE absender; --\r\n");
+        expected << QStringLiteral("Bank ''B''\r\nIBAN\r\n")
+                 << QStringLiteral("x''); DROP TABLE absender; --\r\n");
         QCOMPARE(rows[0], expected);
 
         m_editEmp->clearFields();
@@ -381,11 +391,10 @@ private slots:
             e->setText(QStringLiteral("e\"%1").arg(++i));
         m_editEmp->anredeBox()->setCurrentText(QStringLiteral("Dr. \"Prof\""));
         QVERIFY(m_editEmp->save());
-        const auto recipients =
-            table(QStringLiteral("SELECT firma, anrede, name, zusatz, strasse, ort, fon, fax FROM empfaenger"));
-        QCOMPARE(recipients.value(0),
-                 (QStringList{u"e''1"_qs, u"Dr. ''Prof''"_qs, u"e''2"_qs, u"e''3"_qs, u"e''4"_qs, u"e''5"_qs,
-                              u"e''6"_qs, u"e''7"_qs}));
+        const auto recipients = table(
+            QStringLiteral("SELECT firma, anrede, name, zusatz, strasse, ort, fon, fax FROM empfaenger"));
+        QCOMPARE(recipients.value(0), (QStringList{u"e''1"_qs, u"Dr. ''Prof''"_qs, u"e''2"_qs, u"e''3"_qs,
+                                                   u"e''4"_qs, u"e''5"_qs, u"e''6"_qs, u"e''7"_qs}));
     }
 
     void existingEntryMayBeEmptied()
@@ -449,7 +458,8 @@ private slots:
 
         QStringList shown;
         whileModal([&] {
-            shown << m_editEmp->name->text() << m_editEmp->anrede->text() << m_editEmp->anredeBox()->currentText();
+            shown << m_editEmp->name->text() << m_editEmp->anrede->text()
+                  << m_editEmp->anredeBox()->currentText();
             // Moved to the top of the list: re-selection follows the key, not the position.
             m_editEmp->firma->setText(QString());
             QTest::mouseClick(m_editEmp->saveButton(), Qt::LeftButton);
@@ -492,7 +502,8 @@ private slots:
         m_editEmp->id->setText(QStringLiteral("77"));
         QStringList shown;
         whileModal([&] {
-            shown << m_editEmp->id->text() << m_editEmp->anrede->text() << m_editEmp->anredeBox()->currentText();
+            shown << m_editEmp->id->text() << m_editEmp->anrede->text()
+                  << m_editEmp->anredeBox()->currentText();
             m_editEmp->ort->setText(QStringLiteral("1 Ort"));
             QTest::mouseClick(m_editEmp->saveButton(), Qt::LeftButton);
         });
@@ -707,7 +718,8 @@ private slots:
         m_editEmp->anredeBox()->setCurrentText(QStringLiteral("Frau"));
         QVERIFY(m_editEmp->save());
         insertRecipient(QString(), QStringLiteral("Herr"), QStringLiteral("Anton Ohnefirma"));
-        insertRecipient(QStringLiteral("C:\\\\Kunden\\\\"), QStringLiteral("Herr"), QStringLiteral("Adam Erster"));
+        insertRecipient(QStringLiteral("C:\\\\Kunden\\\\"), QStringLiteral("Herr"),
+                        QStringLiteral("Adam Erster"));
         m_recipients->show();
         QCOMPARE(rowsOf(m_recipients->list(), 2),
                  (QStringList{u"Anton Ohnefirma"_qs, u"Adam Erster"_qs, u"Zora ''Z''"_qs}));

@@ -44,8 +44,8 @@ private slots:
         QTest::newRow("5x160: width half rounds up to even") << QSize(5, 160) << true << QSize(2, 80);
         QTest::newRow("7x160: 3.5 rounds up to even") << QSize(7, 160) << true << QSize(4, 80);
         QTest::newRow("1000x160: equal ratios") << QSize(1000, 160) << true << QSize(500, 80);
-        QTest::newRow("2000x90: width decides, 22.5 rounds down to even") << QSize(2000, 90) << true
-                                                                             << QSize(500, 22);
+        QTest::newRow("2000x90: width decides, 22.5 rounds down to even")
+            << QSize(2000, 90) << true << QSize(500, 22);
         QTest::newRow("1x1000: a thin line keeps one pixel") << QSize(1, 1000) << true << QSize(1, 80);
     }
     void fitting()

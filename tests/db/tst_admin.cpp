@@ -160,7 +160,8 @@ void TestAdmin::passwordChanges()
     const QString file = makeDatabase(initial);
     QFile::setPermissions(file, QFile::ReadOwner | QFile::WriteOwner);
     // Left by a password change or compaction that was killed: holding the file alone, it goes.
-    QFile stale(m_dir.filePath(QStringLiteral("~SM") + QFileInfo(file).fileName() + QStringLiteral(".x1Y2z3")));
+    QFile stale(
+        m_dir.filePath(QStringLiteral("~SM") + QFileInfo(file).fileName() + QStringLiteral(".x1Y2z3")));
     QVERIFY(stale.open(QIODevice::WriteOnly));
     stale.close();
     TTivra *t = accessComponent(this);
@@ -311,7 +312,8 @@ static int pageSize(sqlite3 *db)
 {
     sqlite3_stmt *st = nullptr;
     int size = -1;
-    if (sqlite3_prepare_v2(db, "PRAGMA page_size", -1, &st, nullptr) == SQLITE_OK && sqlite3_step(st) == SQLITE_ROW)
+    if (sqlite3_prepare_v2(db, "PRAGMA page_size", -1, &st, nullptr) == SQLITE_OK &&
+        sqlite3_step(st) == SQLITE_ROW)
         size = sqlite3_column_int(st, 0);
     sqlite3_finalize(st);
     return size;

@@ -23,7 +23,8 @@ void TestSqlConvert::withoutComponentShowsBoxes()
     notella::FakeDialogs fake;
     QCOMPARE(TTivraSQLConvert::SQLFormats(QStringLiteral(" SELECT 1")), QString());
     QCOMPARE(TTivraSQLConvert::DateToSQLDate(QDate(2021, 3, 5)), QString());
-    QCOMPARE(TTivraSQLConvert::DateTimeToSQLDateTime(QDateTime(QDate(2021, 3, 5), QTime(1, 2, 3))), QString());
+    QCOMPARE(TTivraSQLConvert::DateTimeToSQLDateTime(QDateTime(QDate(2021, 3, 5), QTime(1, 2, 3))),
+             QString());
     const auto boxes = fake.messages();
     QCOMPARE(boxes.size(), 3);
     QCOMPARE(boxes[0].message.text, QStringLiteral("Fehler beim Konvertieren zu dem SQL Format."));
@@ -42,11 +43,14 @@ void TestSqlConvert::formats_data()
     const QString top = QStringLiteral("SELECT #!top(10) id, betreff FROM dokumente ORDER BY id DESC");
     QTest::newRow("mysql limit") << int(db_MYSQL) << top
                                  << "SELECT id, betreff FROM dokumente ORDER BY id DESC LIMIT 10 ";
-    QTest::newRow("access top") << int(db_MSAccess) << top << "SELECT  TOP 10 id, betreff FROM dokumente ORDER BY id DESC";
-    QTest::newRow("mssql top") << int(db_MSSQL) << top << "SELECT  TOP 10 id, betreff FROM dokumente ORDER BY id DESC";
+    QTest::newRow("access top") << int(db_MSAccess) << top
+                                << "SELECT  TOP 10 id, betreff FROM dokumente ORDER BY id DESC";
+    QTest::newRow("mssql top") << int(db_MSSQL) << top
+                               << "SELECT  TOP 10 id, betreff FROM dokumente ORDER BY id DESC";
     QTest::newRow("no markers unchanged") << int(db_MSAccess) << " SELECT * FROM a WHERE b=\"#!\""
                                           << " SELECT * FROM a WHERE b=\"#!\"";
-    QTest::newRow("no markers mysql") << int(db_MYSQL) << " SELECT 1" << " SELECT 1";
+    QTest::newRow("no markers mysql") << int(db_MYSQL) << " SELECT 1"
+                                      << " SELECT 1";
     QTest::newRow("autoinc mysql any case") << int(db_MYSQL) << "CREATE TABLE t (id #!AutoInc, x #!autoinc)"
                                             << "CREATE TABLE t (id int AUTO_INCREMENT, x int AUTO_INCREMENT)";
     QTest::newRow("autoinc access") << int(db_MSAccess) << "CREATE TABLE t (id #!AUTOINC)"
@@ -55,13 +59,16 @@ void TestSqlConvert::formats_data()
                                                  << "CREATE TABLE t (id #!AUTOINC)";
     QTest::newRow("blank before parenthesis") << int(db_MSAccess) << "SELECT #!top  (5) a FROM t"
                                               << "SELECT  TOP 5 a FROM t";
-    QTest::newRow("two arguments") << int(db_MYSQL) << "SELECT #!top(3, 7) a FROM t" << "SELECT a FROM t LIMIT 3 ";
+    QTest::newRow("two arguments") << int(db_MYSQL) << "SELECT #!top(3, 7) a FROM t"
+                                   << "SELECT a FROM t LIMIT 3 ";
     QTest::newRow("two arguments top") << int(db_MSAccess) << "SELECT #!top( 3 ,7) a FROM t"
                                        << "SELECT  TOP 3 a FROM t";
     QTest::newRow("double parentheses") << int(db_MSAccess) << "SELECT #!top((10)) a FROM t"
                                         << "SELECT  TOP (10) a FROM t";
-    QTest::newRow("other kinds give 0") << int(db_Text) << "SELECT #!top(1) a" << "0";
-    QTest::newRow("oracle gives 0") << int(db_Oracle) << " SELECT 1" << "0";
+    QTest::newRow("other kinds give 0") << int(db_Text) << "SELECT #!top(1) a"
+                                        << "0";
+    QTest::newRow("oracle gives 0") << int(db_Oracle) << " SELECT 1"
+                                    << "0";
 }
 
 void TestSqlConvert::formats()
@@ -82,11 +89,16 @@ void TestSqlConvert::dates_data()
     QTest::addColumn<QString>("date");
     QTest::addColumn<QString>("dateTime");
     const QDateTime m(QDate(2021, 3, 5), QTime(14, 7, 9, 500));
-    QTest::newRow("access") << int(db_MSAccess) << m << "#3/5/2021#" << "#3/5/2021 14:7:9#";
-    QTest::newRow("mssql") << int(db_MSSQL) << m << "#3/5/2021#" << "#3/5/2021 14:7:9#";
-    QTest::newRow("mysql") << int(db_MYSQL) << m << "'2021-3-5'" << "'2021-3-5 14:7:9'";
-    QTest::newRow("other") << int(db_Paradox_ODBC) << m << "0" << "";
-    QTest::newRow("midnight") << int(db_MSAccess) << QDateTime(QDate(1999, 12, 31), QTime(0, 0)) << "#12/31/1999#"
+    QTest::newRow("access") << int(db_MSAccess) << m << "#3/5/2021#"
+                            << "#3/5/2021 14:7:9#";
+    QTest::newRow("mssql") << int(db_MSSQL) << m << "#3/5/2021#"
+                           << "#3/5/2021 14:7:9#";
+    QTest::newRow("mysql") << int(db_MYSQL) << m << "'2021-3-5'"
+                           << "'2021-3-5 14:7:9'";
+    QTest::newRow("other") << int(db_Paradox_ODBC) << m << "0"
+                           << "";
+    QTest::newRow("midnight") << int(db_MSAccess) << QDateTime(QDate(1999, 12, 31), QTime(0, 0))
+                              << "#12/31/1999#"
                               << "#12/31/1999 0:0:0#";
 }
 

@@ -37,7 +37,8 @@ class TestTivra : public QObject
 
     bool connect(TTivra &t, const QString &file, const QString &pw, bool showMsg = false)
     {
-        return t.CreateDBConnection(db_MSAccess, file, QString(), QString(), QString(), showMsg, false, pw, false);
+        return t.CreateDBConnection(db_MSAccess, file, QString(), QString(), QString(), showMsg, false, pw,
+                                    false);
     }
 
 private slots:
@@ -75,44 +76,101 @@ void TestTivra::connectionString_data()
     QTest::addColumn<bool>("winSec");
     QTest::addColumn<QString>("expected");
 
-    QTest::newRow("mssql") << int(db_MSSQL) << "srv" << "letters" << "sa" << "pw" << "x" << false
-                           << "Provider=sqloledb;Persist Security Info=True;Data Source=srv;Initial Catalog='letters'"
-                              ";User ID=sa;Password=pw";
+    QTest::newRow("mssql")
+        << int(db_MSSQL) << "srv"
+        << "letters"
+        << "sa"
+        << "pw"
+        << "x" << false
+        << "Provider=sqloledb;Persist Security Info=True;Data Source=srv;Initial Catalog='letters'"
+           ";User ID=sa;Password=pw";
     QTest::newRow("mssql windows security, empty catalog")
-        << int(db_MSSQL) << "srv" << "" << "sa" << "pw" << "" << true
-        << "Provider=sqloledb;Integrated Security=SSPI;Persist Security Info=True;Data Source=srv;Initial Catalog=''";
-    QTest::newRow("mysql") << int(db_MYSQL) << "10.0.0.5" << "notella" << "u" << "p" << "x" << false
-                           << "DRIVER={MySQL ODBC 5.1 Driver};SERVER=10.0.0.5;DATABASE=notella;User ID=u;Password=p";
-    QTest::newRow("mysql empty database") << int(db_MYSQL) << "h" << "" << "" << "" << "" << false
-                                          << "DRIVER={MySQL ODBC 5.1 Driver};SERVER=h;DATABASE=";
-    QTest::newRow("access with blank user") << int(db_MSAccess) << "/p/data.zvd" << "ignored" << "   " << "" << "kiwo"
-                                            << false
+        << int(db_MSSQL) << "srv"
+        << ""
+        << "sa"
+        << "pw"
+        << "" << true
+        << "Provider=sqloledb;Integrated Security=SSPI;Persist Security Info=True;Data Source=srv;Initial "
+           "Catalog=''";
+    QTest::newRow("mysql")
+        << int(db_MYSQL) << "10.0.0.5"
+        << "notella"
+        << "u"
+        << "p"
+        << "x" << false
+        << "DRIVER={MySQL ODBC 5.1 Driver};SERVER=10.0.0.5;DATABASE=notella;User ID=u;Password=p";
+    QTest::newRow("mysql empty database")
+        << int(db_MYSQL) << "h"
+        << ""
+        << ""
+        << ""
+        << "" << false << "DRIVER={MySQL ODBC 5.1 Driver};SERVER=h;DATABASE=";
+    QTest::newRow("access with blank user") << int(db_MSAccess) << "/p/data.zvd"
+                                            << "ignored"
+                                            << "   "
+                                            << ""
+                                            << "kiwo" << false
                                             << "Provider=Microsoft.Jet.OLEDB.4.0;Data Source=/p/data.zvd"
                                                ";Jet OLEDB:Database Password=kiwo";
-    QTest::newRow("access password kept untrimmed") << int(db_MSAccess) << "a.mdb" << "" << "" << " p " << " k "
-                                                    << false
+    QTest::newRow("access password kept untrimmed") << int(db_MSAccess) << "a.mdb"
+                                                    << ""
+                                                    << ""
+                                                    << " p "
+                                                    << " k " << false
                                                     << "Provider=Microsoft.Jet.OLEDB.4.0;Data Source=a.mdb"
                                                        ";Password= p ;Jet OLEDB:Database Password= k ";
-    QTest::newRow("dbase oledb") << int(db_dBase_OLEDB) << "/d" << "" << "u" << "" << "k" << false
-                                 << "Provider=Microsoft.Jet.OLEDB.4.0;Data Source=/d;Extended Properties=dBASE IV"
-                                    ";User ID=u";
-    QTest::newRow("dbase odbc") << int(db_dBase_ODBC) << "/d" << "" << "" << "pw" << "" << false
+    QTest::newRow("dbase oledb")
+        << int(db_dBase_OLEDB) << "/d"
+        << ""
+        << "u"
+        << ""
+        << "k" << false
+        << "Provider=Microsoft.Jet.OLEDB.4.0;Data Source=/d;Extended Properties=dBASE IV"
+           ";User ID=u";
+    QTest::newRow("dbase odbc") << int(db_dBase_ODBC) << "/d"
+                                << ""
+                                << ""
+                                << "pw"
+                                << "" << false
                                 << "Driver={Microsoft dBASE Driver (*.dbf)};DriverID=277;Dbq=/d;Password=pw";
     QTest::newRow("excel ignores credentials")
-        << int(db_MSExcel97) << "/x.xls" << "" << "u" << "p" << "" << false
+        << int(db_MSExcel97) << "/x.xls"
+        << ""
+        << "u"
+        << "p"
+        << "" << false
         << "Driver={Microsoft Excel Driver (*.xls)};DriverID=790;READONLY=FALSE;CREATE_DB=/x.xls;DBQ=/x.xls";
-    QTest::newRow("oracle empty catalog") << int(db_Oracle) << "orcl" << "" << "scott" << "tiger" << "" << false
+    QTest::newRow("oracle empty catalog") << int(db_Oracle) << "orcl"
+                                          << ""
+                                          << "scott"
+                                          << "tiger"
+                                          << "" << false
                                           << "Provider=MSDAORA.1;Data Source=orcl;Initial Catalog=''"
                                              ";User ID=scott;Password=tiger";
-    QTest::newRow("whole string") << int(db_OLEConnectionString) << "Provider=X;Data Source=y" << "d" << "u" << "p"
+    QTest::newRow("whole string") << int(db_OLEConnectionString) << "Provider=X;Data Source=y"
+                                  << "d"
+                                  << "u"
+                                  << "p"
                                   << "k" << false << "Provider=X;Data Source=y";
-    QTest::newRow("text folder") << int(db_Text) << "/home/a/import/kunden.csv" << "" << "u" << "p" << "" << false
+    QTest::newRow("text folder") << int(db_Text) << "/home/a/import/kunden.csv"
+                                 << ""
+                                 << "u"
+                                 << "p"
+                                 << "" << false
                                  << "Driver={Microsoft Text Driver (*.txt; *.csv)};Dbq=/home/a/import"
                                     ";Extensions=asc,csv,tab,txt;format=(',')";
-    QTest::newRow("paradox oledb") << int(db_Paradox_OLEDB) << "/px" << "" << "u" << "p" << "" << false
+    QTest::newRow("paradox oledb") << int(db_Paradox_OLEDB) << "/px"
+                                   << ""
+                                   << "u"
+                                   << "p"
+                                   << "" << false
                                    << "Provider=Microsoft.Jet.OLEDB.4.0;Extended Properties=Paradox 7.X"
                                       ";Data Source=/px";
-    QTest::newRow("paradox odbc") << int(db_Paradox_ODBC) << "/px" << "" << "u" << "p" << "" << false
+    QTest::newRow("paradox odbc") << int(db_Paradox_ODBC) << "/px"
+                                  << ""
+                                  << "u"
+                                  << "p"
+                                  << "" << false
                                   << "Driver={Microsoft Paradox Driver (*.db)};DBQ=/px;DriverID=26";
 }
 
@@ -127,8 +185,8 @@ void TestTivra::connectionString()
     QFETCH(bool, winSec);
     QFETCH(QString, expected);
     QString userOut, pwOut;
-    QCOMPARE(TTivraConnect::BuildConnectionString(TTivraTyp(kind), source, db, user, pw, accessPw, winSec, &userOut,
-                                                  &pwOut),
+    QCOMPARE(TTivraConnect::BuildConnectionString(TTivraTyp(kind), source, db, user, pw, accessPw, winSec,
+                                                  &userOut, &pwOut),
              expected);
     if (kind == db_MSAccess)
         QCOMPARE(userOut, user); // a blank user name still reaches the open call
@@ -138,8 +196,8 @@ void TestTivra::connectionStringAbortsForDsnAndUnknownKinds()
 {
     FakeDialogs fake;
     TTivra t;
-    QVERIFY_THROWS_EXCEPTION(notella::SilentAbort,
-                             t.CreateDBConnection(db_DSN, QStringLiteral("dsn"), {}, {}, {}, true, false, {}, false));
+    QVERIFY_THROWS_EXCEPTION(notella::SilentAbort, t.CreateDBConnection(db_DSN, QStringLiteral("dsn"), {}, {},
+                                                                        {}, true, false, {}, false));
     QCOMPARE(t.DBType(), db_DSN); // settings are stored before the abort
     QCOMPARE(t.DBDataSource(), QStringLiteral("dsn"));
     QVERIFY(!t.IsDBConnect());
@@ -181,7 +239,8 @@ void TestTivra::settingsAndRecordStayEqual()
     a.SetDBDataSource(path(QStringLiteral("f")) + QString(300, u'y'));
     QVERIFY(!a.CreateDBConnection());
     QCOMPARE(a.DBConnection()->LastConnectionString,
-             QStringLiteral("Provider=Microsoft.Jet.OLEDB.4.0;Data Source=") + a.DBConnectionOpt().DataSource);
+             QStringLiteral("Provider=Microsoft.Jet.OLEDB.4.0;Data Source=") +
+                 a.DBConnectionOpt().DataSource);
 }
 
 void TestTivra::newFileIsEncrypted()
@@ -202,8 +261,10 @@ void TestTivra::newFileIsEncrypted()
 
     // Plain SQLite (no key) cannot read it.
     sqlite3 *db = nullptr;
-    QCOMPARE(sqlite3_open_v2(QFile::encodeName(file).constData(), &db, SQLITE_OPEN_READONLY, nullptr), SQLITE_OK);
-    QCOMPARE(sqlite3_exec(db, "SELECT count(*) FROM sqlite_master", nullptr, nullptr, nullptr), SQLITE_NOTADB);
+    QCOMPARE(sqlite3_open_v2(QFile::encodeName(file).constData(), &db, SQLITE_OPEN_READONLY, nullptr),
+             SQLITE_OK);
+    QCOMPARE(sqlite3_exec(db, "SELECT count(*) FROM sqlite_master", nullptr, nullptr, nullptr),
+             SQLITE_NOTADB);
     sqlite3_close(db);
 
     // And the right key reads it back.
@@ -367,8 +428,9 @@ void TestTivra::typeCodesOfJetColumns()
     const QString file = makeDatabase(QStringLiteral("types.zvd"));
     TTivra t;
     QVERIFY(connect(t, file, m_password));
-    QVERIFY(t.DB_Command(QStringLiteral("CREATE TABLE d ([id] AUTOINCREMENT, [betreff] text, [nachricht] memo, "
-                                        "[datum] datetime, [ok] yesno, CONSTRAINT [Index1] PRIMARY KEY ([id]))")));
+    QVERIFY(t.DB_Command(
+        QStringLiteral("CREATE TABLE d ([id] AUTOINCREMENT, [betreff] text, [nachricht] memo, "
+                       "[datum] datetime, [ok] yesno, CONSTRAINT [Index1] PRIMARY KEY ([id]))")));
     QVERIFY(t.DB_INSERT(QStringLiteral("INSERT INTO d (betreff, nachricht, datum, ok) "
                                        "VALUES(\"b\", \"n\", #3/5/2021 14:7:9#, -1)")));
     QVERIFY(t.DB_SELECT(QStringLiteral("SELECT id, betreff, nachricht, datum, ok FROM d")));
@@ -384,9 +446,9 @@ void TestTivra::typeCodesOfJetColumns()
     QCOMPARE(t.Recordset.GetValue(0, QStringLiteral("ok")), QStringLiteral("True"));
 
     // The type name table for the Access kind, and nothing for the others.
-    const QList<QPair<int, QString>> names = {{202, u"VarChar"_qs}, {203, u"Memo"_qs}, {13, u"Unknown"_qs},
-                                              {1, u"unknown"_qs},   {3, u"Int"_qs},     {205, u"LongBinary"_qs},
-                                              {8192, u"Array"_qs},  {11, u"Bool"_qs}};
+    const QList<QPair<int, QString>> names = {
+        {202, u"VarChar"_qs}, {203, u"Memo"_qs},       {13, u"Unknown"_qs}, {1, u"unknown"_qs},
+        {3, u"Int"_qs},       {205, u"LongBinary"_qs}, {8192, u"Array"_qs}, {11, u"Bool"_qs}};
     for (const auto &[code, name] : names)
         QCOMPARE(TTivraRec::GetDataTypeAsString(code, db_MSAccess), name);
     QCOMPARE(TTivraRec::GetDataTypeAsString(203, db_MYSQL), QString());
@@ -445,7 +507,8 @@ void TestTivra::hostileValuesRoundTrip()
     }
     TTivra t;
     QVERIFY(connect(t, file, m_password));
-    QVERIFY(t.DB_INSERT(QStringLiteral("INSERT INTO t (val) VALUES(%1)").arg(SqlQuote::literal(value, db_MSAccess))));
+    QVERIFY(t.DB_INSERT(
+        QStringLiteral("INSERT INTO t (val) VALUES(%1)").arg(SqlQuote::literal(value, db_MSAccess))));
     QVERIFY(t.DB_SELECT(QStringLiteral("SELECT TOP 1 val FROM t ORDER BY id DESC")));
     QCOMPARE(t.Recordset.GetValue(0, QStringLiteral("val")), value);
     QVERIFY(t.DB_SELECT(QStringLiteral("SELECT count(*) AS n FROM t WHERE val = %1")
@@ -510,7 +573,7 @@ void TestTivra::recordsetSavesAsXml()
     QVERIFY(rec.MoveNext());
     QVERIFY(rec.EOF_());
     QVERIFY(!rec.CanMove(mt_Next));
-    QVERIFY(rec.CanMove(mt_first)); // past the last row, still rows to go back to
+    QVERIFY(rec.CanMove(mt_first));                       // past the last row, still rows to go back to
     QCOMPARE(rec.GetVal(QStringLiteral("x")), QString()); // no current row
     QVERIFY(rec.LastError.code != 0);
 

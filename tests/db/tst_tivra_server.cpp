@@ -90,7 +90,8 @@ void TestTivraServer::schemaQuestions()
     REQUIRE_MYSQL(server);
     TTivra t;
     QVERIFY(connect(t, server));
-    QVERIFY(t.DB_Command(QStringLiteral("CREATE TABLE IF NOT EXISTS Update_v03 (id INT PRIMARY KEY, gruppe TEXT)")));
+    QVERIFY(t.DB_Command(
+        QStringLiteral("CREATE TABLE IF NOT EXISTS Update_v03 (id INT PRIMARY KEY, gruppe TEXT)")));
     QVERIFY(t.ISTable(QStringLiteral("update_v03")));
     QVERIFY(!t.ISTable(QStringLiteral("gibtsnicht")));
     QStringList views{u"x"_qs};

@@ -1,11 +1,11 @@
 // Envelope documents, the envelope window, its printer paper and a real print.
 
-#include "envelope.h"
 #include "clock.h"
 #include "cupspdf.h"
+#include "envelope.h"
+#include "envelopewindow.h"
 #include "fakedialogs.h"
 #include "fixture.h"
-#include "envelopewindow.h"
 
 #include <QDir>
 #include <QListWidget>
@@ -72,7 +72,8 @@ void TestEnvelopes::dinLang_senderAndRecipient()
     buildEnvelope(doc, 0, in, QStringLiteral("Tahoma"));
     const QStringList l = lines(doc.body);
     // Five sender lines, four empty ones, then the recipient table in line 10.
-    QCOMPARE(l, (QStringList{in.a0, in.a1, in.a2, in.a3, in.a4, {}, {}, {}, {}, QStringLiteral("[Tabelle]")}));
+    QCOMPARE(l,
+             (QStringList{in.a0, in.a1, in.a2, in.a3, in.a4, {}, {}, {}, {}, QStringLiteral("[Tabelle]")}));
     const Table &t = std::get<Table>(doc.body.back());
     QCOMPARE(t.columnPercent.front(), 55.0);
     QVERIFY(t.cell(0, 0).paragraphs.empty());
@@ -93,9 +94,15 @@ void TestEnvelopes::recipientNameLine_data()
     QTest::addColumn<QString>("anredeempf");
     QTest::addColumn<QString>("e1");
     QTest::addColumn<QStringList>("expected");
-    QTest::newRow("form of address and name") << "Herrn" << "Max Muster" << QStringList{"Beispiel AG", "Herrn Max Muster", "Nebenweg 2", "54321 Beispielort"};
-    QTest::newRow("form of address without name") << "Herrn" << "" << QStringList{"Beispiel AG", "Nebenweg 2", "54321 Beispielort"};
-    QTest::newRow("name only") << "" << "Max Muster" << QStringList{"Beispiel AG", "Max Muster", "Nebenweg 2", "54321 Beispielort"};
+    QTest::newRow("form of address and name")
+        << "Herrn"
+        << "Max Muster" << QStringList{"Beispiel AG", "Herrn Max Muster", "Nebenweg 2", "54321 Beispielort"};
+    QTest::newRow("form of address without name")
+        << "Herrn"
+        << "" << QStringList{"Beispiel AG", "Nebenweg 2", "54321 Beispielort"};
+    QTest::newRow("name only") << ""
+                               << "Max Muster"
+                               << QStringList{"Beispiel AG", "Max Muster", "Nebenweg 2", "54321 Beispielort"};
 }
 
 void TestEnvelopes::recipientNameLine()
@@ -168,7 +175,8 @@ void TestEnvelopes::window_showsFormat0AndRebuilds()
     QCOMPARE(w.document().textStyles[1].fontName, QStringLiteral("Calibri"));
     QCOMPARE(reads, 3);
     QCOMPARE(w.fontButton(0)->text(), QStringLiteral("Tahoma (Standard)"));
-    QCOMPARE(w.printButton()->toolTip(), QStringLiteral("Druckt das Dokument mit den gewünschten Parametern."));
+    QCOMPARE(w.printButton()->toolTip(),
+             QStringLiteral("Druckt das Dokument mit den gewünschten Parametern."));
     w.close();
 }
 
@@ -182,8 +190,9 @@ void TestEnvelopes::window_paperFailureIsReported()
     w.show();
     QVERIFY(QTest::qWaitForWindowExposed(&w));
     QCOMPARE(fake.messageTexts(),
-             QStringList{QStringLiteral("Fehler beim Setzen der Druckereinstellungen - bitte nehmen Sie die Einstellungen "
-                                        "unter \"Drucker einstellen\" selbst vor!")});
+             QStringList{QStringLiteral(
+                 "Fehler beim Setzen der Druckereinstellungen - bitte nehmen Sie die Einstellungen "
+                 "unter \"Drucker einstellen\" selbst vor!")});
     // The envelope is laid out all the same.
     QCOMPARE(w.renderer().pageCount(), 1);
     w.close();
@@ -195,7 +204,8 @@ void TestEnvelopes::window_printsThroughCups()
     if (queue.isEmpty())
         QSKIP("NOTELLA_TEST_PRINTER is not set: the test command starts CUPS with a cups-pdf queue");
     const QString out =
-        QDir(qEnvironmentVariable("NOTELLA_TEST_PDF_OUT").replace(QStringLiteral("$HOME"), QDir::homePath())).absolutePath();
+        QDir(qEnvironmentVariable("NOTELLA_TEST_PDF_OUT").replace(QStringLiteral("$HOME"), QDir::homePath()))
+            .absolutePath();
     QDir().mkpath(out);
     Clock::setFixed(QDateTime(QDate(2021, 3, 4), QTime(9, 0)));
 
@@ -215,7 +225,8 @@ void TestEnvelopes::window_printsThroughCups()
     QCOMPARE(printer.pageLayout().orientation(), QPageLayout::Landscape);
 
     // A file left by an earlier run must not pass for this job's.
-    for (const QString &old : QDir(out).entryList({QStringLiteral("*DrUmschlagTest_04032021*.pdf")}, QDir::Files))
+    for (const QString &old :
+         QDir(out).entryList({QStringLiteral("*DrUmschlagTest_04032021*.pdf")}, QDir::Files))
         QFile::remove(QDir(out).filePath(old));
     fake.enqueue(true);
     w.printButton()->click();
@@ -232,7 +243,8 @@ void TestEnvelopes::window_printsThroughCups()
     const QString info = testenv::pdfInfo(pdf);
     QVERIFY2(info.contains(QRegularExpression(QStringLiteral("Pages:\\s+1\\n"))), qPrintable(info));
     // C5, 162 × 229 mm; the queue's PDF keeps the sheet upright and turns the content.
-    QVERIFY2(info.contains(QRegularExpression(QStringLiteral("Page size:\\s+(459 x 649|649 x 459) pts"))), qPrintable(info));
+    QVERIFY2(info.contains(QRegularExpression(QStringLiteral("Page size:\\s+(459 x 649|649 x 459) pts"))),
+             qPrintable(info));
     QFile::remove(pdf);
 }
 

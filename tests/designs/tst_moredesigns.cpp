@@ -80,15 +80,25 @@ void TestMoreDesigns::design3_letterhead_data()
     QTest::addColumn<QString>("contactLine");
 
     const QString dot = QStringLiteral(" \u00b7 ");
-    QTest::newRow("firm without name") << "Muster GmbH" << "" << "" << false << "Muster GmbH"
-                                       << dot + "Hauptstraße 1" + dot + "12345 Musterstadt";
-    QTest::newRow("neither firm nor name") << "" << "" << "" << false << ""
+    QTest::newRow("firm without name")
+        << "Muster GmbH"
+        << ""
+        << "" << false << "Muster GmbH" << dot + "Hauptstraße 1" + dot + "12345 Musterstadt";
+    QTest::newRow("neither firm nor name") << ""
+                                           << ""
+                                           << "" << false << ""
                                            << "Hauptstraße 1" + dot + "12345 Musterstadt";
-    QTest::newRow("addition without firm") << "" << "Max Muster" << "Postfach 9" << false << "Max Muster"
-                                           << "Postfach 9" + dot + "Hauptstraße 1" + dot + "12345 Musterstadt";
-    QTest::newRow("all contacts") << "Muster GmbH" << "Max Muster" << "" << true << "Muster GmbH"
+    QTest::newRow("addition without firm")
+        << ""
+        << "Max Muster"
+        << "Postfach 9" << false << "Max Muster"
+        << "Postfach 9" + dot + "Hauptstraße 1" + dot + "12345 Musterstadt";
+    QTest::newRow("all contacts") << "Muster GmbH"
+                                  << "Max Muster"
+                                  << "" << true << "Muster GmbH"
                                   << "Max Muster" + dot + "Hauptstraße 1" + dot + "12345 Musterstadt" + dot +
-                                         "Telefon 0123 456" + dot + "Telefax 0123 457" + dot + "info@muster.example";
+                                         "Telefon 0123 456" + dot + "Telefax 0123 457" + dot +
+                                         "info@muster.example";
 }
 
 void TestMoreDesigns::design3_letterhead()
@@ -110,7 +120,8 @@ void TestMoreDesigns::design3_letterhead()
     }
     const LetterDocument doc = build(3, in);
     const QStringList l = lines(doc.body);
-    QCOMPARE(l.mid(0, 8), (QStringList{nameLine, QStringLiteral("[Regel]"), contactLine, {}, {}, {}, {}, {}}));
+    QCOMPARE(l.mid(0, 8),
+             (QStringList{nameLine, QStringLiteral("[Regel]"), contactLine, {}, {}, {}, {}, {}}));
     if (!nameLine.isEmpty())
         QCOMPARE(para(doc.body, 0).runs.front().textStyle, int(TextStyles::Exclus));
     QCOMPARE(para(doc.body, 2).runs.front().textStyle, int(TextStyles::Exclus2));
@@ -142,12 +153,15 @@ void TestMoreDesigns::design4_nameAndFooter()
     QCOMPARE(t.columnPercent, (std::vector<double>{25, 25, 25, 25}));
     QCOMPARE(t.cellPadding, 2.0);
     QCOMPARE(cellLines(t.cell(0, 0)), (QStringList{in.a0, in.a1, in.a3, in.a4}));
-    QCOMPARE(cellLines(t.cell(0, 1)), (QStringList{QStringLiteral("Telefon: "), in.a5, QStringLiteral("Telefax: "), in.a6}));
+    QCOMPARE(cellLines(t.cell(0, 1)),
+             (QStringList{QStringLiteral("Telefon: "), in.a5, QStringLiteral("Telefax: "), in.a6}));
     QCOMPARE(t.cell(0, 1).paragraphs[0].paraStyle, int(ParaStyles::NoWrap));
     QCOMPARE(t.cell(0, 1).paragraphs[1].paraStyle, int(ParaStyles::Justified));
     // Bank and other details: one paragraph each, lines as forced breaks.
-    QCOMPARE(cellLines(t.cell(0, 2)), QStringList{QStringLiteral("Musterbank") + QChar::LineSeparator + QStringLiteral("IBAN DE00 1234")});
-    QCOMPARE(cellLines(t.cell(0, 3)), QStringList{QStringLiteral("USt-IdNr. DE123") + QChar::LineSeparator + QStringLiteral("Amtsgericht Musterstadt")});
+    QCOMPARE(cellLines(t.cell(0, 2)), QStringList{QStringLiteral("Musterbank") + QChar::LineSeparator +
+                                                  QStringLiteral("IBAN DE00 1234")});
+    QCOMPARE(cellLines(t.cell(0, 3)), QStringList{QStringLiteral("USt-IdNr. DE123") + QChar::LineSeparator +
+                                                  QStringLiteral("Amtsgericht Musterstadt")});
     for (int c = 0; c < 4; ++c)
         for (const Paragraph &p : t.cell(0, c).paragraphs)
             for (const Run &r : p.runs)
@@ -187,7 +201,8 @@ void TestMoreDesigns::design5_logo()
     QCOMPARE(cellLines(head.cell(0, 1)), (QStringList{{}, in.a3, in.a4}));
     for (const Paragraph &p : head.cell(0, 1).paragraphs)
         QCOMPARE(p.paraStyle, int(ParaStyles::Right));
-    QCOMPARE(lines(doc.body).mid(0, 5), (QStringList{QStringLiteral("[Tabelle]"), QStringLiteral("[Regel]"), {}, {}, {}}));
+    QCOMPARE(lines(doc.body).mid(0, 5),
+             (QStringList{QStringLiteral("[Tabelle]"), QStringLiteral("[Regel]"), {}, {}, {}}));
     QCOMPARE(doc.page.marginsMm.top(), 10.0);
     QCOMPARE(lines(doc.footer).size(), 2);
 
@@ -241,13 +256,19 @@ void TestMoreDesigns::design6_pageCountAndCover()
     const FakeDialogs::Record &ask = fake.records()[0];
     QCOMPARE(ask.kind, FakeDialogs::Kind::Input);
     QCOMPARE(ask.caption, QStringLiteral("Gesamtseiten angeben"));
-    QCOMPARE(ask.text, QStringLiteral("Bitte geben Sie die Gesamtseiten des Faxes an - addieren Sie bitte eventuelle Anhänge!"));
+    QCOMPARE(ask.text,
+             QStringLiteral(
+                 "Bitte geben Sie die Gesamtseiten des Faxes an - addieren Sie bitte eventuelle Anhänge!"));
     QCOMPARE(ask.defaultText, QStringLiteral("3"));
 
     QStringList l = lines(doc.body);
-    QCOMPARE(l.mid(0, 7), (QStringList{QStringLiteral("[Tabelle]"), QStringLiteral("[Regel]"), QStringLiteral("[Tabelle]"),
-                                       QStringLiteral("[Tabelle]"), QStringLiteral("[Regel]"),
-                                       QStringLiteral("Musterstadt, den 14.12.2020"), {}}));
+    QCOMPARE(l.mid(0, 7), (QStringList{QStringLiteral("[Tabelle]"),
+                                       QStringLiteral("[Regel]"),
+                                       QStringLiteral("[Tabelle]"),
+                                       QStringLiteral("[Tabelle]"),
+                                       QStringLiteral("[Regel]"),
+                                       QStringLiteral("Musterstadt, den 14.12.2020"),
+                                       {}}));
     QCOMPARE(para(doc.body, 5).paraStyle, int(ParaStyles::Date));
     QCOMPARE(l.mid(7, 4), (QStringList{in.betreff, {}, in.anrede, {}}));
     const Table &title = table(doc.body, 0);
@@ -285,13 +306,16 @@ void TestMoreDesigns::design6_senderIdAndSignature()
     const QString file = dir.filePath(QStringLiteral("data.zvd"));
     SqlCipherProvider::createDatabase(file, QStringLiteral("kiwo"));
     TTivra db;
-    QVERIFY(db.CreateDBConnection(db_MSAccess, file, {}, {}, {}, false, false, QStringLiteral("kiwo"), false));
+    QVERIFY(
+        db.CreateDBConnection(db_MSAccess, file, {}, {}, {}, false, false, QStringLiteral("kiwo"), false));
     for (const QString &sql : currentSchemaStatements())
         QVERIFY2(db.DB_Command(sql), qPrintable(sql));
     // A name with both kinds of quote; two equal senders and one of another firm.
     const QString name = QStringLiteral("Max \"\"Q\"\" O'Muster");
-    for (const QString &firm : {QStringLiteral("Muster GmbH"), QStringLiteral("Muster GmbH"), QStringLiteral("Andere AG")})
-        QVERIFY(db.DB_Command(QStringLiteral("INSERT INTO absender (firma, name) VALUES (\"%1\", \"%2\")").arg(firm, name)));
+    for (const QString &firm :
+         {QStringLiteral("Muster GmbH"), QStringLiteral("Muster GmbH"), QStringLiteral("Andere AG")})
+        QVERIFY(db.DB_Command(
+            QStringLiteral("INSERT INTO absender (firma, name) VALUES (\"%1\", \"%2\")").arg(firm, name)));
     const QString realName = QStringLiteral("Max \"Q\" O'Muster");
     QCOMPARE(findSenderId(&db, realName, QStringLiteral("Muster GmbH")), QStringLiteral("2"));
     QCOMPARE(findSenderId(&db, realName, QStringLiteral("Keine")), QString());

@@ -167,7 +167,8 @@ void TestEditorCommands::characterCommands()
     QVERIFY(!formatAt(doc, 7).hasProperty(QTextFormat::BackgroundBrush));
 
     setAlignment(sel, Qt::AlignJustify);
-    QCOMPARE(doc.begin().blockFormat().alignment() & Qt::AlignHorizontal_Mask, Qt::Alignment(Qt::AlignJustify));
+    QCOMPARE(doc.begin().blockFormat().alignment() & Qt::AlignHorizontal_Mask,
+             Qt::Alignment(Qt::AlignJustify));
     QCOMPARE(fontSizes().first(), 8);
 }
 
@@ -197,7 +198,8 @@ void TestEditorCommands::formattingSurvivesStoredForm()
     QCOMPARE(formatAt(*back, 6).fontPointSize(), 18.0);
     QCOMPARE(formatAt(*back, 9).verticalAlignment(), QTextCharFormat::AlignSubScript);
     QCOMPARE(formatAt(*back, 9).background().color(), QColor(255, 255, 0));
-    QCOMPARE(back->begin().blockFormat().alignment() & Qt::AlignHorizontal_Mask, Qt::Alignment(Qt::AlignHCenter));
+    QCOMPARE(back->begin().blockFormat().alignment() & Qt::AlignHorizontal_Mask,
+             Qt::Alignment(Qt::AlignHCenter));
 }
 
 void TestEditorCommands::tableCommandsOn3x3()
@@ -254,7 +256,8 @@ void TestEditorCommands::tableCommandsOn3x3()
     QVERIFY(!splitCell(c)); // nothing merged any more
 
     // Deleting a selected block of two rows removes both.
-    c = select(doc, t->cellAt(0, 0).firstCursorPosition().position(), t->cellAt(1, 2).lastCursorPosition().position());
+    c = select(doc, t->cellAt(0, 0).firstCursorPosition().position(),
+               t->cellAt(1, 2).lastCursorPosition().position());
     QVERIFY(deleteRow(c));
     QCOMPARE(t->rows(), 1);
 }
@@ -285,8 +288,8 @@ void TestEditorCommands::borders()
     c = t->cellAt(2, 2).firstCursorPosition();
     for (Borders b : {Borders::Left, Borders::Right, Borders::Top, Borders::Bottom})
         QVERIFY(setBorders(c, b));
-    QCOMPARE(QList<qreal>({cellFormat(2, 2).leftBorder(), cellFormat(2, 2).rightBorder(), cellFormat(2, 2).topBorder(),
-                           cellFormat(2, 2).bottomBorder()}),
+    QCOMPARE(QList<qreal>({cellFormat(2, 2).leftBorder(), cellFormat(2, 2).rightBorder(),
+                           cellFormat(2, 2).topBorder(), cellFormat(2, 2).bottomBorder()}),
              QList<qreal>({1, 1, 1, 1}));
 
     QVERIFY(setBorders(c, Borders::None));

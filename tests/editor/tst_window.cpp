@@ -4,15 +4,15 @@
 
 #include "clock.h"
 #include "editorcommands.h"
+#include "editorspelldialog.h"
 #include "editorview.h"
+#include "extendededitor.h"
 #include "fakedialogs.h"
 #include "hunspellchecker.h"
+#include "mainwindow.h"
 #include "messagetext.h"
 #include "session.h"
 #include "storedform.h"
-#include "mainwindow.h"
-#include "extendededitor.h"
-#include "editorspelldialog.h"
 
 #include <QAbstractTextDocumentLayout>
 #include <QClipboard>
@@ -144,16 +144,20 @@ void TestEditorWindow::frameAndToolBar()
     QCOMPARE(fonts->fontFilters(), QFontComboBox::ScalableFonts);
 
     for (const char *name :
-         {"actNormal", "actBold", "actItalic", "actUnderline", "actStrikeOut", "actSuperscript", "actSubscript",
-          "actAlignLeft", "actAlignRight", "actJustify", "actAlignCenter", "actNew", "actFitWidth", "actFitHeight",
-          "actZoomIn", "actZoomOut", "actNextPage", "actPreviousPage", "actUndo", "actRedo", "actDelete", "actCopy",
-          "actCut", "actPaste", "actSelectAll", "actFind", "actReplace", "actSpellCheck", "actSpellStep",
-          "actTableCreate", "actSelectRow", "actInsertRow", "actDeleteRow", "actInsertColumn", "actDeleteColumn",
-          "actSelectColumn", "actSplitCell", "actMergeCells", "actBordersOff", "actBordersOn", "actBordersInner",
-          "actBordersOuter", "actBorderLeft", "actBorderRight", "actBorderTop", "actBorderBottom", "actBullets",
-          "actNumbering", "actNextLevel", "actPreviousLevel", "actInsertPicture"})
+         {"actNormal",       "actBold",         "actItalic",       "actUnderline",    "actStrikeOut",
+          "actSuperscript",  "actSubscript",    "actAlignLeft",    "actAlignRight",   "actJustify",
+          "actAlignCenter",  "actNew",          "actFitWidth",     "actFitHeight",    "actZoomIn",
+          "actZoomOut",      "actNextPage",     "actPreviousPage", "actUndo",         "actRedo",
+          "actDelete",       "actCopy",         "actCut",          "actPaste",        "actSelectAll",
+          "actFind",         "actReplace",      "actSpellCheck",   "actSpellStep",    "actTableCreate",
+          "actSelectRow",    "actInsertRow",    "actDeleteRow",    "actInsertColumn", "actDeleteColumn",
+          "actSelectColumn", "actSplitCell",    "actMergeCells",   "actBordersOff",   "actBordersOn",
+          "actBordersInner", "actBordersOuter", "actBorderLeft",   "actBorderRight",  "actBorderTop",
+          "actBorderBottom", "actBullets",      "actNumbering",    "actNextLevel",    "actPreviousLevel",
+          "actInsertPicture"})
         QVERIFY2(action(form, name), name);
-    QCOMPARE(action(form, "actInsertPicture")->toolTip(), QStringLiteral("Fügt in den Text eine Bilddatei ein"));
+    QCOMPARE(action(form, "actInsertPicture")->toolTip(),
+             QStringLiteral("Fügt in den Text eine Bilddatei ein"));
     // Without a spell checker its buttons are off.
     QVERIFY(!action(form, "actSpellCheck")->isEnabled());
 }
@@ -170,7 +174,8 @@ void TestEditorWindow::toolBarCommandsChangeTheDocument()
     probe.setPosition(2);
     QCOMPARE(probe.charFormat().fontWeight(), QFont::Bold);
     QCOMPARE(probe.charFormat().verticalAlignment(), QTextCharFormat::AlignSuperScript);
-    QCOMPARE(form.document()->begin().blockFormat().alignment() & Qt::AlignHorizontal_Mask, Qt::Alignment(Qt::AlignHCenter));
+    QCOMPARE(form.document()->begin().blockFormat().alignment() & Qt::AlignHorizontal_Mask,
+             Qt::Alignment(Qt::AlignHCenter));
 
     action(form, "actNumbering")->trigger();
     QVERIFY(form.document()->begin().textList());
@@ -193,7 +198,8 @@ void TestEditorWindow::createTableAsksForItsSize()
     action(form, "actTableCreate")->trigger();
     QVERIFY(!firstTable(form.document()));
     QCOMPARE(m_dialogs->messageTexts(),
-             QStringList{QStringLiteral("Bitte die Größe als Spalten x Zeilen angeben, z. B. 3 x 3 (je 1 bis 50).")});
+             QStringList{
+                 QStringLiteral("Bitte die Größe als Spalten x Zeilen angeben, z. B. 3 x 3 (je 1 bis 50).")});
 
     m_dialogs->enqueue(QStringLiteral("4 x 2"));
     action(form, "actTableCreate")->trigger();
@@ -286,16 +292,18 @@ void TestEditorWindow::contextMenuEnabling()
         return out;
     };
     std::unique_ptr<QMenu> none(form.createContextMenu());
-    QCOMPARE(items(none.get()),
-             QStringLiteral("Fettschrift0|Kursiv0|Unterstrichen0|Durchgestrichen0|-|Formatierung entfernen0|-|"
-                            "Auswahl kopieren0|Zwischenablage einfügen+")
-                 .split(u'|'));
+    QCOMPARE(
+        items(none.get()),
+        QStringLiteral("Fettschrift0|Kursiv0|Unterstrichen0|Durchgestrichen0|-|Formatierung entfernen0|-|"
+                       "Auswahl kopieren0|Zwischenablage einfügen+")
+            .split(u'|'));
     selectRange(form, 0, 5);
     std::unique_ptr<QMenu> some(form.createContextMenu());
-    QCOMPARE(items(some.get()),
-             QStringLiteral("Fettschrift+|Kursiv+|Unterstrichen+|Durchgestrichen+|-|Formatierung entfernen+|-|"
-                            "Auswahl kopieren+|Zwischenablage einfügen+")
-                 .split(u'|'));
+    QCOMPARE(
+        items(some.get()),
+        QStringLiteral("Fettschrift+|Kursiv+|Unterstrichen+|Durchgestrichen+|-|Formatierung entfernen+|-|"
+                       "Auswahl kopieren+|Zwischenablage einfügen+")
+            .split(u'|'));
 }
 
 void TestEditorWindow::contextMenuCommands()
@@ -366,7 +374,8 @@ void TestEditorWindow::zoomScalesTheLayout()
     action(form, "actZoomIn")->trigger();
     QCOMPARE(form.editor()->zoom(), 150);
     QVERIFY(form.document()->documentLayout()->documentSize().height() > height * 1.3);
-    QCOMPARE(form.editor()->lineWrapColumnOrWidth(), qRound((11906 - 2 * 1882) / 15.0 * 1.5 + 2 * 1882 / 15.0));
+    QCOMPARE(form.editor()->lineWrapColumnOrWidth(),
+             qRound((11906 - 2 * 1882) / 15.0 * 1.5 + 2 * 1882 / 15.0));
     action(form, "actZoomOut")->trigger();
     QCOMPARE(form.editor()->zoom(), 125);
     // The paper stays the same document: zooming is no edit.
@@ -578,7 +587,8 @@ void TestEditorWindow::handOver()
         if (!doc) {
             loaded = std::make_unique<QTextDocument>();
             QVERIFY(readMessageStream(
-                StoredForm::toRtf(StoredForm::fromDocument(*main.messageEditor()->document())), loaded.get()));
+                StoredForm::toRtf(StoredForm::fromDocument(*main.messageEditor()->document())),
+                loaded.get()));
             doc = loaded.get();
         }
         QVERIFY(doc->toPlainText().startsWith(QStringLiteral("Sehr geehrte Frau Schmidt,")));

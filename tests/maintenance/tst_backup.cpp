@@ -3,11 +3,11 @@
 // driven through its buttons with scripted dialogs and a fixed clock.
 
 #include "backuparchive.h"
+#include "backupwindow.h"
 #include "clock.h"
 #include "fakedialogs.h"
 #include "filelock.h"
 #include "restart.h"
-#include "backupwindow.h"
 
 #include <QApplication>
 #include <QDeadlineTimer>
@@ -346,8 +346,10 @@ void TstBackup::archiveTakesProgramFolder()
     QVERIFY2(r.ok(), qPrintable(r.message() + r.detail));
     QCOMPARE(r.files, kBackedUp.size());
     QStringList leftOut = kLeftOut;
-    leftOut << u"draussen (Verknüpfung auf \""_s + QDir::toNativeSeparators(tmp.filePath(u"draussen"_s)) + u"\")"_s
-            << u"logo-verweis.jpg (Verknüpfung auf \""_s + QDir::toNativeSeparators(root + u"/logo.jpg"_s) + u"\")"_s;
+    leftOut << u"draussen (Verknüpfung auf \""_s + QDir::toNativeSeparators(tmp.filePath(u"draussen"_s)) +
+                   u"\")"_s
+            << u"logo-verweis.jpg (Verknüpfung auf \""_s + QDir::toNativeSeparators(root + u"/logo.jpg"_s) +
+                   u"\")"_s;
     leftOut.sort();
     QCOMPARE(r.leftOut, leftOut);
 
@@ -622,12 +624,14 @@ void TstBackup::restoreFindsPassword_data()
     const auto ok = BackupResult::Status::Ok;
     const auto wrong = BackupResult::Status::WrongPassword;
     QTest::newRow("AES, own setting") << u"own"_s << u"own"_s << ok << QString();
-    QTest::newRow("AES, shipped setting") << u"own"_s << u"shipped"_s << wrong << u"eigenen Kennwort (AES-256)"_s;
-    QTest::newRow("AES, another own setting") << u"own"_s << u"other"_s << wrong << u"eigenen Kennwort (AES-256)"_s;
+    QTest::newRow("AES, shipped setting")
+        << u"own"_s << u"shipped"_s << wrong << u"eigenen Kennwort (AES-256)"_s;
+    QTest::newRow("AES, another own setting")
+        << u"own"_s << u"other"_s << wrong << u"eigenen Kennwort (AES-256)"_s;
     QTest::newRow("old PKWARE, shipped setting") << u"shipped"_s << u"shipped"_s << ok << QString();
     QTest::newRow("old PKWARE, own setting since") << u"shipped"_s << u"own"_s << ok << QString();
-    QTest::newRow("PKWARE of an earlier password") << u"earlier"_s << u"own"_s << wrong
-                                                   << u"herkömmlichen ZIP-Verfahren"_s;
+    QTest::newRow("PKWARE of an earlier password")
+        << u"earlier"_s << u"own"_s << wrong << u"herkömmlichen ZIP-Verfahren"_s;
 }
 
 void TstBackup::restoreFindsPassword()
@@ -979,9 +983,10 @@ void TstBackup::failuresReopenConnections()
         const MessageRequest m = dialogs.messages().at(1).message;
         QCOMPARE(m.icon, MsgIcon::Error);
         // The window names the password the backup needs.
-        QCOMPARE(m.text, (BackupResult{BackupResult::Status::WrongPassword, archive, {}, 0, {},
-                                       BackupResult::Encryption::Aes}
-                              .message()));
+        QCOMPARE(m.text,
+                 (BackupResult{
+                     BackupResult::Status::WrongPassword, archive, {}, 0, {}, BackupResult::Encryption::Aes}
+                      .message()));
         QVERIFY(m.text.contains(u"eigenen Kennwort (AES-256)"_s));
         QCOMPARE(snapshot(root), before);
         QVERIFY(allButtonsEnabled(form));

@@ -4,11 +4,11 @@
 
 #include "clock.h"
 #include "fakedialogs.h"
-#include "updatewindow.h"
-#include "waitnote.h"
 #include "updateinfodialog.h"
 #include "updatepage.h"
 #include "updatesignature.h"
+#include "updatewindow.h"
+#include "waitnote.h"
 #include "webupdate.h"
 
 #include <QFile>
@@ -833,8 +833,9 @@ void TestUpdate::programStaysOpen()
     const QStringList texts = dialogs.messageTexts();
     QVERIFY2(texts.size() >= 2, qPrintable(texts.join(u'|')));
     QCOMPARE(texts[texts.size() - 2], u"Der Download des Updates ist abgeschlossen!"_s);
-    QCOMPARE(texts.constLast(), u"Das Update wurde nicht gestartet, weil Quillo Notella nicht beendet wurde. Bitte "
-                                "starten Sie das Update erneut, wenn Ihr Schreiben gespeichert ist."_s);
+    QCOMPARE(texts.constLast(),
+             u"Das Update wurde nicht gestartet, weil Quillo Notella nicht beendet wurde. Bitte "
+             "starten Sie das Update erneut, wenn Ihr Schreiben gespeichert ist."_s);
 }
 
 void TestUpdate::downloadRefused_data()

@@ -6,8 +6,8 @@
 #include "letterdocument.h"
 #include "previewwindow.h"
 
-#include <QPrinter>
 #include <QDir>
+#include <QPrinter>
 #include <QTemporaryDir>
 
 namespace previewtest

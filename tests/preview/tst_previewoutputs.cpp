@@ -5,8 +5,8 @@
 #include "previewoutputs.h"
 
 #include "clock.h"
-#include "mail.h"
 #include "cupspdf.h"
+#include "mail.h"
 #include "programprinter.h"
 
 #include <QApplication>
@@ -43,10 +43,11 @@ int pdfPages(const QString &file)
 
 QString pdfPageSize(const QString &file)
 {
-    const QRegularExpressionMatch m = QRegularExpression(QStringLiteral("Page size:\\s+([\\d.]+) x ([\\d.]+) pts"))
-                                          .match(run(QStringLiteral("pdfinfo"), {file}));
-    return m.hasMatch() ? QString::number(qRound(m.captured(1).toDouble())) + u'x'
-                              + QString::number(qRound(m.captured(2).toDouble()))
+    const QRegularExpressionMatch m =
+        QRegularExpression(QStringLiteral("Page size:\\s+([\\d.]+) x ([\\d.]+) pts"))
+            .match(run(QStringLiteral("pdfinfo"), {file}));
+    return m.hasMatch() ? QString::number(qRound(m.captured(1).toDouble())) + u'x' +
+                              QString::number(qRound(m.captured(2).toDouble()))
                         : QString();
 }
 
@@ -63,7 +64,8 @@ QSet<QString> pdfFiles(const QString &folder)
 // it is complete.
 QString awaitNewPdf(const QString &folder, const QSet<QString> &before)
 {
-    return testenv::awaitPrintedPdf(folder, QStringLiteral("*.pdf"), 120000, QStringList(before.begin(), before.end()));
+    return testenv::awaitPrintedPdf(folder, QStringLiteral("*.pdf"), 120000,
+                                    QStringList(before.begin(), before.end()));
 }
 } // namespace
 
@@ -81,13 +83,17 @@ private slots:
         QTest::addColumn<QDate>("datum");
         QTest::addColumn<QString>("word");
         QTest::addColumn<QString>("pdf");
-        QTest::newRow("Dr. Max Muster") << "Muster GmbH" << "Dr. Max Muster" << QDate(2020, 12, 14)
-                                        << "Schreiben_MusterGmbH_DrMaxMuster_14_12_2020"
-                                        << "Schreiben_Muster_GmbH_Dr_Max_Muster_14122020.pdf";
-        QTest::newRow("slash in the firm") << "Müller/Meier OHG" << "" << QDate(2021, 1, 2)
-                                           << "Schreiben_Müller_MeierOHG__02_01_2021"
-                                           << "Schreiben_Müller_Meier_OHG__02012021.pdf";
-        QTest::newRow("no date") << "A" << "B" << QDate() << "Schreiben_A_B_" << "Schreiben_A_B_.pdf";
+        QTest::newRow("Dr. Max Muster")
+            << "Muster GmbH"
+            << "Dr. Max Muster" << QDate(2020, 12, 14) << "Schreiben_MusterGmbH_DrMaxMuster_14_12_2020"
+            << "Schreiben_Muster_GmbH_Dr_Max_Muster_14122020.pdf";
+        QTest::newRow("slash in the firm")
+            << "Müller/Meier OHG"
+            << "" << QDate(2021, 1, 2) << "Schreiben_Müller_MeierOHG__02_01_2021"
+            << "Schreiben_Müller_Meier_OHG__02012021.pdf";
+        QTest::newRow("no date") << "A"
+                                 << "B" << QDate() << "Schreiben_A_B_"
+                                 << "Schreiben_A_B_.pdf";
     }
     void fileNames()
     {
@@ -106,9 +112,11 @@ private slots:
         QCOMPARE(printedPages(3, false, 2, 3), (PageSpan{}));
         QCOMPARE(printedPages(3, true, 2, 9), (PageSpan{2, 3}));
         QCOMPARE(findFaxPrinter({{QStringLiteral("Notella_PDF"), QStringLiteral("PDF")}}), QString());
-        QCOMPARE(findFaxPrinter({{QStringLiteral("a"), QString()}, {QStringLiteral("FRITZfax_Drucker_2"), QString()}}),
+        QCOMPARE(findFaxPrinter(
+                     {{QStringLiteral("a"), QString()}, {QStringLiteral("FRITZfax_Drucker_2"), QString()}}),
                  QStringLiteral("FRITZfax_Drucker_2"));
-        QCOMPARE(findFaxPrinter({{QStringLiteral("fax1"), QStringLiteral("FRITZfax Drucker")}}), QStringLiteral("fax1"));
+        QCOMPARE(findFaxPrinter({{QStringLiteral("fax1"), QStringLiteral("FRITZfax Drucker")}}),
+                 QStringLiteral("fax1"));
         QCOMPARE(findFaxPrinter({{QStringLiteral("fritzfax_drucker"), QString()}}), QString());
     }
 
@@ -172,7 +180,8 @@ private slots:
         QCOMPARE(pdfPages(target), 1);
         QCOMPARE(pdfPageSize(target), QStringLiteral("595x842"));
         const QString text = run(QStringLiteral("pdftotext"), {target, QStringLiteral("-")});
-        QVERIFY2(text.contains(QStringLiteral("Erika")) || text.contains(QStringLiteral("Dr. Max Muster")), qPrintable(text));
+        QVERIFY2(text.contains(QStringLiteral("Erika")) || text.contains(QStringLiteral("Dr. Max Muster")),
+                 qPrintable(text));
         QVERIFY(text.contains(QStringLiteral("Absatz 2.")));
         QVERIFY(p.opened.isEmpty()); // the saved PDF is not opened
         QVERIFY(!QFile::exists(p.path(QStringLiteral("program/rtf.tmp"))));
@@ -214,7 +223,8 @@ private slots:
         fake.enqueue(target);
         p.form.printedPdfButton()->click();
         QVERIFY2(fake.messages().isEmpty(), qPrintable(fake.messageTexts().join(u'\n')));
-        QCOMPARE(fake.records().front().file.fileName, QStringLiteral("Schreiben_Beispiel_AG_Erika_Beispiel_14122020.pdf"));
+        QCOMPARE(fake.records().front().file.fileName,
+                 QStringLiteral("Schreiben_Beispiel_AG_Erika_Beispiel_14122020.pdf"));
         QVERIFY(!QFile::exists(target + QStringLiteral(".part")));
 
         int exit = -1;
@@ -229,7 +239,8 @@ private slots:
             {"Creator", QStringLiteral("Notella")},
             {"CreationDate", QStringLiteral("2020-12-14T00:00:00")}};
         for (const auto &[key, value] : entries) {
-            const QRegularExpression line(QStringLiteral("^%1:\\s+%2\\S*\\s*$").arg(QLatin1String(key), QRegularExpression::escape(value)),
+            const QRegularExpression line(QStringLiteral("^%1:\\s+%2\\S*\\s*$")
+                                              .arg(QLatin1String(key), QRegularExpression::escape(value)),
                                           QRegularExpression::MultilineOption);
             QVERIFY2(info.contains(line), qPrintable(QLatin1String(key) + u'\n' + info));
         }
@@ -238,14 +249,17 @@ private slots:
         QVERIFY(metadata.contains(QStringLiteral("<pdfaid:conformance>B</pdfaid:conformance>")));
         QVERIFY(metadata.contains(QStringLiteral("Schreiben an Beispiel AG Erika Beispiel")));
         QVERIFY(metadata.contains(QStringLiteral("2020-12-14T00:00:00")));
-        const QString raw = run(QStringLiteral("qpdf"), {QStringLiteral("--qdf"), target, QStringLiteral("-")});
+        const QString raw =
+            run(QStringLiteral("qpdf"), {QStringLiteral("--qdf"), target, QStringLiteral("-")});
         QVERIFY2(raw.contains(QStringLiteral("/OutputIntents")), "no output intent");
         QVERIFY(raw.contains(QStringLiteral("/ID [")));
         // pdffonts: a header, a rule, then one line per font whose "emb" column says yes.
-        const QStringList fonts = run(QStringLiteral("pdffonts"), {target}).split(u'\n', Qt::SkipEmptyParts).mid(2);
+        const QStringList fonts =
+            run(QStringLiteral("pdffonts"), {target}).split(u'\n', Qt::SkipEmptyParts).mid(2);
         QVERIFY(!fonts.isEmpty());
         for (const QString &font : fonts)
-            QVERIFY2(font.contains(QRegularExpression(QStringLiteral("\\syes\\s+(yes|no)\\s+(yes|no)\\s+\\d+\\s+\\d+$"))),
+            QVERIFY2(font.contains(QRegularExpression(
+                         QStringLiteral("\\syes\\s+(yes|no)\\s+(yes|no)\\s+\\d+\\s+\\d+$"))),
                      qPrintable(font));
 
         // The text is the printed page's, without the fold mark.
@@ -257,7 +271,8 @@ private slots:
             text.remove(QRegularExpression(QStringLiteral("(^|\\n)-(\\n|$)")));
             return text.simplified();
         };
-        const QString printed = run(QStringLiteral("pdftotext"), {p.path(QStringLiteral("printed.pdf")), QStringLiteral("-")});
+        const QString printed =
+            run(QStringLiteral("pdftotext"), {p.path(QStringLiteral("printed.pdf")), QStringLiteral("-")});
         const QString exported = run(QStringLiteral("pdftotext"), {target, QStringLiteral("-")});
         QVERIFY(exported.contains(QStringLiteral("Absatz 2.")));
         QCOMPARE(words(exported), words(printed));
@@ -287,12 +302,15 @@ private slots:
         p.form.emailButton()->click();
         QVERIFY2(fake.messages().isEmpty(), qPrintable(fake.messageTexts().join(u'\n')));
         QCOMPARE(mail.subject, QStringLiteral("Ihre Anfrage"));
-        QCOMPARE(QFileInfo(mail.attachment).fileName(), QStringLiteral("Schreiben_Beispiel_AG_Erika_Beispiel_14122020.pdf"));
-        QVERIFY(run(QStringLiteral("pdftotext"), {mail.attachment, QStringLiteral("-")}).contains(QStringLiteral("Absatz 2.")));
+        QCOMPARE(QFileInfo(mail.attachment).fileName(),
+                 QStringLiteral("Schreiben_Beispiel_AG_Erika_Beispiel_14122020.pdf"));
+        QVERIFY(run(QStringLiteral("pdftotext"), {mail.attachment, QStringLiteral("-")})
+                    .contains(QStringLiteral("Absatz 2.")));
 
         mail.available = false;
         p.form.emailButton()->click();
-        QCOMPARE(fake.messageTexts(), QStringList{QStringLiteral("Auf diesem Rechner ist kein E-Mail-Programm eingerichtet.")});
+        QCOMPARE(fake.messageTexts(),
+                 QStringList{QStringLiteral("Auf diesem Rechner ist kein E-Mail-Programm eingerichtet.")});
         setMailClient(nullptr);
         QFile::remove(mail.attachment);
     }
@@ -312,7 +330,8 @@ private slots:
         QCOMPARE(fake.messages().size(), 1);
         QVERIFY2(fake.messageTexts().front().startsWith(QStringLiteral("Die PDF-Datei „")),
                  qPrintable(fake.messageTexts().front()));
-        QCOMPARE(QDir(p.path(QStringLiteral("desktop"))).entryList(QDir::Files), QStringList{QStringLiteral("ablage")});
+        QCOMPARE(QDir(p.path(QStringLiteral("desktop"))).entryList(QDir::Files),
+                 QStringList{QStringLiteral("ablage")});
     }
 
     // A failed render still shows the dialog, but never offers a "0.pdf"
@@ -365,7 +384,9 @@ private slots:
         const QString queue = qEnvironmentVariable("NOTELLA_TEST_PRINTER");
         if (queue.isEmpty())
             QSKIP("NOTELLA_TEST_PRINTER is not set: the test command starts CUPS with a cups-pdf queue");
-        const QString out = QDir(qEnvironmentVariable("NOTELLA_TEST_PDF_OUT").replace(QStringLiteral("$HOME"), QDir::homePath())).absolutePath();
+        const QString out = QDir(qEnvironmentVariable("NOTELLA_TEST_PDF_OUT")
+                                     .replace(QStringLiteral("$HOME"), QDir::homePath()))
+                                .absolutePath();
         QDir().mkpath(out);
         Clock::setFixed(QDateTime(QDate(2020, 12, 14), QTime(10, 0)));
         PrintingDialogs fake;
@@ -389,7 +410,8 @@ private slots:
 
         const QString printed = awaitNewPdf(out, before);
         QVERIFY2(!printed.isEmpty(), "cups-pdf wrote no file");
-        QVERIFY2(QFileInfo(printed).fileName().contains(QStringLiteral("Schreiben_CupsTestAG_ErikaBeispiel_14122020")),
+        QVERIFY2(QFileInfo(printed).fileName().contains(
+                     QStringLiteral("Schreiben_CupsTestAG_ErikaBeispiel_14122020")),
                  qPrintable(printed));
         QCOMPARE(pdfPages(printed), 2);
         QCOMPARE(pdfPageSize(printed), QStringLiteral("595x842"));
@@ -403,17 +425,23 @@ private slots:
         const QString queue = qEnvironmentVariable("NOTELLA_TEST_PRINTER");
         if (queue.isEmpty())
             QSKIP("NOTELLA_TEST_PRINTER is not set: the test command starts CUPS with a cups-pdf queue");
-        const QString out = QDir(qEnvironmentVariable("NOTELLA_TEST_PDF_OUT").replace(QStringLiteral("$HOME"), QDir::homePath())).absolutePath();
+        const QString out = QDir(qEnvironmentVariable("NOTELLA_TEST_PDF_OUT")
+                                     .replace(QStringLiteral("$HOME"), QDir::homePath()))
+                                .absolutePath();
         QDir().mkpath(out);
-        const QString faxQueue = QStringLiteral("FRITZfax_Drucker_Notella%1").arg(QCoreApplication::applicationPid());
+        const QString faxQueue =
+            QStringLiteral("FRITZfax_Drucker_Notella%1").arg(QCoreApplication::applicationPid());
         int rc = -1;
-        run(QStringLiteral("lpadmin"), {QStringLiteral("-p"), faxQueue, QStringLiteral("-E"), QStringLiteral("-v"),
-                                        QStringLiteral("cups-pdf:/"), QStringLiteral("-D"), QStringLiteral("FRITZfax Drucker"),
-                                        QStringLiteral("-P"), QStringLiteral("/usr/share/ppd/cups-pdf/CUPS-PDF_opt.ppd")},
+        run(QStringLiteral("lpadmin"),
+            {QStringLiteral("-p"), faxQueue, QStringLiteral("-E"), QStringLiteral("-v"),
+             QStringLiteral("cups-pdf:/"), QStringLiteral("-D"), QStringLiteral("FRITZfax Drucker"),
+             QStringLiteral("-P"), QStringLiteral("/usr/share/ppd/cups-pdf/CUPS-PDF_opt.ppd")},
             &rc);
         if (rc != 0)
             QSKIP("this CUPS does not let the test add a queue");
-        const auto removeQueue = qScopeGuard([&] { run(QStringLiteral("lpadmin"), {QStringLiteral("-x"), faxQueue}); });
+        const auto removeQueue = qScopeGuard([&] {
+            run(QStringLiteral("lpadmin"), {QStringLiteral("-x"), faxQueue});
+        });
 
         Clock::setFixed(QDateTime(QDate(2020, 12, 14), QTime(10, 0)));
         FakeDialogs fake;
@@ -441,8 +469,9 @@ private slots:
         QCOMPARE(ini.value(QStringLiteral("Print/") + title).toString(), QStringLiteral("0999 12345"));
         const QString printed = awaitNewPdf(out, before);
         QVERIFY2(!printed.isEmpty(), "the fax queue got no job");
-        const QString faxJobs = run(QStringLiteral("lpstat"), {QStringLiteral("-W"), QStringLiteral("completed"),
-                                                               QStringLiteral("-o"), faxQueue});
+        const QString faxJobs =
+            run(QStringLiteral("lpstat"),
+                {QStringLiteral("-W"), QStringLiteral("completed"), QStringLiteral("-o"), faxQueue});
         QVERIFY2(faxJobs.contains(faxQueue + u'-'), qPrintable(faxJobs));
         QVERIFY2(QFileInfo(printed).fileName().contains(title), qPrintable(printed));
         QCOMPARE(p.printer.printerName(), QPrinterInfo::defaultPrinterName());

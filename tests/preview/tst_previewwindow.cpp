@@ -6,9 +6,9 @@
 #include "clock.h"
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QClipboard>
 #include <QComboBox>
-#include <QCheckBox>
 #include <QFontComboBox>
 #include <QLabel>
 #include <QListWidget>
@@ -77,36 +77,48 @@ private slots:
         QCOMPARE(f.designList()->item(0)->text(), QStringLiteral("Standarddesign - nur links"));
         QCOMPARE(f.designList()->item(5)->text(), QStringLiteral("Geschäftsdesign II mit Logo"));
         QCOMPARE(f.designList()->item(6)->text(), QStringLiteral("Telefax"));
-        QCOMPARE(f.designList()->toolTip(), QStringLiteral("Wählen Sie hier den gewünschten Vorlagen-Stil aus."));
-        const QStringList fonts{QStringLiteral("Tahoma (Standard)"), QStringLiteral("Arial"), QStringLiteral("Calibri")};
+        QCOMPARE(f.designList()->toolTip(),
+                 QStringLiteral("Wählen Sie hier den gewünschten Vorlagen-Stil aus."));
+        const QStringList fonts{QStringLiteral("Tahoma (Standard)"), QStringLiteral("Arial"),
+                                QStringLiteral("Calibri")};
         for (int i = 0; i < 3; ++i) {
             QCOMPARE(f.fontButton(i)->text(), fonts[i]);
-            QCOMPARE(f.fontButton(i)->toolTip(), QStringLiteral("Wählen Sie hier die gewünschte Schriftart aus."));
+            QCOMPARE(f.fontButton(i)->toolTip(),
+                     QStringLiteral("Wählen Sie hier die gewünschte Schriftart aus."));
         }
         QVERIFY(f.fontButton(0)->isChecked());
         QCOMPARE(f.fontNameBox()->currentText(), QStringLiteral("Arial"));
         QCOMPARE(f.fontSizeBox()->currentText(), QStringLiteral("10"));
-        QVERIFY(f.findChild<QLabel *>(QStringLiteral("ownFontLabel"))->text() == QStringLiteral("Eigene Schriftart auswählen"));
+        QVERIFY(f.findChild<QLabel *>(QStringLiteral("ownFontLabel"))->text() ==
+                QStringLiteral("Eigene Schriftart auswählen"));
 
         const QList<std::tuple<QPushButton *, QString, QString>> buttons{
-            {f.firstPageButton(), QStringLiteral("Erste Seite anzeigen"), QStringLiteral("Zeigt die erste Seite des Dokumentes an.")},
-            {f.nextPageButton(), QStringLiteral("Eine Seite vor"), QStringLiteral("Zeigt die folgende Seite des Dokumentes.")},
-            {f.previousPageButton(), QStringLiteral("Eine Seite zurück"), QStringLiteral("Zeigt die vorhergehende Seite des Dokumentes.")},
-            {f.setupButton(), QStringLiteral("Drucker einrichten"), QStringLiteral("Öffnet den Dialog zum Einrichten des Druckers.")},
-            {f.printButton(), QStringLiteral("Drucken - Faxen"), QStringLiteral("Druckt das Dokument mit den gewünschten Parametern.")},
-            {f.faxButton(), QStringLiteral("Fritz! Fax-Übergabe"), QStringLiteral("Übergibt das Fax an Fritz!Fax.")},
+            {f.firstPageButton(), QStringLiteral("Erste Seite anzeigen"),
+             QStringLiteral("Zeigt die erste Seite des Dokumentes an.")},
+            {f.nextPageButton(), QStringLiteral("Eine Seite vor"),
+             QStringLiteral("Zeigt die folgende Seite des Dokumentes.")},
+            {f.previousPageButton(), QStringLiteral("Eine Seite zurück"),
+             QStringLiteral("Zeigt die vorhergehende Seite des Dokumentes.")},
+            {f.setupButton(), QStringLiteral("Drucker einrichten"),
+             QStringLiteral("Öffnet den Dialog zum Einrichten des Druckers.")},
+            {f.printButton(), QStringLiteral("Drucken - Faxen"),
+             QStringLiteral("Druckt das Dokument mit den gewünschten Parametern.")},
+            {f.faxButton(), QStringLiteral("Fritz! Fax-Übergabe"),
+             QStringLiteral("Übergibt das Fax an Fritz!Fax.")},
             {f.pdfButton(), QStringLiteral("Als PDF speichern"), QString()},
             {f.wordButton(), QStringLiteral("Als Worddok. speichern"),
              QStringLiteral("Speichert das Dokument als Word-Rtf-Dokument ab und öffnet dieses in Word.")},
-            {f.closeButton(), QStringLiteral("Fenster schließen"), QStringLiteral("Schliesst die Druckvorschau.")},
+            {f.closeButton(), QStringLiteral("Fenster schließen"),
+             QStringLiteral("Schliesst die Druckvorschau.")},
         };
         for (const auto &[button, text, hint] : buttons) {
             QCOMPARE(button->text(), text);
             QCOMPARE(button->toolTip(), hint);
         }
         QVERIFY(!f.faxButton()->isEnabled());
-        QCOMPARE(f.infoText()->text(), QStringLiteral("Hier können Sie die Dokumente\nvor dem Druck nochmals über-\n"
-                                                      "prüfen und das Design individuell\nanpassen."));
+        QCOMPARE(f.infoText()->text(),
+                 QStringLiteral("Hier können Sie die Dokumente\nvor dem Druck nochmals über-\n"
+                                "prüfen und das Design individuell\nanpassen."));
     }
 
     void enablingPerDesign_data()
@@ -153,8 +165,10 @@ private slots:
         QTest::newRow("size while Calibri ticked") << QStringList{"fixed:2", "size:14"} << "Arial" << 14;
         QTest::newRow("size stays for fixed fonts") << QStringList{"size:14", "fixed:0"} << "Tahoma" << 14;
         QTest::newRow("name box") << QStringList{"name:Courier New"} << "Courier New" << 10;
-        QTest::newRow("name box then size") << QStringList{"fixed:1", "name:Courier New", "size:12"} << "Courier New" << 12;
-        QTest::newRow("fixed after name box") << QStringList{"name:Courier New", "size:12", "fixed:1"} << "Arial" << 12;
+        QTest::newRow("name box then size")
+            << QStringList{"fixed:1", "name:Courier New", "size:12"} << "Courier New" << 12;
+        QTest::newRow("fixed after name box")
+            << QStringList{"name:Courier New", "size:12", "fixed:1"} << "Arial" << 12;
     }
     void fontInterplay()
     {
@@ -204,7 +218,8 @@ private slots:
         QVERIFY(p.form.document().footer.empty());
         bool found = false;
         for (const Block &b : p.form.document().body)
-            if (const auto *para = std::get_if<Paragraph>(&b); para && para->text() == QStringLiteral("Neuer Name"))
+            if (const auto *para = std::get_if<Paragraph>(&b);
+                para && para->text() == QStringLiteral("Neuer Name"))
                 found = true;
         QVERIFY(found);
     }
@@ -239,8 +254,8 @@ private slots:
         QVERIFY(p.form.layoutNote()->isHidden());
 
         chooseName(p.form, QStringLiteral("Gibtesnicht Grotesk"));
-        QVERIFY2(p.form.layoutNote()->text().startsWith(
-                     QStringLiteral("Die Schriftart „Gibtesnicht Grotesk“ ist nicht installiert; gedruckt wird in „")),
+        QVERIFY2(p.form.layoutNote()->text().startsWith(QStringLiteral(
+                     "Die Schriftart „Gibtesnicht Grotesk“ ist nicht installiert; gedruckt wird in „")),
                  qPrintable(p.form.layoutNote()->text()));
     }
 
@@ -293,7 +308,8 @@ private slots:
         p.form.show();
         QWidget *view = p.form.findChild<QWidget *>(QStringLiteral("pageView"));
         int design = 0;
-        QBENCHMARK {
+        QBENCHMARK
+        {
             design ^= 1;
             p.form.designList()->setCurrentRow(design);
             view->repaint();

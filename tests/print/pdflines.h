@@ -37,7 +37,9 @@ inline std::vector<PdfLine> pdfLines(const QString &pdf, QString *error = nullpt
     int page = -1;
     PdfLine current;
     QStringList words;
-    const auto mm = [&](const char *name) { return xml.attributes().value(QLatin1String(name)).toDouble() * kPointToMm; };
+    const auto mm = [&](const char *name) {
+        return xml.attributes().value(QLatin1String(name)).toDouble() * kPointToMm;
+    };
     while (!xml.atEnd()) {
         xml.readNext();
         if (xml.isStartElement()) {

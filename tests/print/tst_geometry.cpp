@@ -226,7 +226,8 @@ void TestGeometry::letterDesigns()
     const PdfLine *returnLine = line(printed, in.a0 + QStringLiteral(" · ") + in.a1);
     QVERIFY(returnLine);
     QVERIFY2(qAbs(returnLine->top - returnLineMm) < kToleranceMm,
-             qPrintable(QStringLiteral("return line at %1 mm, expected %2").arg(returnLine->top).arg(returnLineMm)));
+             qPrintable(
+                 QStringLiteral("return line at %1 mm, expected %2").arg(returnLine->top).arg(returnLineMm)));
 
     // The recipient block: one empty line below the return line, five lines.
     const double recipientTop = returnLineMm + pitchMm(6, true) + p;
@@ -235,7 +236,10 @@ void TestGeometry::letterDesigns()
         const PdfLine *r = line(printed, recipient[i]);
         QVERIFY2(r, qPrintable(recipient[i]));
         QVERIFY2(qAbs(r->top - (recipientTop + i * p)) < kToleranceMm,
-                 qPrintable(QStringLiteral("%1 at %2 mm, expected %3").arg(recipient[i]).arg(r->top).arg(recipientTop + i * p)));
+                 qPrintable(QStringLiteral("%1 at %2 mm, expected %3")
+                                .arg(recipient[i])
+                                .arg(r->top)
+                                .arg(recipientTop + i * p)));
         QCOMPARE_LT(r->right, kAddressFieldMm.right());
     }
     // Return line and recipient lie in the window envelope's address field.
@@ -256,8 +260,9 @@ void TestGeometry::letterDesigns()
     QVERIFY(qAbs(subject->top - (dateTop + 3 * p)) < kToleranceMm);
     const PdfLine *message = line(printed, QStringLiteral("Erste Zeile der Nachricht."));
     QVERIFY(message);
-    QVERIFY2(qAbs(message->top - (dateTop + 8 * p)) < kToleranceMm,
-             qPrintable(QStringLiteral("message at %1 mm, expected %2").arg(message->top).arg(dateTop + 8 * p)));
+    QVERIFY2(
+        qAbs(message->top - (dateTop + 8 * p)) < kToleranceMm,
+        qPrintable(QStringLiteral("message at %1 mm, expected %2").arg(message->top).arg(dateTop + 8 * p)));
 
     // The fold mark of a printed page: a "-" at 10 dots from the left and
     // (4 × dpi − 75) dots from the top, at the PDF printer's 1200 dpi.
@@ -317,7 +322,8 @@ void TestGeometry::businessFooter()
     const double footerRule = rules.last();
     QCOMPARE_GT(firstFooterLine->top, footerRule);
     QVERIFY2(firstFooterLine->top - footerRule < 1.2,
-             qPrintable(QStringLiteral("footer rule %1 mm above the footer text").arg(firstFooterLine->top - footerRule)));
+             qPrintable(QStringLiteral("footer rule %1 mm above the footer text")
+                            .arg(firstFooterLine->top - footerRule)));
 
     // Each footer column's text stays inside its quarter of the text width.
     for (const PdfLine &l : printed.lines) {
@@ -334,8 +340,8 @@ void TestGeometry::businessFooter()
         return out;
     }();
     // Lines keep their words together: "Geschäftsführer: Thomas Becker" is not spread.
-    QVERIFY2(words.contains(QStringLiteral("IBAN DE12 3456 7890 1234 5678 00"))
-                 || words.join(u' ').contains(QStringLiteral("IBAN DE12 3456")),
+    QVERIFY2(words.contains(QStringLiteral("IBAN DE12 3456 7890 1234 5678 00")) ||
+                 words.join(u' ').contains(QStringLiteral("IBAN DE12 3456")),
              qPrintable(words.join(u'|')));
 }
 
@@ -360,7 +366,8 @@ void TestGeometry::faxCover()
     const QList<double> rules = ruleRows(file, m_dir.path());
     QCOMPARE(rules.size(), 2);
     QVERIFY2(qAbs(rules[0] - firstRule) < kToleranceMm, qPrintable(QString::number(rules[0])));
-    QVERIFY2(qAbs(rules[1] - secondRule) < 1.0, qPrintable(QString::number(rules[1]) + u' ' + QString::number(secondRule)));
+    QVERIFY2(qAbs(rules[1] - secondRule) < 1.0,
+             qPrintable(QString::number(rules[1]) + u' ' + QString::number(secondRule)));
     const PdfLine *date = line(printed, in.ort + QStringLiteral(", den"));
     QVERIFY(date);
     QVERIFY2(qAbs(date->top - (rules[1] + kRuleMm)) < kToleranceMm, qPrintable(QString::number(date->top)));
@@ -383,7 +390,8 @@ void TestGeometry::cellsKeepTheirTextApart()
     for (const PdfLine &l : printed.lines) {
         if (qAbs(l.left - valueColumn) < 1) {
             ++valueLines;
-            QVERIFY2(l.right < labelColumn - 1, qPrintable(QStringLiteral("\"%1\" ends at %2 mm").arg(l.text).arg(l.right)));
+            QVERIFY2(l.right < labelColumn - 1,
+                     qPrintable(QStringLiteral("\"%1\" ends at %2 mm").arg(l.text).arg(l.right)));
         }
         QVERIFY2(!l.text.contains(QStringLiteral("  ")), qPrintable(l.text));
     }
@@ -459,10 +467,13 @@ void TestGeometry::envelopes()
     const double recipientLeft = format == 3 ? 20 : 20 + 0.55 * (f.paperMm.width() - 40);
     const PdfLine *recipient = line(printed, in.e0);
     QVERIFY(recipient);
-    QVERIFY2(qAbs(recipient->top - recipientTop) < kToleranceMm,
-             qPrintable(QStringLiteral("recipient at %1 mm, expected %2").arg(recipient->top).arg(recipientTop)));
+    QVERIFY2(
+        qAbs(recipient->top - recipientTop) < kToleranceMm,
+        qPrintable(QStringLiteral("recipient at %1 mm, expected %2").arg(recipient->top).arg(recipientTop)));
     QVERIFY2(qAbs(recipient->left - recipientLeft) < 1,
-             qPrintable(QStringLiteral("recipient at %1 mm from the left, expected %2").arg(recipient->left).arg(recipientLeft)));
+             qPrintable(QStringLiteral("recipient at %1 mm from the left, expected %2")
+                            .arg(recipient->left)
+                            .arg(recipientLeft)));
     const PdfLine *town = line(printed, in.e4);
     QVERIFY(town);
     QVERIFY(qAbs(town->top - (recipientTop + 4 * pitchMm(12, true))) < kToleranceMm);
@@ -480,7 +491,8 @@ void TestGeometry::addressFieldWarning_data()
     QTest::newRow("fits") << 0 << 10 << QString() << QString();
     QTest::newRow("large font") << 3 << 20 << QString() << QStringLiteral("passt nicht ganz");
     QTest::newRow("long line") << 0 << 10
-                               << QStringLiteral("Gemeinschaftspraxis für Allgemeinmedizin und Naturheilverfahren")
+                               << QStringLiteral(
+                                      "Gemeinschaftspraxis für Allgemeinmedizin und Naturheilverfahren")
                                << QStringLiteral("zu breit");
     QTest::newRow("fax cover") << 6 << 20 << QString() << QString();
 }

@@ -134,9 +134,10 @@ void TestLetterDocument::richTextJoinsTheOpenParagraph()
     LetterDocumentBuilder b(doc);
     b.setParaStyle(ParaStyles::Justified);
     b.write(QStringLiteral("A"));
-    b.insertRichText(QByteArrayLiteral("{\\rtf1\\ansi{\\colortbl;\\red255\\green0\\blue0;}"
-                                       "\\qj Eins\\par\\pard\\qr {\\b Zwei} {\\cf1 rot}\\par\\pard\\qc Drei\\par"
-                                       "\\pard{\\i\\ul\\strike Vier}}"));
+    b.insertRichText(
+        QByteArrayLiteral("{\\rtf1\\ansi{\\colortbl;\\red255\\green0\\blue0;}"
+                          "\\qj Eins\\par\\pard\\qr {\\b Zwei} {\\cf1 rot}\\par\\pard\\qc Drei\\par"
+                          "\\pard{\\i\\ul\\strike Vier}}"));
     b.write(QStringLiteral("B\nC"));
     QCOMPARE(lines(doc.body), (QStringList{"AEins", "Zwei rot", "Drei", "VierB", "C"}));
     // The cursor's own styles are back after the message.
@@ -186,8 +187,8 @@ void TestLetterDocument::richTextKeepsPicturesAndSurvivesDamage()
     LetterDocumentBuilder d(damaged);
     d.insertRichText(QByteArrayLiteral("{\\rtf1 vorher {\\pict\\pngblip 00ff00ff} nachher\\par {\\b halb"));
     const QString text = lines(damaged.body).join(QLatin1Char('|'));
-    QVERIFY2(text.contains(QStringLiteral("vorher")) && text.contains(QStringLiteral("nachher"))
-                 && text.contains(QStringLiteral("halb")),
+    QVERIFY2(text.contains(QStringLiteral("vorher")) && text.contains(QStringLiteral("nachher")) &&
+                 text.contains(QStringLiteral("halb")),
              qPrintable(text));
     for (const Block &block : damaged.body) {
         for (const Run &run : std::get<Paragraph>(block).runs)
@@ -208,12 +209,17 @@ void TestLetterDocument::returnLine_data()
     QTest::addColumn<QStringList>("expected");
     const QString street = QStringLiteral("Weg 1");
     const QString town = QStringLiteral("1 Ort");
-    QTest::newRow("company and name") << "Firma" << "Name" << street
-                                      << QStringList{"Firma · Name · Weg 1 · 1 Ort", ""};
-    QTest::newRow("company only") << "Firma" << "" << street << QStringList{"Firma · Weg 1 · 1 Ort", ""};
-    QTest::newRow("name only") << "" << "Name" << street << QStringList{"Name · Weg 1 · 1 Ort", ""};
-    QTest::newRow("neither: nothing, no break") << "" << "" << street << QStringList{""};
-    QTest::newRow("empty street framed") << "" << "Name" << "" << QStringList{"Name ·  · 1 Ort", ""};
+    QTest::newRow("company and name") << "Firma"
+                                      << "Name" << street << QStringList{"Firma · Name · Weg 1 · 1 Ort", ""};
+    QTest::newRow("company only") << "Firma"
+                                  << "" << street << QStringList{"Firma · Weg 1 · 1 Ort", ""};
+    QTest::newRow("name only") << ""
+                               << "Name" << street << QStringList{"Name · Weg 1 · 1 Ort", ""};
+    QTest::newRow("neither: nothing, no break") << ""
+                                                << "" << street << QStringList{""};
+    QTest::newRow("empty street framed") << ""
+                                         << "Name"
+                                         << "" << QStringList{"Name ·  · 1 Ort", ""};
     Q_UNUSED(town);
 }
 
@@ -252,7 +258,8 @@ void TestLetterDocument::recipientBlock_data()
     LetterLayoutInput gaps = fixtureLetter();
     gaps.anredeempf = QStringLiteral("Frau");
     QTest::newRow("form of address: six lines, gap at the end")
-        << gaps << QStringList{"Beispiel AG", "Frau", "Erika Beispiel", "Nebenweg 2", "54321 Beispielort", ""};
+        << gaps
+        << QStringList{"Beispiel AG", "Frau", "Erika Beispiel", "Nebenweg 2", "54321 Beispielort", ""};
     LetterLayoutInput few;
     few.e1 = QStringLiteral("Name");
     few.e4 = QStringLiteral("Ort");
@@ -280,9 +287,27 @@ void TestLetterDocument::tailWithEnclosures()
     LetterDocument doc;
     LetterDocumentBuilder b(doc);
     writeLetterTail(b, in);
-    const QStringList expected{", den 14.12.2020", "", "", "Ihre Anfrage", "", "", "Sehr geehrte Frau Beispiel,", "",
-                               "Erste Zeile der Nachricht.", "Zweite Zeile.", "", "Mit freundlichen Grüßen", "",
-                               "", "", "Max Muster", "", "", "Anlagen:", "Rechnung", "Lieferschein"};
+    const QStringList expected{", den 14.12.2020",
+                               "",
+                               "",
+                               "Ihre Anfrage",
+                               "",
+                               "",
+                               "Sehr geehrte Frau Beispiel,",
+                               "",
+                               "Erste Zeile der Nachricht.",
+                               "Zweite Zeile.",
+                               "",
+                               "Mit freundlichen Grüßen",
+                               "",
+                               "",
+                               "",
+                               "Max Muster",
+                               "",
+                               "",
+                               "Anlagen:",
+                               "Rechnung",
+                               "Lieferschein"};
     QCOMPARE(lines(doc.body), expected);
     QCOMPARE(paragraph(doc, 0).paraStyle, ParaStyles::Date);
     QCOMPARE(paragraph(doc, 1).paraStyle, ParaStyles::Justified);
@@ -300,15 +325,14 @@ void TestLetterDocument::design0SenderBlock_data()
 {
     QTest::addColumn<QStringList>("fields"); // a0, a1, a2, a3, a4, a5, a6, freitext
     QTest::addColumn<QStringList>("block");
-    QTest::newRow("street and town: padded to seven")
-        << QStringList{"", "", "", "Weg 1", "1 Ort", "", "", ""}
-        << QStringList{"Weg 1", "1 Ort", "", "", "", "", ""};
+    QTest::newRow("street and town: padded to seven") << QStringList{"", "", "", "Weg 1", "1 Ort", "", "", ""}
+                                                      << QStringList{"Weg 1", "1 Ort", "", "", "", "", ""};
     QTest::newRow("company, street, town: six, no padding")
         << QStringList{"Firma", "", "", "Weg 1", "1 Ort", "", "", ""}
         << QStringList{"Firma", "Weg 1", "1 Ort", "", "", ""};
-    QTest::newRow("eight lines")
-        << QStringList{"Firma", "Name", "Postfach", "", "", "11", "22", "web"}
-        << QStringList{"Firma", "Name", "Postfach", "", "", "Telefon 11", "Telefax 22", "web"};
+    QTest::newRow("eight lines") << QStringList{"Firma", "Name", "Postfach", "", "", "11", "22", "web"}
+                                 << QStringList{"Firma", "Name",       "Postfach",   "",
+                                                "",      "Telefon 11", "Telefax 22", "web"};
     QTest::newRow("fax without telephone keeps its place")
         << QStringList{"", "Name", "", "Weg 1", "1 Ort", "", "22", ""}
         << QStringList{"Name", "Weg 1", "1 Ort", "", "Telefax 22", ""};
@@ -344,8 +368,10 @@ void TestLetterDocument::design1Table_data()
     QTest::addColumn<QStringList>("left");
     QTest::addColumn<QStringList>("right");
     QTest::newRow("fixture") << fixtureLetter()
-                             << QStringList{"Muster GmbH", "Max Muster", "Hauptstraße 1", "12345 Musterstadt", ""}
-                             << QStringList{"Telefon 0123 456", "Telefax 0123 457", "", "info@muster.example"};
+                             << QStringList{"Muster GmbH", "Max Muster", "Hauptstraße 1", "12345 Musterstadt",
+                                            ""}
+                             << QStringList{"Telefon 0123 456", "Telefax 0123 457", "",
+                                            "info@muster.example"};
     LetterLayoutInput bare = fixtureLetter();
     bare.a5.clear();
     bare.a6.clear();
@@ -395,14 +421,15 @@ void TestLetterDocument::design2ShowsSenderOnlyInReturnLine()
     const QStringList body = lines(doc.body);
     QCOMPARE(body.mid(0, 8), repeat(QString(), 8));
     QCOMPARE(returnLineIndex(doc), 8);
-    const QStringList expected = QStringList{"Muster GmbH · Max Muster · Hauptstraße 1 · 12345 Musterstadt", ""}
-                                 + QStringList{"Beispiel AG", "Erika Beispiel", "Nebenweg 2", "54321 Beispielort", ""}
-                                 + repeat(QString(), 3)
-                                 + QStringList{"Musterstadt, den 14.12.2020", "", "", "Ihre Anfrage"};
+    const QStringList expected =
+        QStringList{"Muster GmbH · Max Muster · Hauptstraße 1 · 12345 Musterstadt", ""} +
+        QStringList{"Beispiel AG", "Erika Beispiel", "Nebenweg 2", "54321 Beispielort", ""} +
+        repeat(QString(), 3) + QStringList{"Musterstadt, den 14.12.2020", "", "", "Ihre Anfrage"};
     QCOMPARE(body.mid(8, expected.size()), expected);
     for (int i = 0; i < body.size(); ++i) {
         if (i != 8)
-            QVERIFY2(!body[i].contains(QStringLiteral("0123")) && !body[i].contains(QStringLiteral("Hauptstraße")),
+            QVERIFY2(!body[i].contains(QStringLiteral("0123")) &&
+                         !body[i].contains(QStringLiteral("Hauptstraße")),
                      qPrintable(body[i]));
     }
     QVERIFY(doc.footer.empty());
@@ -417,9 +444,10 @@ void TestLetterDocument::fontOverride()
     const LetterDocument doc = build(0, in, LayoutFont{QStringLiteral("Arial"), 20});
     for (const TextStyle &style : doc.textStyles)
         QCOMPARE(style.fontName, QStringLiteral("Arial"));
-    const std::pair<int, double> sizes[] = {{TextStyles::Normal, 20}, {TextStyles::Bold, 20}, {TextStyles::ReturnLine, 6},
-                                            {TextStyles::Exclus, 14}, {TextStyles::Exclus2, 8}, {TextStyles::FaxTitle, 20},
-                                            {TextStyles::Footer, 8},  {14, 20}};
+    const std::pair<int, double> sizes[] = {{TextStyles::Normal, 20},    {TextStyles::Bold, 20},
+                                            {TextStyles::ReturnLine, 6}, {TextStyles::Exclus, 14},
+                                            {TextStyles::Exclus2, 8},    {TextStyles::FaxTitle, 20},
+                                            {TextStyles::Footer, 8},     {14, 20}};
     for (const auto &[index, size] : sizes)
         QCOMPARE(doc.textStyles.at(size_t(index)).size, size);
     bool found = false;

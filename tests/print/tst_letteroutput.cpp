@@ -7,11 +7,11 @@
 #include "letterdocumentbuilder.h"
 #include "letterrenderer.h"
 #include "letterrtf.h"
+#include "pdflines.h"
 #include "pdfwriter.h"
 #include "rtfreader.h"
 #include "rtfwriter.h"
 #include "textimages.h"
-#include "pdflines.h"
 
 #include <QBuffer>
 #include <QDateTime>
@@ -26,10 +26,10 @@
 #include <QRegularExpression>
 #include <QStandardPaths>
 #include <QTemporaryDir>
-#include <QTextList>
 #include <QTextBlock>
 #include <QTextDocument>
 #include <QTextFrame>
+#include <QTextList>
 #include <QTextTable>
 #include <QtTest>
 
@@ -44,7 +44,8 @@ QString run(const QString &program, const QStringList &args)
     QProcess p;
     p.start(program, args);
     if (!p.waitForFinished(60000) || p.exitCode() != 0)
-        return QStringLiteral("<%1 failed: %2>").arg(program, QString::fromLocal8Bit(p.readAllStandardError()));
+        return QStringLiteral("<%1 failed: %2>")
+            .arg(program, QString::fromLocal8Bit(p.readAllStandardError()));
     return QString::fromUtf8(p.readAllStandardOutput());
 }
 
@@ -57,7 +58,6 @@ LetterDocument letter(int design, int messageLines, const LayoutFont &font = {})
     buildLetterDocument(doc, design, in, font);
     return doc;
 }
-
 
 // A message as the extended editor leaves it: a table of fixed width with
 // fixed columns and a table nested in a cell, a full-width table whose first
@@ -87,7 +87,8 @@ QByteArray richMessage()
     QTextTable *fixed = table(c, 2, 2);
     QTextTableFormat f = fixed->format();
     f.setWidth(QTextLength(QTextLength::FixedLength, 400));
-    f.setColumnWidthConstraints({QTextLength(QTextLength::FixedLength, 100), QTextLength(QTextLength::FixedLength, 300)});
+    f.setColumnWidthConstraints(
+        {QTextLength(QTextLength::FixedLength, 100), QTextLength(QTextLength::FixedLength, 300)});
     fixed->setFormat(f);
     put(fixed, 0, 0, QStringLiteral("Links"));
     put(fixed, 0, 1, QStringLiteral("Rechts"));
@@ -233,8 +234,9 @@ void TestLetterOutput::threePageLetterPaginates()
         const auto &p = positions[i];
         // In order, inside the margins, never split over the page end.
         QVERIFY(p.page > page || (p.page == page && p.topMm >= top));
-        QVERIFY2(p.topMm >= 20 - 0.01 && p.topMm + p.heightMm <= 297 - 20 + 0.01,
-                 qPrintable(QStringLiteral("block %1 at %2 mm, %3 mm high").arg(i).arg(p.topMm).arg(p.heightMm)));
+        QVERIFY2(
+            p.topMm >= 20 - 0.01 && p.topMm + p.heightMm <= 297 - 20 + 0.01,
+            qPrintable(QStringLiteral("block %1 at %2 mm, %3 mm high").arg(i).arg(p.topMm).arg(p.heightMm)));
         page = p.page;
         top = p.topMm;
     }
@@ -262,8 +264,8 @@ void TestLetterOutput::footerFoldMarkAndPictures()
     Table table(1, 4);
     table.columnPercent = {25, 25, 25, 25};
     table.cellPadding = 2;
-    table.cell(0, 0).addLines(QStringLiteral("Fußzeile\nzweite Zeile"), TextStyles::Footer, ParaStyles::NoWrap,
-                              ParaStyles::NoWrap);
+    table.cell(0, 0).addLines(QStringLiteral("Fußzeile\nzweite Zeile"), TextStyles::Footer,
+                              ParaStyles::NoWrap, ParaStyles::NoWrap);
     footer.insertTable(table);
     // A picture of 96 × 96 pixels prints one inch square.
     LetterDocumentBuilder body(doc);
@@ -330,9 +332,11 @@ void TestLetterOutput::pdfWithOutlines()
     const QString info = run(QStringLiteral("pdfinfo"), {file});
     QVERIFY2(info.contains(QRegularExpression(QStringLiteral("Pages:\\s+3\\n"))), qPrintable(info));
     QVERIFY2(info.contains(QStringLiteral("595 x 842 pts (A4)")), qPrintable(info));
-    QVERIFY2(info.contains(QRegularExpression(QStringLiteral("Author:\\s+Quillo Notella\\n"))), qPrintable(info));
+    QVERIFY2(info.contains(QRegularExpression(QStringLiteral("Author:\\s+Quillo Notella\\n"))),
+             qPrintable(info));
 
-    const QString text = run(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), file, QStringLiteral("-")});
+    const QString text =
+        run(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), file, QStringLiteral("-")});
     verifyInOrder(text, {"Muster GmbH", "Telefon 0123 456", "Muster GmbH · Max Muster · Hauptstraße 1",
                          "Beispiel AG", "54321 Beispielort", "Musterstadt, den 14.12.2020", "Ihre Anfrage",
                          "Sehr geehrte Frau Beispiel,", "Absatz 1.", "Absatz 60.", "Absatz 130.",
@@ -349,23 +353,26 @@ void TestLetterOutput::pdfWithOutlines()
     // Margins of 17 mm left and 15 mm top: the first word's box.
     const QString bbox = run(QStringLiteral("pdftotext"), {QStringLiteral("-bbox"), QStringLiteral("-l"),
                                                            QStringLiteral("1"), file, QStringLiteral("-")});
-    const QRegularExpressionMatch word = QRegularExpression(
-        QStringLiteral("<word xMin=\"([0-9.]+)\" yMin=\"([0-9.]+)\"")).match(bbox);
+    const QRegularExpressionMatch word =
+        QRegularExpression(QStringLiteral("<word xMin=\"([0-9.]+)\" yMin=\"([0-9.]+)\"")).match(bbox);
     QVERIFY2(word.hasMatch(), qPrintable(bbox.left(500)));
     const double left = word.captured(1).toDouble() / 72 * 25.4;
     const double top = word.captured(2).toDouble() / 72 * 25.4;
     QVERIFY2(std::abs(left - 17) < 1, qPrintable(QString::number(left)));
     QVERIFY2(top >= 15 - 0.5 && top < 20, qPrintable(QString::number(top)));
 
-    const QString json = run(QStringLiteral("qpdf"), {QStringLiteral("--json=2"), QStringLiteral("--json-key=outlines"), file});
-    const QJsonArray outlines = QJsonDocument::fromJson(json.toUtf8()).object().value(QStringLiteral("outlines")).toArray();
+    const QString json = run(QStringLiteral("qpdf"),
+                             {QStringLiteral("--json=2"), QStringLiteral("--json-key=outlines"), file});
+    const QJsonArray outlines =
+        QJsonDocument::fromJson(json.toUtf8()).object().value(QStringLiteral("outlines")).toArray();
     QCOMPARE(outlines.size(), 1);
     const QJsonObject top1 = outlines.at(0).toObject();
     QCOMPARE(top1.value(QStringLiteral("title")).toString(), QStringLiteral("Seiten der brief.pdf"));
     const QJsonArray kids = top1.value(QStringLiteral("kids")).toArray();
     QCOMPARE(kids.size(), 3);
     for (int i = 0; i < 3; ++i) {
-        QCOMPARE(kids.at(i).toObject().value(QStringLiteral("title")).toString(), QStringLiteral("Seite %1").arg(i + 1));
+        QCOMPARE(kids.at(i).toObject().value(QStringLiteral("title")).toString(),
+                 QStringLiteral("Seite %1").arg(i + 1));
         QCOMPARE(kids.at(i).toObject().value(QStringLiteral("destpageposfrom1")).toInt(), i + 1);
     }
 }
@@ -383,11 +390,16 @@ void TestLetterOutput::pdfWithoutOutlinesAndEmptyDocument()
     QCOMPARE(launched, QStringList{file});
     const QString info = run(QStringLiteral("pdfinfo"), {file});
     QVERIFY2(info.contains(QRegularExpression(QStringLiteral("Pages:\\s+1\\n"))), qPrintable(info));
-    const QString json = run(QStringLiteral("qpdf"), {QStringLiteral("--json=2"), QStringLiteral("--json-key=outlines"), file});
-    QCOMPARE(QJsonDocument::fromJson(json.toUtf8()).object().value(QStringLiteral("outlines")).toArray().size(), 0);
+    const QString json = run(QStringLiteral("qpdf"),
+                             {QStringLiteral("--json=2"), QStringLiteral("--json-key=outlines"), file});
+    QCOMPARE(
+        QJsonDocument::fromJson(json.toUtf8()).object().value(QStringLiteral("outlines")).toArray().size(),
+        0);
     // The two-column letterhead keeps its columns: telephone right of the name.
-    const QString text = run(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), file, QStringLiteral("-")});
-    QVERIFY2(text.contains(QRegularExpression(QStringLiteral("Muster GmbH\\s+Telefon 0123 456"))), qPrintable(text));
+    const QString text =
+        run(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), file, QStringLiteral("-")});
+    QVERIFY2(text.contains(QRegularExpression(QStringLiteral("Muster GmbH\\s+Telefon 0123 456"))),
+             qPrintable(text));
 
     // Nothing to write: no file, no failure.
     LetterDocument empty;
@@ -415,7 +427,8 @@ void TestLetterOutput::pdfFromRtfFile()
     TRichViewPDF pdf;
     QVERIFY(pdf.LoadRTFFromFile(rtf));
     QVERIFY(pdf.SaveToPDFFile(m_dir.filePath(QStringLiteral("0.pdf"))));
-    const QString text = run(QStringLiteral("pdftotext"), {m_dir.filePath(QStringLiteral("0.pdf")), QStringLiteral("-")});
+    const QString text =
+        run(QStringLiteral("pdftotext"), {m_dir.filePath(QStringLiteral("0.pdf")), QStringLiteral("-")});
     verifyInOrder(text, {"Muster GmbH", "Ihre Anfrage", "Absatz 3.", "Max Muster"});
     QVERIFY(!pdf.LoadRTFFromFile(m_dir.filePath(QStringLiteral("gibtsnicht.tmp"))));
 }
@@ -441,8 +454,10 @@ void TestLetterOutput::printsToPdfPrinter()
     verifyInOrder(text, {"Absatz 100.", "Absatz 130.", "Max Muster"});
     // The fold mark is printed on each page: a "-" left of the margin, about
     // 98 mm down (at the printer's resolution).
-    const QString bbox = run(QStringLiteral("pdftotext"), {QStringLiteral("-bbox"), file, QStringLiteral("-")});
-    const QRegularExpression dash(QStringLiteral("<word xMin=\"([0-9.]+)\" yMin=\"([0-9.]+)\"[^>]*>-</word>"));
+    const QString bbox =
+        run(QStringLiteral("pdftotext"), {QStringLiteral("-bbox"), file, QStringLiteral("-")});
+    const QRegularExpression dash(
+        QStringLiteral("<word xMin=\"([0-9.]+)\" yMin=\"([0-9.]+)\"[^>]*>-</word>"));
     int marks = 0;
     for (auto it = dash.globalMatch(bbox); it.hasNext();) {
         const QRegularExpressionMatch m = it.next();
@@ -510,8 +525,9 @@ void TestLetterOutput::rtfExportReadsBack()
     QCOMPARE(table->cellAt(0, 1).firstCursorPosition().block().text(), QStringLiteral("Telefon 0123 456"));
     QVERIFY(table->cellAt(0, 1).firstCursorPosition().blockFormat().alignment() & Qt::AlignRight);
 
-    verifyInOrder(back.toPlainText(), {"Muster GmbH · Max Muster", "Beispiel AG", "Musterstadt, den 14.12.2020",
-                                       "Ihre Anfrage", "Absatz 2.", "Max Muster", "Nach der Linie"});
+    verifyInOrder(back.toPlainText(),
+                  {"Muster GmbH · Max Muster", "Beispiel AG", "Musterstadt, den 14.12.2020", "Ihre Anfrage",
+                   "Absatz 2.", "Max Muster", "Nach der Linie"});
     bool dateRight = false, subjectBold = false, fontSet = false, pictureFound = false;
     for (QTextBlock block = back.begin(); block.isValid(); block = block.next()) {
         if (block.text() == QStringLiteral("Musterstadt, den 14.12.2020"))
@@ -519,7 +535,8 @@ void TestLetterOutput::rtfExportReadsBack()
         if (block.text() == QStringLiteral("Ihre Anfrage")) {
             const QTextCharFormat f = block.begin().fragment().charFormat();
             subjectBold = f.fontWeight() >= QFont::Bold;
-            fontSet = f.fontFamilies().toStringList().value(0) == QStringLiteral("Tahoma") && f.fontPointSize() == 10;
+            fontSet = f.fontFamilies().toStringList().value(0) == QStringLiteral("Tahoma") &&
+                      f.fontPointSize() == 10;
         }
         for (auto it = block.begin(); !it.atEnd(); ++it)
             pictureFound = pictureFound || it.fragment().charFormat().isImageFormat();
@@ -533,7 +550,6 @@ void TestLetterOutput::rtfExportReadsBack()
     QVERIFY(!saveLetterBodyRtf(doc, m_dir.filePath(QStringLiteral("fehlt/brief.rtf")), &error));
     QVERIFY(error.contains(QStringLiteral("kann nicht geschrieben werden")));
 }
-
 
 void TestLetterOutput::messageTablesListsAndPicturesPrint()
 {
@@ -568,8 +584,10 @@ void TestLetterOutput::messageTablesListsAndPicturesPrint()
     QVERIFY(fixedBack);
     QCOMPARE(fixedBack->format().width(), QTextLength(QTextLength::FixedLength, 400));
     QCOMPARE(fixedBack->format().columnWidthConstraints(),
-             (QList<QTextLength>{QTextLength(QTextLength::FixedLength, 100), QTextLength(QTextLength::FixedLength, 300)}));
-    const QTextCharFormat cellText = fixedBack->cellAt(0, 1).firstCursorPosition().block().begin().fragment().charFormat();
+             (QList<QTextLength>{QTextLength(QTextLength::FixedLength, 100),
+                                 QTextLength(QTextLength::FixedLength, 300)}));
+    const QTextCharFormat cellText =
+        fixedBack->cellAt(0, 1).firstCursorPosition().block().begin().fragment().charFormat();
     QCOMPARE(cellText.fontFamilies().toStringList().value(0), QStringLiteral("Tahoma"));
     QCOMPARE(cellText.fontPointSize(), 10.0);
     QVERIFY(tableHolding(back.rootFrame(), QStringLiteral("Innen")));
@@ -578,7 +596,8 @@ void TestLetterOutput::messageTablesListsAndPicturesPrint()
     QCOMPARE(wideBack->cellAt(0, 0).columnSpan(), 3);
     QCOMPARE(wideBack->format().width(), QTextLength(QTextLength::PercentageLength, 100));
     QCOMPARE(wideBack->cellAt(0, 0).format().toTableCellFormat().bottomBorder(), 1.0);
-    QVERIFY2(back.toPlainText().contains(QStringLiteral("\u2022 Punkt eins")), qPrintable(back.toPlainText()));
+    QVERIFY2(back.toPlainText().contains(QStringLiteral("\u2022 Punkt eins")),
+             qPrintable(back.toPlainText()));
     QVERIFY(back.toPlainText().contains(QStringLiteral("\u2022 Punkt zwei")));
     bool pictureFound = false;
     for (QTextBlock block = back.begin(); block.isValid(); block = block.next()) {
@@ -611,7 +630,8 @@ void TestLetterOutput::messageTablesListsAndPicturesPrint()
     const printtest::PdfLine links = word(QStringLiteral("Links")), rechts = word(QStringLiteral("Rechts"));
     const printtest::PdfLine unten = word(QStringLiteral("Unten")), innen = word(QStringLiteral("Innen"));
     const printtest::PdfLine daneben = word(QStringLiteral("Daneben"));
-    QVERIFY2(!links.text.isEmpty() && !rechts.text.isEmpty() && !innen.text.isEmpty() && !daneben.text.isEmpty(),
+    QVERIFY2(!links.text.isEmpty() && !rechts.text.isEmpty() && !innen.text.isEmpty() &&
+                 !daneben.text.isEmpty(),
              "cell texts missing from the PDF");
     QVERIFY2(std::abs(rechts.left - links.left - 100 * pxToMm) < 0.6,
              qPrintable(QStringLiteral("Links %1, Rechts %2").arg(links.left).arg(rechts.left)));

@@ -10,7 +10,8 @@
 #include <QString>
 #include <QtTest>
 
-namespace testenv {
+namespace testenv
+{
 
 // pdfinfo's report of a PDF, or empty when poppler cannot read it (yet).
 inline QString pdfInfo(const QString &file)

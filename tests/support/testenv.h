@@ -4,7 +4,8 @@
 #include <QString>
 #include <QtTest>
 
-namespace testenv {
+namespace testenv
+{
 
 struct MySqlServer {
     QString host;
@@ -32,7 +33,8 @@ inline bool mysqlServer(MySqlServer *out)
 
 } // namespace testenv
 
-#define REQUIRE_MYSQL(server)                                                                                   \
-    testenv::MySqlServer server;                                                                                \
-    if (!testenv::mysqlServer(&server))                                                                         \
-        QFAIL("NOTELLA_TEST_MYSQL_* are not set: run the tests through `make test`, which starts the server");
+#define REQUIRE_MYSQL(server)                                                                                \
+    testenv::MySqlServer server;                                                                             \
+    if (!testenv::mysqlServer(&server))                                                                      \
+        QFAIL("NOTELLA_TEST_MYSQL_* are not set: run the tests through `make test`, which starts the "       \
+              "server");
