@@ -1,6 +1,7 @@
 // Start-up to the main window shown, in local mode, with 100,000 stored
 // letters of about 4 kB against the same start with an empty database:
-// start-up must not grow with the data.
+// start-up must not grow with the data. The same for the end of a session:
+// closing the connection and compaction at close.
 
 #include "benchdata.h"
 #include "benchutil.h"
@@ -46,6 +47,36 @@ void startUp(benchmark::State &state, const QString &folder)
     }
 }
 
+// The end of a session as the main window ends it, after a start that is not timed.
+void closeDown(benchmark::State &state, const QString &folder)
+{
+    if (folder.isEmpty()) {
+        state.SkipWithError("no data file");
+        return;
+    }
+    for (auto _ : state) {
+        state.PauseTiming();
+        notella::Session session(folder, {});
+        MainWindow main(session);
+        if (!main.startUp()) {
+            state.SkipWithError("start-up failed");
+            return;
+        }
+        state.ResumeTiming();
+        session.closeConnectionAndCompact(*main.Tivra1());
+    }
+}
+
+void CLOSE_local_100k(benchmark::State &state)
+{
+    closeDown(state, bigFolder);
+}
+
+void CLOSE_local_empty(benchmark::State &state)
+{
+    closeDown(state, emptyFolder);
+}
+
 void STARTUP_local_100k(benchmark::State &state)
 {
     startUp(state, bigFolder);
@@ -88,6 +119,14 @@ int main(int argc, char **argv)
     benchmark::RegisterBenchmark("STARTUP_local_empty", STARTUP_local_empty)
         ->Unit(benchmark::kMillisecond)
         ->Iterations(10)
+        ->UseRealTime();
+    benchmark::RegisterBenchmark("CLOSE_local_100k", CLOSE_local_100k)
+        ->Unit(benchmark::kMillisecond)
+        ->Iterations(5)
+        ->UseRealTime();
+    benchmark::RegisterBenchmark("CLOSE_local_100k/reference", CLOSE_local_empty)
+        ->Unit(benchmark::kMillisecond)
+        ->Iterations(5)
         ->UseRealTime();
     return benchutil::runAndPrint(argc, argv);
 }

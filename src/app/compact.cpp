@@ -11,7 +11,7 @@
 namespace notella
 {
 
-bool CompactDataFile(const QString &path, const QString &password)
+bool CompactDataFile(const QString &path, const QString &password, int minFreePercent)
 {
     const QFileInfo info(path);
     if (!info.isFile())
@@ -28,9 +28,20 @@ bool CompactDataFile(const QString &path, const QString &password)
 
     QString temp;
     try {
-        temp = SqlCipherProvider::reserveCopyName(path);
         SqlCipherProvider source;
         source.openFile(path, password);
+        if (minFreePercent > 0) {
+            const auto count = [&source](const char16_t *pragma) {
+                auto rs = source.query(QString::fromUtf16(pragma));
+                rs->moveFirst();
+                return rs->eof() ? 0 : rs->value(0).toLongLong();
+            };
+            const qint64 pages = count(u"PRAGMA page_count");
+            const qint64 free = count(u"PRAGMA freelist_count");
+            if (pages <= 0 || free * 100 < pages * minFreePercent)
+                return false;
+        }
+        temp = SqlCipherProvider::reserveCopyName(path);
         source.exportCheckedTo(temp, password);
     } catch (const ProviderException &) {
         if (!temp.isEmpty())

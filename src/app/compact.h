@@ -12,6 +12,12 @@ namespace notella
 // program, a wrong password, a full disk — leaves the file exactly as it was.
 // Copies left beside the file by an earlier compaction that was killed are
 // removed first.
-bool CompactDataFile(const QString &path, const QString &password);
+//
+// A copy costs time in proportion to the file, so the file is copied only when
+// free pages make up at least minFreePercent of it (0: always); otherwise the
+// result is false and the file stays as it is.
+inline constexpr int DefaultCompactionFreePercent = 10;
+bool CompactDataFile(const QString &path, const QString &password,
+                     int minFreePercent = DefaultCompactionFreePercent);
 
 } // namespace notella

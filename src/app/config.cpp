@@ -1,5 +1,7 @@
 #include "config.h"
 
+#include "compact.h"
+
 #include "maintenanceconsole.h"
 #include "secretstore.h"
 
@@ -157,6 +159,14 @@ bool Config::setMaintenancePassword(const QString &password)
 QString Config::siblingDatabasePassword() const
 {
     return secret(u"FaktunaKennwort", u"pelican");
+}
+
+int Config::compactionFreePercent() const
+{
+    bool ok = false;
+    const int percent =
+        read(QStringLiteral("Einstellungen"), QStringLiteral("KomprimierenAbProzent")).trimmed().toInt(&ok);
+    return ok && percent >= 0 && percent <= 100 ? percent : DefaultCompactionFreePercent;
 }
 
 } // namespace notella

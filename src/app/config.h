@@ -67,6 +67,11 @@ public:
     // or when config.ini cannot be written.
     bool setMaintenancePassword(const QString &password);
 
+    // Compaction at close copies the data file only when free pages make up at
+    // least this share of it, in percent ("KomprimierenAbProzent"; 0: at every
+    // close). Without a valid value the program's default applies.
+    int compactionFreePercent() const;
+
     // "2000.12.31": year, month and day of the program-wide "dd.mm.yyyy" form,
     // rearranged so that two dates compare correctly as text.
     static QString yearFirst(const QDate &date);

@@ -238,7 +238,7 @@ void Session::closeConnectionAndCompact(TTivra &tivra)
 {
     tivra.FreeDBConnection();
     m_dataLock.unlock();
-    CompactDataFile(dataFile(), m_config.databasePassword());
+    CompactDataFile(dataFile(), m_config.databasePassword(), m_config.compactionFreePercent());
 }
 
 bool Session::RemindOfUpdate(const std::function<void()> &showUpdateDialog)

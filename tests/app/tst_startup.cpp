@@ -189,6 +189,8 @@ private slots:
 
     void compactionShrinksAndKeepsData();
     void compactionFailuresLeaveFileAlone();
+    void compactionOnlyWhenItWins_data();
+    void compactionOnlyWhenItWins();
     void reminder();
     void twoWorkstationsShareOneFile();
     void startDuringReplacementSavesIntoCurrentFile_data();
@@ -616,6 +618,50 @@ void TestStartup::compactionFailuresLeaveFileAlone()
     QCOMPARE(QDir(dir.path()).entryList({u"~SM*"_qs}, QDir::Files).size(), 0);
 }
 
+// Closing copies the file only when free pages make up enough of it: with a
+// large file every close would otherwise take seconds for nothing.
+void TestStartup::compactionOnlyWhenItWins_data()
+{
+    QTest::addColumn<int>("deleted");
+    QTest::addColumn<QString>("setting");
+    QTest::addColumn<bool>("compacts");
+    QTest::newRow("few pages free") << 5 << QString() << false;
+    QTest::newRow("few pages free, compaction at every close") << 5 << u"0"_qs << true;
+    QTest::newRow("most pages free") << 250 << QString() << true;
+    QTest::newRow("most pages free, share set higher") << 250 << u"95"_qs << false;
+    QTest::newRow("not a number: the default applies") << 5 << u"oft"_qs << false;
+}
+
+void TestStartup::compactionOnlyWhenItWins()
+{
+    QFETCH(int, deleted);
+    QFETCH(QString, setting);
+    QFETCH(bool, compacts);
+    QTemporaryDir program, shared;
+    const QString file = shared.filePath(QStringLiteral("data.zvd"));
+    makeCurrentSchema(file, pw);
+    addLetters(file, pw, 300, 4000);
+    {
+        TTivra t;
+        QVERIFY(t.CreateDBConnection(db_MSAccess, file, {}, {}, {}, false, false, pw, false));
+        QVERIFY(t.DB_Delete(QStringLiteral("DELETE FROM dokumente WHERE id <= %1").arg(deleted)));
+    }
+    Config config(program.path() + u'/');
+    if (!setting.isEmpty())
+        config.write(u"Einstellungen"_qs, u"KomprimierenAbProzent"_qs, setting);
+    const QByteArray before = hashOf(file);
+    const qint64 sizeBefore = QFileInfo(file).size();
+    QCOMPARE(CompactDataFile(file, pw, config.compactionFreePercent()), compacts);
+    if (compacts)
+        QVERIFY(hashOf(file) != before && QFileInfo(file).size() <= sizeBefore);
+    else
+        QCOMPARE(hashOf(file), before);
+    TTivra t;
+    QVERIFY(t.CreateDBConnection(db_MSAccess, file, {}, {}, {}, false, false, pw, false));
+    QVERIFY(t.DB_SELECT(QStringLiteral("SELECT count(*) AS n FROM dokumente")));
+    QCOMPARE(t.Recordset.GetValue(0, u"n"_qs), QString::number(300 - deleted));
+}
+
 void TestStartup::reminder()
 {
     QTemporaryDir dir;
@@ -699,6 +745,7 @@ void TestStartup::startDuringReplacementSavesIntoCurrentFile()
     addLetters(file, pw, 2500, 4000);
     for (QTemporaryDir *p : {&programA, &programB})
         Config(p->path() + u'/').setPfad(shared.path() + u'/');
+    Config(programA.path() + u'/').write(u"Einstellungen"_qs, u"KomprimierenAbProzent"_qs, u"0"_qs);
     const int count = 30;
     QProcess a, b;
     a.setProcessChannelMode(QProcess::ForwardedErrorChannel);
@@ -817,6 +864,8 @@ void TestStartup::killedProgramLosesNothing()
     makeCurrentSchema(file, pw);
     addLetters(file, pw, duringCompaction ? 4000 : 100, 4000);
     Config(program.path() + u'/').setPfad(shared.path() + u'/');
+    // Its few deleted letters would not make compaction worth it otherwise.
+    Config(program.path() + u'/').write(u"Einstellungen"_qs, u"KomprimierenAbProzent"_qs, u"0"_qs);
     QProcess a;
     a.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     QByteArray out;
