@@ -338,6 +338,35 @@ QTextTable *insertTable(QTextCursor &cursor, int rows, int columns)
     return cursor.insertTable(rows, columns, f);
 }
 
+bool setColumnWidths(QTextTable *table, const QList<qreal> &widths, qreal tableScale)
+{
+    if (!table || widths.size() != table->columns() || tableScale <= 0)
+        return false;
+    qreal sum = 0;
+    for (qreal w : widths) {
+        if (!(w > 0))
+            return false;
+        sum += w;
+    }
+    QTextTableFormat format = table->format();
+    QList<QTextLength> constraints;
+    for (qreal w : widths)
+        constraints.append(QTextLength(QTextLength::PercentageLength, w * 100.0 / sum));
+    format.setColumnWidthConstraints(constraints);
+    if (tableScale != 1.0) {
+        const QTextLength width = format.width();
+        if (width.type() == QTextLength::PercentageLength)
+            format.setWidth(QTextLength(QTextLength::PercentageLength,
+                                        std::clamp(width.rawValue() * tableScale, 5.0, 100.0)));
+        else if (width.type() == QTextLength::FixedLength)
+            format.setWidth(QTextLength(QTextLength::FixedLength, width.rawValue() * tableScale));
+        else
+            format.setWidth(QTextLength(QTextLength::FixedLength, sum * tableScale));
+    }
+    table->setFormat(format);
+    return true;
+}
+
 bool parseTableSize(const QString &text, int *columns, int *rows)
 {
     static const QRegularExpression pattern(

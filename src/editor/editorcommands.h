@@ -57,6 +57,13 @@ bool deleteColumn(QTextCursor &cursor); // the selected columns or the current o
 bool mergeCells(QTextCursor &cursor);   // needs a selection of several cells
 bool splitCell(QTextCursor &cursor);    // undoes a merge of the current cell
 
+// Resizing with the mouse. widths are the columns' shown widths (any unit);
+// the columns keep them as shares of the table, so a table as wide as the page
+// stays so. tableScale changes the table's own width by that factor (1: the
+// same width); a table of a page share stays within the page. False when the
+// number of widths does not match or a width is not positive.
+bool setColumnWidths(QTextTable *table, const QList<qreal> &widths, qreal tableScale = 1.0);
+
 enum class Borders { None, All, Inner, Outer, Left, Right, Top, Bottom };
 // Sets the borders of the selected cells (or of the current cell): None and
 // All replace every border of the whole table; the others switch on the

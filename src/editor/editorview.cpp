@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <numeric>
 #include <optional>
 #include <QAbstractTextDocumentLayout>
 #include <QApplication>
@@ -13,6 +14,7 @@
 #include <QScrollBar>
 #include <QTextBlock>
 #include <QTextDocument>
+#include <QTextTable>
 
 namespace notella
 {
@@ -21,6 +23,8 @@ namespace
 {
 constexpr qreal TwipsPerPixel = 15.0; // 1440 twips an inch, 96 pixels an inch
 constexpr int HandleSize = 8;
+constexpr int EdgeGrip = 3;   // pixels either side of a column edge that grip it
+constexpr int MinColumn = 12; // the narrowest a column can be dragged, at 100 %
 } // namespace
 
 bool RtfPasteEdit::canInsertFromMimeData(const QMimeData *source) const
@@ -223,7 +227,7 @@ int EditorView::pictureAt(const QPoint &point) const
 {
     const int position = cursorForPosition(point).position();
     for (int p : {position - 1, position}) {
-        if (p < 0)
+        if (p < 0 || p + 1 >= document()->characterCount())
             continue;
         if (pictureRect(p).contains(point))
             return p;
@@ -257,6 +261,17 @@ void EditorView::mousePressEvent(QMouseEvent *event)
             event->accept();
             return;
         }
+        TableEdges edges = tableEdgesAt(point);
+        const int edge = edgeAt(edges, point);
+        if (edge > 0) {
+            m_edges = std::move(edges);
+            m_edge = edge;
+            m_drag = Drag::Column;
+            m_dragStart = m_dragNow = point;
+            viewport()->update();
+            event->accept();
+            return;
+        }
         // A press inside the selection would start dragging it; that is off,
         // so the press only places the cursor.
         const QTextCursor current = textCursor();
@@ -275,6 +290,11 @@ void EditorView::mouseMoveEvent(QMouseEvent *event)
         event->accept();
         return;
     }
+    if (event->buttons() == Qt::NoButton) {
+        const QPoint point = event->position().toPoint();
+        const bool onEdge = edgeAt(tableEdgesAt(point), point) > 0;
+        viewport()->setCursor(onEdge ? Qt::SplitHCursor : Qt::IBeamCursor);
+    }
     QTextEdit::mouseMoveEvent(event);
 }
 
@@ -287,6 +307,12 @@ void EditorView::mouseReleaseEvent(QMouseEvent *event)
     const Drag drag = m_drag;
     m_drag = Drag::None;
     const QPoint point = event->position().toPoint();
+    if (drag == Drag::Column) {
+        finishColumnDrag(point.x());
+        viewport()->update();
+        event->accept();
+        return;
+    }
     QTextCursor c = textCursor();
     if ((point - m_dragStart).manhattanLength() >= QApplication::startDragDistance()) {
         if (drag == Drag::Resize) {
@@ -300,6 +326,88 @@ void EditorView::mouseReleaseEvent(QMouseEvent *event)
     }
     viewport()->update();
     event->accept();
+}
+
+EditorView::TableEdges EditorView::tableEdgesAt(const QPoint &point) const
+{
+    TableEdges edges;
+    // Right on the table's outer edge the nearest text may lie outside it.
+    QTextTable *table = nullptr;
+    for (int dx : {0, -2 * EdgeGrip, 2 * EdgeGrip})
+        if (!table)
+            table = cursorForPosition(point + QPoint(dx, 0)).currentTable();
+    if (!table)
+        return edges;
+    const QAbstractTextDocumentLayout *layout = document()->documentLayout();
+    const QPointF scroll(horizontalScrollBar()->value(), verticalScrollBar()->value());
+    const QRectF frame = layout->frameBoundingRect(table).translated(-scroll);
+    const QTextTableFormat format = table->format();
+    const qreal z = m_zoom / 100.0;
+    const qreal inset = (format.cellPadding() + format.border() / 2) * z;
+    edges.table = table;
+    edges.x.append(qRound(frame.left()));
+    for (int c = 1; c < table->columns(); ++c) {
+        // A cell that starts in this column shows where the column starts.
+        int left = -1;
+        for (int r = 0; r < table->rows() && left < 0; ++r) {
+            const QTextTableCell cell = table->cellAt(r, c);
+            if (cell.column() == c)
+                left = qRound(layout->blockBoundingRect(cell.firstCursorPosition().block()).left() -
+                              scroll.x() - inset);
+        }
+        if (left < 0)
+            return {}; // every cell of the column is merged with its left neighbour
+        edges.x.append(left);
+    }
+    edges.x.append(qRound(frame.right()));
+    edges.top = qRound(frame.top());
+    edges.bottom = qRound(frame.bottom());
+    return edges;
+}
+
+int EditorView::edgeAt(const TableEdges &edges, const QPoint &point)
+{
+    if (!edges.table || point.y() < edges.top || point.y() > edges.bottom)
+        return -1;
+    for (int e = 1; e < edges.x.size(); ++e)
+        if (std::abs(point.x() - edges.x[e]) <= EdgeGrip)
+            return e;
+    return -1;
+}
+
+void EditorView::finishColumnDrag(int x)
+{
+    QTextTable *table = m_edges.table;
+    const int edge = m_edge;
+    m_edge = -1;
+    if (!table || m_edges.x.size() != table->columns() + 1)
+        return;
+    const qreal z = m_zoom / 100.0;
+    QList<qreal> widths;
+    for (int c = 0; c < table->columns(); ++c)
+        widths.append((m_edges.x[c + 1] - m_edges.x[c]) / z);
+    qreal dx = (x - m_dragStart.x()) / z;
+    if (std::abs(x - m_dragStart.x()) < QApplication::startDragDistance())
+        return;
+    const int left = edge - 1;
+    const qreal before = std::accumulate(widths.begin(), widths.end(), 0.0);
+    if (edge < table->columns()) {
+        // An inner edge moves between its two columns; the table keeps its width.
+        dx = std::clamp(dx, MinColumn - widths[left], widths[edge] - MinColumn);
+        widths[left] += dx;
+        widths[edge] -= dx;
+    } else {
+        dx = std::max(dx, MinColumn - widths[left]);
+        widths[left] += dx;
+    }
+    for (qreal w : widths)
+        if (w <= 0)
+            return;
+    const qreal after = std::accumulate(widths.begin(), widths.end(), 0.0);
+    QTextCursor c(document());
+    c.beginEditBlock();
+    editor::setColumnWidths(table, widths, after / before);
+    c.endEditBlock();
 }
 
 void EditorView::mouseDoubleClickEvent(QMouseEvent *event)
@@ -322,6 +430,12 @@ void EditorView::paintEvent(QPaintEvent *event)
     for (int n = int(scroll / page) + 1; n * page - scroll < viewport()->height(); ++n) {
         const int y = qRound(n * page) - scroll;
         p.drawLine(0, y, viewport()->width(), y);
+    }
+    if (m_drag == Drag::Column) {
+        p.setPen(QPen(Qt::black, 1, Qt::DashLine));
+        const int x = m_edges.x.value(m_edge) + m_dragNow.x() - m_dragStart.x();
+        p.drawLine(x, m_edges.top, x, m_edges.bottom);
+        return;
     }
     const int picture = selectedPicture();
     if (picture < 0)

@@ -1,11 +1,15 @@
 #pragma once
 // The extended editor's text control: a page-layout view of one document with
 // white paper on a grey desk, a real zoom, pictures that can be selected,
-// resized (in proportion), moved and deleted with the mouse, spreadsheet-like
+// resized (in proportion), moved and deleted with the mouse, table columns
+// and tables resized by dragging their edges, spreadsheet-like
 // cursor moves between table cells, and no dragging of text inside the editor.
 
 #include <QImage>
+#include <QPointer>
 #include <QTextEdit>
+
+class QTextTable;
 
 namespace notella
 {
@@ -70,11 +74,26 @@ private:
     int selectedPicture() const;
     void updateMargins();
 
-    enum class Drag { None, Move, Resize };
+    // A table's column edges in viewport pixels: the left edge of each column
+    // and the right edge of the table.
+    struct TableEdges {
+        QPointer<QTextTable> table;
+        QList<int> x;
+        int top = 0;
+        int bottom = 0;
+    };
+    TableEdges tableEdgesAt(const QPoint &point) const;
+    // The edge under the point (1 .. columns: right of column edge - 1); -1 for none.
+    static int edgeAt(const TableEdges &edges, const QPoint &point);
+    void finishColumnDrag(int x);
+
+    enum class Drag { None, Move, Resize, Column };
     Drag m_drag = Drag::None;
     QPoint m_dragStart;
     QPoint m_dragNow;
     QRect m_dragRect;
+    TableEdges m_edges;
+    int m_edge = -1;
     int m_zoom = 100;
     // Lays the document out at the zoom's resolution: fonts and pictures grow
     // with it, while the document itself stays as it is.

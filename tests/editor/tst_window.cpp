@@ -24,6 +24,7 @@
 #include <QMenu>
 #include <QMimeData>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QTemporaryDir>
 #include <QTextBlock>
 #include <QTextList>
@@ -111,6 +112,7 @@ private slots:
     void contextMenuEnabling();
     void contextMenuCommands();
     void tableKeys();
+    void tableEdgesDragWithTheMouse();
     void zoomScalesTheLayout();
     void spellDialogPlacement_data();
     void spellDialogPlacement();
@@ -361,6 +363,69 @@ void TestEditorWindow::tableKeys()
     QCOMPARE(t->rows(), 3);
     // No tab character went into the text.
     QVERIFY(!form.document()->toPlainText().contains(u'\t'));
+}
+
+// Dragging a column edge moves width between its two columns; dragging the
+// table's right edge makes the table narrower; both are one undo step.
+void TestEditorWindow::tableEdgesDragWithTheMouse()
+{
+    ExtendedEditor form;
+    form.resize(1100, 800);
+    setText(form, QString());
+    QTextCursor c(form.document());
+    QTextTable *t = editor::insertTable(c, 2, 3);
+    form.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&form));
+    EditorView *view = form.editor();
+    view->setZoom(150); // edges are found at any zoom
+    QWidget *port = view->viewport();
+    const auto *layout = form.document()->documentLayout();
+    const QPointF scroll(view->horizontalScrollBar()->value(), view->verticalScrollBar()->value());
+    const QRectF frame = layout->frameBoundingRect(t).translated(-scroll);
+    const int y = qRound(frame.top() + frame.height() / 4);
+    const auto columnLeft = [&](int column) {
+        return layout->blockBoundingRect(t->cellAt(0, column).firstCursorPosition().block()).left() -
+               scroll.x();
+    };
+    const qreal third = frame.width() / 3;
+    QVERIFY2(std::abs(columnLeft(1) - (frame.left() + third)) < 8, "columns start equal");
+    const auto share = [&](int column) {
+        return t->format().columnWidthConstraints().value(column).rawValue();
+    };
+
+    // The edge between the first two columns, 90 px to the right.
+    const int edge = qRound(columnLeft(1) - t->format().cellPadding() * 1.5);
+    QTest::mouseMove(port, QPoint(edge, y));
+    QCOMPARE(port->cursor().shape(), Qt::SplitHCursor);
+    QTest::mousePress(port, Qt::LeftButton, {}, QPoint(edge, y));
+    QTest::mouseMove(port, QPoint(edge + 45, y));
+    QTest::mouseRelease(port, Qt::LeftButton, {}, QPoint(edge + 90, y));
+    QCOMPARE(t->format().columnWidthConstraints().size(), 3);
+    QCOMPARE(t->format().columnWidthConstraints().at(0).type(), QTextLength::PercentageLength);
+    QVERIFY2(std::abs(share(0) - 100.0 * (third + 90) / frame.width()) < 1.5,
+             qPrintable(QString::number(share(0))));
+    QVERIFY2(std::abs(share(1) - 100.0 * (third - 90) / frame.width()) < 1.5,
+             qPrintable(QString::number(share(1))));
+    QCOMPARE(t->format().width().rawValue(), 100.0); // the table stays as wide as the page
+    QVERIFY(!view->textCursor().hasSelection());
+
+    // The table's right edge, 100 px to the left: the table shrinks by that.
+    view->setZoom(100); // the whole paper in the view
+    QVERIFY(view->horizontalScrollBar()->value() == 0);
+    const QRectF wide = layout->frameBoundingRect(t).translated(0, -view->verticalScrollBar()->value());
+    const int right = qRound(wide.right());
+    const int row = qRound(wide.top() + wide.height() / 4);
+    QTest::mousePress(port, Qt::LeftButton, {}, QPoint(right, row));
+    QTest::mouseRelease(port, Qt::LeftButton, {}, QPoint(right - 100, row));
+    QCOMPARE(t->format().width().type(), QTextLength::PercentageLength);
+    QVERIFY2(std::abs(t->format().width().rawValue() - 100.0 * (wide.width() - 100) / wide.width()) < 1.5,
+             qPrintable(QString::number(t->format().width().rawValue())));
+
+    // Each drag is one step back.
+    form.document()->undo();
+    QCOMPARE(t->format().width().rawValue(), 100.0);
+    form.document()->undo();
+    QVERIFY(t->format().columnWidthConstraints().isEmpty());
 }
 
 void TestEditorWindow::zoomScalesTheLayout()
