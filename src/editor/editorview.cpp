@@ -23,6 +23,7 @@ namespace
 {
 constexpr qreal TwipsPerPixel = 15.0; // 1440 twips an inch, 96 pixels an inch
 constexpr int HandleSize = 8;
+constexpr int PageGap = 12;   // the desk seen between two sheets
 constexpr int EdgeGrip = 3;   // pixels either side of a column edge that grip it
 constexpr int MinColumn = 12; // the narrowest a column can be dragged, at 100 %
 } // namespace
@@ -88,8 +89,19 @@ void EditorView::applyPageLayout()
     if (document()->documentMargin() != pageMargin())
         document()->setDocumentMargin(pageMargin());
     setLineWrapColumnOrWidth(paperWidth());
+    keepPages();
     document()->markContentsDirty(0, document()->characterCount());
     updateMargins();
+}
+
+void EditorView::keepPages()
+{
+    // The text control lays the document out as one endless page; with the
+    // page's height the layout moves lines that would cross a page end onto
+    // the next page, below its margin, so the view can show separate sheets.
+    const QSizeF page(paperWidth(), pageHeight() * m_zoom / 100.0);
+    if (document()->pageSize() != page)
+        document()->setPageSize(page);
 }
 
 int EditorView::paperWidth() const
@@ -163,6 +175,7 @@ void EditorView::updateMargins()
 void EditorView::resizeEvent(QResizeEvent *event)
 {
     QTextEdit::resizeEvent(event);
+    keepPages();
     updateMargins();
 }
 
@@ -423,13 +436,14 @@ void EditorView::paintEvent(QPaintEvent *event)
 {
     QTextEdit::paintEvent(event);
     QPainter p(viewport());
-    // Page ends as thin grey lines across the paper.
+    // Between two sheets a strip of the desk, inside the pages' margins where
+    // the layout puts no text.
     const qreal page = pageHeight() * m_zoom / 100.0;
     const int scroll = verticalScrollBar()->value();
-    p.setPen(QPen(QColor(0xb0, 0xb0, 0xb0), 1, Qt::DashLine));
-    for (int n = int(scroll / page) + 1; n * page - scroll < viewport()->height(); ++n) {
+    const QColor desk = palette().color(QPalette::Window);
+    for (int n = int(scroll / page) + 1; n * page - scroll < viewport()->height() + PageGap; ++n) {
         const int y = qRound(n * page) - scroll;
-        p.drawLine(0, y, viewport()->width(), y);
+        p.fillRect(QRect(0, y - PageGap / 2, viewport()->width(), PageGap), desk);
     }
     if (m_drag == Drag::Column) {
         p.setPen(QPen(Qt::black, 1, Qt::DashLine));

@@ -73,6 +73,7 @@ private:
     int pictureAt(const QPoint &point) const;
     int selectedPicture() const;
     void updateMargins();
+    void keepPages();
 
     // A table's column edges in viewport pixels: the left edge of each column
     // and the right edge of the table.

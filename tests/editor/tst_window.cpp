@@ -113,6 +113,7 @@ private slots:
     void contextMenuCommands();
     void tableKeys();
     void tableEdgesDragWithTheMouse();
+    void separateSheets();
     void zoomScalesTheLayout();
     void spellDialogPlacement_data();
     void spellDialogPlacement();
@@ -426,6 +427,42 @@ void TestEditorWindow::tableEdgesDragWithTheMouse()
     QCOMPARE(t->format().width().rawValue(), 100.0);
     form.document()->undo();
     QVERIFY(t->format().columnWidthConstraints().isEmpty());
+}
+
+// Text longer than a page is shown on separate sheets: no line crosses a page
+// end, and the desk shows between two sheets, at any zoom and after a resize.
+void TestEditorWindow::separateSheets()
+{
+    ExtendedEditor form;
+    form.resize(1000, 800);
+    QStringList lines;
+    for (int i = 0; i < 150; ++i)
+        lines.append(QStringLiteral("Zeile %1 eines langen Schreibens").arg(i));
+    setText(form, lines.join(u'\n'));
+    form.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&form));
+    EditorView *view = form.editor();
+    for (int zoom : {100, 150}) {
+        view->setZoom(zoom);
+        form.resize(1000 + zoom, 800); // the text control lays out anew on a resize
+        QCoreApplication::processEvents();
+        const qreal page = EditorView::pageHeight() * zoom / 100.0;
+        QCOMPARE(form.document()->pageSize().height(), page);
+        const auto *layout = form.document()->documentLayout();
+        QVERIFY(layout->documentSize().height() > 2 * page);
+        for (QTextBlock b = form.document()->begin(); b.isValid(); b = b.next()) {
+            const QRectF r = layout->blockBoundingRect(b);
+            QVERIFY2(int(r.top() / page) == int((r.bottom() - 1) / page),
+                     qPrintable(QStringLiteral("%1 at %2 %3").arg(b.text()).arg(r.top()).arg(r.bottom())));
+        }
+        // Scroll the first page end into the middle: the desk shows across the paper there.
+        view->verticalScrollBar()->setValue(qRound(page) - view->viewport()->height() / 2);
+        const int y = qRound(page) - view->verticalScrollBar()->value();
+        const QImage shot = view->viewport()->grab().toImage();
+        const QColor desk = view->palette().color(QPalette::Window);
+        QCOMPARE(QColor(shot.pixel(shot.width() / 2, y)).rgb(), desk.rgb());
+        QCOMPARE(QColor(shot.pixel(shot.width() / 2, y - 40)).rgb(), QColor(Qt::white).rgb());
+    }
 }
 
 void TestEditorWindow::zoomScalesTheLayout()
