@@ -171,8 +171,8 @@ void ArchivePreviewView::setCurrentPage(int page)
 
 void ArchivePreviewView::paintEvent(QPaintEvent *)
 {
+    // The zoom's grey shows around the page.
     QPainter p(this);
-    p.fillRect(rect(), palette().color(QPalette::Mid));
     const QSizeF page = m_doc->pageSize();
     if (page.width() <= 0 || page.height() <= 0)
         return;

@@ -332,10 +332,9 @@ void ExtendedEditor::buildToolBars()
         addCommand(format, name, QString::fromUtf8(a.second),
                    [alignment](QTextCursor &c) { editor::setAlignment(c, alignment); });
     }
-    format->addWidget(groupGap(format));
 
     // Actions on the whole document and the view.
-    addCommand(format, "actNew", QStringLiteral("Neu"), [](QTextCursor &c) {
+    addCommand(edit, "actNew", QStringLiteral("Neu"), [](QTextCursor &c) {
         // As one undo step, so that "Neu" can be taken back.
         c.beginEditBlock();
         c.select(QTextCursor::Document);
@@ -344,8 +343,8 @@ void ExtendedEditor::buildToolBars()
         c.setCharFormat(QTextCharFormat());
         c.endEditBlock();
     });
-    const auto view = [this, format](const char *name, const QString &hint, void (EditorView::*fn)()) {
-        connect(addToolAction(format, name, hint), &QAction::triggered, m_editor, fn);
+    const auto view = [this, edit](const char *name, const QString &hint, void (EditorView::*fn)()) {
+        connect(addToolAction(edit, name, hint), &QAction::triggered, m_editor, fn);
     };
     view("actFitWidth", QStringLiteral("Seitenbreite"), &EditorView::fitToWidth);
     view("actFitHeight", QStringLiteral("Ganze Seite"), &EditorView::fitToHeight);
@@ -353,6 +352,7 @@ void ExtendedEditor::buildToolBars()
     view("actZoomOut", QStringLiteral("Verkleinern"), &EditorView::zoomOut);
     view("actNextPage", QStringLiteral("Nächste Seite"), &EditorView::nextPage);
     view("actPreviousPage", QStringLiteral("Vorherige Seite"), &EditorView::previousPage);
+    edit->addWidget(groupGap(edit));
 
     // Editing.
     const auto plain = [this, edit](const char *name, const QString &hint, void (QTextEdit::*fn)()) {
@@ -378,9 +378,9 @@ void ExtendedEditor::buildToolBars()
                                  &ExtendedEditor::runSpellCheck);
     m_spellActions << addCommand(edit, "actSpellStep", QStringLiteral("Rechtschreibung Wort für Wort"),
                                  &ExtendedEditor::runSimpleSpellCheck);
+    m_spellActions.last()->setText(QStringLiteral("Wort für Wort"));
     for (QAction *action : std::as_const(m_spellActions))
         action->setEnabled(false);
-    edit->addWidget(groupGap(edit));
 
     // Tables and their borders.
     addCommand(table, "actTableCreate", QStringLiteral("Tabelle einfügen"), &ExtendedEditor::insertTable);
@@ -417,7 +417,8 @@ void ExtendedEditor::buildToolBars()
         addCommand(table, name, QString::fromUtf8(border.first),
                    [b = border.second](QTextCursor &c) { editor::setBorders(c, b); });
 
-    // Outline.
+    // Outline, after the editing commands.
+    edit->addWidget(groupGap(edit));
     addCommand(edit, "actBullets", QStringLiteral("Aufzählungszeichen"), editor::toggleBullets);
     addCommand(edit, "actNumbering", QStringLiteral("Nummerierung"), editor::toggleNumbering);
     tableCommand(edit, "actNextLevel", QStringLiteral("Nächste Ebene"), editor::nextLevel);

@@ -1,5 +1,7 @@
 #include "pagezoom.h"
 
+#include "qticons.h"
+
 #include <algorithm>
 #include <cmath>
 #include <QComboBox>
@@ -22,11 +24,17 @@ namespace
 constexpr int kWholePage = -1;
 constexpr int kPageWidth = -2;
 
-QToolButton *zoomButton(const QString &name, const QString &text, const QString &hint, QWidget *parent)
+QToolButton *zoomButton(const QString &name, const QString &text, const QString &hint, QWidget *parent,
+                        const QString &icon = QString())
 {
     auto *b = new QToolButton(parent);
     b->setObjectName(name);
     b->setText(text);
+    if (!icon.isEmpty()) {
+        b->setIcon(themeIcon(icon));
+        b->setIconSize(kToolIconSize);
+        b->setToolButtonStyle(text.size() > 1 ? Qt::ToolButtonTextBesideIcon : Qt::ToolButtonIconOnly);
+    }
     b->setAccessibleName(hint);
     b->setToolTip(hint);
     b->setAutoRaise(true);
@@ -41,6 +49,10 @@ PageZoom::PageZoom(QWidget *page, QWidget *parent) : QScrollArea(parent), m_page
     setWidgetResizable(false);
     setAlignment(Qt::AlignCenter);
     setMinimumSize(300, 300);
+    // The grey around the page, as the page views paint it.
+    QPalette grey = palette();
+    grey.setColor(QPalette::Dark, QColor(0x80, 0x80, 0x80));
+    setPalette(grey);
     setBackgroundRole(QPalette::Dark);
     setWidget(page);
     page->installEventFilter(this);
@@ -166,9 +178,10 @@ QWidget *PageZoom::zoomBar(QWidget *parent)
     auto *in = zoomButton(QStringLiteral("btnZoomIn"), QStringLiteral("+"),
                           QStringLiteral("Vergrößern (Strg + Plus)"), bar);
     auto *whole = zoomButton(QStringLiteral("btnGanzeSeite"), QStringLiteral("Ganze Seite"),
-                             QStringLiteral("Zeigt die ganze Seite."), bar);
+                             QStringLiteral("Zeigt die ganze Seite."), bar, QStringLiteral("zoom-fit-page"));
     auto *width = zoomButton(QStringLiteral("btnSeitenbreite"), QStringLiteral("Seitenbreite"),
-                             QStringLiteral("Zeigt die Seite in der Breite des Fensters."), bar);
+                             QStringLiteral("Zeigt die Seite in der Breite des Fensters."), bar,
+                             QStringLiteral("zoom-fit-width"));
     auto *actual = zoomButton(QStringLiteral("btn100Prozent"), QStringLiteral("100 %"),
                               QStringLiteral("Zeigt die Seite in ihrer Druckgröße."), bar);
     m_combo = new QComboBox(bar);
