@@ -13,20 +13,28 @@
 #include "importwindow.h"
 #include "letter.h"
 #include "mainwindow.h"
+#include "passwordswindow.h"
 #include "previewwindow.h"
+#include "printerchoice.h"
 #include "program.h"
 #include "qtprinters.h"
+#include "recipientbook.h"
 #include "senderbook.h"
 #include "session.h"
 #include "tivra.h"
+#include "updatewindow.h"
 
 #include <QAbstractItemView>
+#include <QApplication>
 #include <QDate>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QLineEdit>
+#include <QPrinter>
 #include <QTextEdit>
 
 #include <cstdio>
+#include <tuple>
 
 using namespace notella;
 
@@ -133,6 +141,28 @@ const QString SampleMessage = QStringLiteral(
     "<p>Die Einzelheiten finden Sie im beiliegenden Leistungsverzeichnis. Für Rückfragen stehe ich Ihnen "
     "gern zur Verfügung.</p>");
 
+// The top-level dialog (shown or not) that lives at `window`. The address edit dialogs
+// are taken this way, as the QDialog they derive from first, so that this tool
+// does not depend on their classes.
+QDialog *dialogAt(const void *window)
+{
+    for (QWidget *w : QApplication::topLevelWidgets()) {
+        auto *dialog = qobject_cast<QDialog *>(w);
+        if (dialog && static_cast<const void *>(dialog) == window)
+            return dialog;
+    }
+    return nullptr;
+}
+
+// Fills the fields an address dialog names after the columns they edit.
+void fillAddress(QWidget *dialog, const QList<std::pair<const char *, const char *>> &values)
+{
+    for (const auto &[column, value] : values) {
+        if (auto *edit = dialog->findChild<QLineEdit *>(QString::fromLatin1(column)))
+            edit->setText(QString::fromUtf8(value));
+    }
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -179,6 +209,41 @@ int main(int argc, char **argv)
     save(windows.senderBook.get(), QStringLiteral("absender.png"), {1000, 420});
     windows.senderBook->hide();
 
+    save(windows.recipientBook.get(), QStringLiteral("empfaenger.png"), {1000, 420});
+    windows.recipientBook->hide();
+
+    using Fields = QList<std::pair<const char *, const char *>>;
+    const std::tuple<const void *, const char *, Fields> editors[] = {
+        {windows.senderEdit.get(),
+         "absender-bearbeiten.png",
+         {{"firma", "Muster Gartenbau GmbH"},
+          {"name", "Max Muster"},
+          {"zusatz", "Geschäftsführung"},
+          {"strasse", "Lindenallee 12"},
+          {"ort", "34117 Kassel"},
+          {"fon", "0561 123456"},
+          {"fax", "0561 123457"},
+          {"freitext", "info@muster-gartenbau.example"}}},
+        {windows.recipientEdit.get(),
+         "empfaenger-bearbeiten.png",
+         {{"firma", "Ärztehaus Nord"},
+          {"name", "Anna Schmidt"},
+          {"zusatz", "Praxisverwaltung"},
+          {"strasse", "Nordring 8"},
+          {"ort", "34127 Kassel"},
+          {"fax", "0561 55555"}}},
+    };
+    for (const auto &[address, file, fields] : editors) {
+        if (QDialog *dialog = dialogAt(address)) {
+            fillAddress(dialog, fields);
+            save(dialog, QString::fromLatin1(file));
+            dialog->hide();
+        } else {
+            std::fprintf(stderr, "Das Fenster für %s fehlt.\n", file);
+            g_failed = true;
+        }
+    }
+
     save(windows.archive.get(), QStringLiteral("archiv.png"), {1100, 640});
     if (auto *list = windows.archive->findChild<QAbstractItemView *>(QStringLiteral("ListView1"))) {
         list->setCurrentIndex(list->model()->index(0, 0));
@@ -198,8 +263,26 @@ int main(int argc, char **argv)
     save(windows.backup.get(), QStringLiteral("sicherung.png"));
     windows.backup->hide();
 
+    save(windows.update.get(), QStringLiteral("update.png"), {420, 260});
+    windows.update->hide();
+
+    PasswordsWindow passwords;
+    save(&passwords, QStringLiteral("kennwoerter.png"));
+    passwords.hide();
+
+    // Queues named here, so that the picture does not show this machine's printers.
+    QPrinter printer;
+    PrinterChoiceDialog choice(
+        printer, {{QStringLiteral("Buero-Laser"), QStringLiteral("Laserdrucker im Büro"),
+                   PrinterQueue::State::Idle, true},
+                  {QStringLiteral("Empfang"), QStringLiteral("Tintenstrahldrucker am Empfang"),
+                   PrinterQueue::State::Printing, false},
+                  {QStringLiteral("Etiketten"), QString(), PrinterQueue::State::Stopped, false}});
+    save(&choice, QStringLiteral("drucker.png"), {640, 300});
+    choice.hide();
+
     windows.editor->document()->setHtml(SampleMessage);
-    save(windows.editor.get(), QStringLiteral("editor.png"), {1100, 560});
+    save(windows.editor.get(), QStringLiteral("editor.png"), {1100, 600});
     windows.editor->hide();
 
     main.setProgramWindows(nullptr);

@@ -1,10 +1,10 @@
 #include "mainwindowribbon.h"
 
-#include <QApplication>
+#include "qticons.h"
+
 #include <QHBoxLayout>
 #include <QIcon>
 #include <QLabel>
-#include <QStyle>
 #include <QTabWidget>
 #include <QToolButton>
 
@@ -40,7 +40,7 @@ QToolButton *addButton(QWidget *page, const QString &objectName, const QString &
         button->setAccessibleDescription(hint);
     }
     button->setIcon(icon);
-    button->setIconSize(QSize(32, 32));
+    button->setIconSize(kRibbonIconSize);
     button->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
     button->setAutoRaise(true);
     button->setMinimumWidth(84);
@@ -48,11 +48,6 @@ QToolButton *addButton(QWidget *page, const QString &objectName, const QString &
     auto *layout = static_cast<QHBoxLayout *>(page->layout());
     layout->insertWidget(layout->count() - 1, button); // before the closing stretch
     return button;
-}
-
-QIcon themed(const char *name, QStyle::StandardPixmap fallback)
-{
-    return QIcon::fromTheme(QString::fromLatin1(name), QApplication::style()->standardIcon(fallback));
 }
 
 } // namespace
@@ -78,77 +73,77 @@ MainRibbon buildMainRibbon(QWidget *parent)
         menu, QStringLiteral("btnNeu"), QStringLiteral("Neu"),
         QStringLiteral("Leert alle Eingaben, speichert eventuell geöffnete Dokumente ab und beginnt "
                        "ein neues Dokument."),
-        themed("document-new", QStyle::SP_FileIcon));
+        themeIcon(QStringLiteral("document-new")));
     r.laden = addButton(menu, QStringLiteral("btnLaden"), QStringLiteral("Laden"),
                         QStringLiteral("Öffnet den Dialog zum Laden eines schon gespeicherten Dokumentes."),
-                        themed("document-open", QStyle::SP_DialogOpenButton));
+                        themeIcon(QStringLiteral("document-open")));
     r.speichern = addButton(menu, QStringLiteral("btnSpeichern"), QStringLiteral("Speichern"),
                             QStringLiteral("Speichert das aktuell geöffnete Dokument ab."),
-                            themed("document-save", QStyle::SP_DialogSaveButton));
+                            themeIcon(QStringLiteral("document-save")));
     r.drucken =
         addButton(menu, QStringLiteral("btnDrucken"), QStringLiteral("Drucken"),
                   QStringLiteral("Öffnet den Druckvorschaudialog in dem das Dokument in verschiedenen "
                                  "Designs gedruckt werden kann."),
-                  themed("document-print", QStyle::SP_FileDialogContentsView));
+                  themeIcon(QStringLiteral("document-print")));
     r.umschlaege = addButton(menu, QStringLiteral("btnUmschlaege"), QStringLiteral("Umschläge drucken"),
                              QStringLiteral("Öffnet den Druckvorschaudialog für verschiedene Umschläge."),
-                             themed("mail-message", QStyle::SP_FileDialogListView));
+                             themeIcon(QStringLiteral("mail-message")));
     r.rechtschreibung =
         addButton(menu, QStringLiteral("btnRechtschreibung"), QStringLiteral("Rechtschreibprüfung"),
                   QStringLiteral("Überprüft den eingegebenen Haupttext auf Fehler in der Rechtschreibung."),
-                  themed("tools-check-spelling", QStyle::SP_DialogApplyButton));
+                  themeIcon(QStringLiteral("tools-check-spelling")));
     r.beenden =
         addButton(menu, QStringLiteral("btnBeenden"), QStringLiteral("Beenden"),
                   QStringLiteral("Speichert das eventuell geöffnete Dokument und beendet das Programm."),
-                  themed("application-exit", QStyle::SP_DialogCloseButton));
+                  themeIcon(QStringLiteral("application-exit")));
 
     QWidget *admin = addPage(r.tabs, QStringLiteral("pageVerwaltungen"), QStringLiteral("Verwaltungen"));
     r.absenderadressen =
         addButton(admin, QStringLiteral("btnAbsenderadressen"), QStringLiteral("Absenderadressen"),
                   QStringLiteral("Öffnet die Verwaltung für die Adressen der Absender."),
-                  themed("contact-new", QStyle::SP_DirHomeIcon));
+                  themeIcon(QStringLiteral("user-identity")));
     r.empfaengeradressen =
         addButton(admin, QStringLiteral("btnEmpfaengeradressen"), QStringLiteral("Empfängeradressen"),
                   QStringLiteral("Öffnet die Verwaltung für die Adressen der Empfänger."),
-                  themed("x-office-address-book", QStyle::SP_DirLinkIcon));
+                  themeIcon(QStringLiteral("x-office-address-book")));
     r.dokumente = addButton(admin, QStringLiteral("btnDokumente"), QStringLiteral("Dokumente"),
                             QStringLiteral("Öffnet die Verwaltung für die bisher gespeicherten Dokumente."),
-                            themed("folder-documents", QStyle::SP_DirIcon));
+                            themeIcon(QStringLiteral("folder-documents")));
 
     QWidget *settings =
         addPage(r.tabs, QStringLiteral("pageProgrammeinstellungen"), QStringLiteral("Programmeinstellungen"));
     r.druckerEinstellen =
         addButton(settings, QStringLiteral("btnDruckerEinstellen"), QStringLiteral("Drucker einstellen"),
                   QStringLiteral("Öffnet den Dialog zum Auswählen sowie zum Konfigurieren des Druckers."),
-                  themed("printer", QStyle::SP_ComputerIcon));
+                  themeIcon(QStringLiteral("printer")));
     r.kontakteImportieren =
         addButton(settings, QStringLiteral("btnKontakteImportieren"), QStringLiteral("Kontakte importieren"),
                   QStringLiteral(
                       "Öffnet den Dialog zum Importieren von Kontaktadressen aus verschiedenen Quellmedien."),
-                  themed("document-import", QStyle::SP_ArrowDown));
+                  themeIcon(QStringLiteral("document-import")));
     r.logoAendern = addButton(
         settings, QStringLiteral("btnLogoAendern"), QStringLiteral("Logo ändern"),
         QStringLiteral("Öffnet den Dialog zum Einfügen bzw. zum Abändern des Logo für die Geschäftsvorlage."),
-        themed("insert-image", QStyle::SP_DesktopIcon));
+        themeIcon(QStringLiteral("insert-image")));
     r.updates = addButton(
         settings, QStringLiteral("btnUpdates"), QStringLiteral("auf Updates prüfen"),
         QStringLiteral(
             "Startet das integrierte Updateprogramm. (eine aktive Internetverbindung wird benötigt!)"),
-        themed("system-software-update", QStyle::SP_BrowserReload));
+        themeIcon(QStringLiteral("view-refresh")));
     r.sicherungen = addButton(settings, QStringLiteral("btnSicherungen"), QStringLiteral("Sicherungen"),
                               QStringLiteral("Öffnet den Dialog zum Sichern der Programmdaten."),
-                              themed("drive-harddisk", QStyle::SP_DriveHDIcon));
+                              themeIcon(QStringLiteral("drive-harddisk")));
     r.kennwoerter =
         addButton(settings, QStringLiteral("btnKennwoerter"), QStringLiteral("Kennwörter"),
                   QStringLiteral("Legt eigene Kennwörter für die Datenbank und die Sicherungen fest."),
-                  themed("dialog-password", QStyle::SP_DialogApplyButton));
+                  themeIcon(QStringLiteral("dialog-password")));
 
     QWidget *help = addPage(r.tabs, QStringLiteral("pageHilfe"), QStringLiteral("Hilfe "));
     r.onlinehilfe = addButton(help, QStringLiteral("btnOnlinehilfe"), QStringLiteral("Onlinehilfe"),
                               QStringLiteral("Öffnet die in das Programm integrierte Onlinehilfe."),
-                              themed("help-contents", QStyle::SP_DialogHelpButton));
+                              themeIcon(QStringLiteral("help-contents")));
     r.wartung = addButton(help, QStringLiteral("btnWartung"), QStringLiteral("Wartung"), QString(),
-                          themed("utilities-terminal", QStyle::SP_MessageBoxWarning));
+                          themeIcon(QStringLiteral("utilities-terminal")));
 
     r.tabs->setFixedHeight(r.tabs->sizeHint().height());
     return r;

@@ -1,6 +1,7 @@
 #include "archivepreview.h"
 
 #include "dbrecordsets.h"
+#include "pagezoom.h"
 #include "rtfreader.h"
 #include "storedform.h"
 
@@ -138,7 +139,11 @@ ArchivePreviewView::ArchivePreviewView(QWidget *parent) : QWidget(parent), m_doc
     setObjectName(QStringLiteral("preview"));
     setAccessibleName(QStringLiteral("Vorschau"));
     setFocusPolicy(Qt::WheelFocus);
-    setMinimumSize(200, 280);
+}
+
+QSizeF ArchivePreviewView::paperMm()
+{
+    return {A4WidthMm, A4HeightMm};
 }
 
 void ArchivePreviewView::formatPages()
@@ -166,17 +171,19 @@ void ArchivePreviewView::setCurrentPage(int page)
 
 void ArchivePreviewView::paintEvent(QPaintEvent *)
 {
+    // The zoom's grey shows around the page.
     QPainter p(this);
-    p.fillRect(rect(), palette().color(QPalette::Mid));
     const QSizeF page = m_doc->pageSize();
     if (page.width() <= 0 || page.height() <= 0)
         return;
-    // The whole page fits, with a small border around it.
-    const qreal scale = qMin((width() - 16) / page.width(), (height() - 16) / page.height());
+    // The zoom sizes this widget to the page plus its margin.
+    const QRectF room =
+        QRectF(rect()).adjusted(PageZoom::kMargin, PageZoom::kMargin, -PageZoom::kMargin, -PageZoom::kMargin);
+    const qreal scale = qMin(room.width() / page.width(), room.height() / page.height());
     if (scale <= 0)
         return;
     const QSizeF shown = page * scale;
-    const QPointF origin((width() - shown.width()) / 2, (height() - shown.height()) / 2);
+    const QPointF origin(room.center().x() - shown.width() / 2, room.center().y() - shown.height() / 2);
     p.fillRect(QRectF(origin + QPointF(3, 3), shown), Qt::darkGray);
     p.fillRect(QRectF(origin, shown), Qt::white);
     p.setRenderHint(QPainter::Antialiasing);
@@ -190,6 +197,11 @@ void ArchivePreviewView::paintEvent(QPaintEvent *)
 
 void ArchivePreviewView::wheelEvent(QWheelEvent *event)
 {
+    // A page zoomed taller than the view scrolls first.
+    if (parentWidget() && parentWidget()->height() < height()) {
+        event->ignore();
+        return;
+    }
     setCurrentPage(m_page + (event->angleDelta().y() < 0 ? 1 : -1));
     event->accept();
 }

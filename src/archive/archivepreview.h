@@ -33,7 +33,7 @@ void buildPreviewDocument(QTextDocument &doc, const QList<PreviewLine> &lines);
 // 8 points; bold, italic, underline and colours stay.
 void applyPreviewFont(QTextDocument &doc, const QString &family);
 
-// Shows one page of its document, with 20 mm margins, zoomed to the full page.
+// Shows one page of its document, with 20 mm margins, in a PageZoom that sizes it.
 class ArchivePreviewView : public QWidget
 {
     Q_OBJECT
@@ -44,6 +44,8 @@ public:
     // Lays the document out on A4 pages with 20 mm margins and shows the first page.
     void formatPages();
     int pageCount() const;
+    // The page's size in millimetres, for the zoom.
+    static QSizeF paperMm();
     int currentPage() const { return m_page; }
     void setCurrentPage(int page);
 

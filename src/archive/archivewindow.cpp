@@ -5,6 +5,8 @@
 #include "clock.h"
 #include "dialogs.h"
 #include "germanorder.h"
+#include "pagezoom.h"
+#include "qticons.h"
 #include "qtstatuspanel.h"
 #include "sqlstrings.h"
 #include "startupstatus.h"
@@ -12,6 +14,7 @@
 #include "tivralistview.h"
 
 #include <QApplication>
+#include <QHash>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QKeyEvent>
@@ -204,9 +207,18 @@ ArchiveWindow::ArchiveWindow(QWidget *parent) : QDialog(parent)
     m_list->installEventFilter(this);
     columnLayout->addWidget(m_list, 1);
 
-    m_preview = new archive::ArchivePreviewView(m_splitter);
+    auto *previewColumn = new QWidget(m_splitter);
+    previewColumn->setObjectName(QStringLiteral("previewColumn"));
+    m_preview = new archive::ArchivePreviewView(previewColumn);
+    auto *zoom = new notella::PageZoom(m_preview, previewColumn);
+    zoom->setPaperMm(archive::ArchivePreviewView::paperMm());
+    auto *previewLayout = new QVBoxLayout(previewColumn);
+    previewLayout->setContentsMargins(0, 0, 0, 0);
+    previewLayout->setSpacing(2);
+    previewLayout->addWidget(zoom->zoomBar(previewColumn));
+    previewLayout->addWidget(zoom, 1);
     m_splitter->addWidget(column);
-    m_splitter->addWidget(m_preview);
+    m_splitter->addWidget(previewColumn);
     m_splitter->setStretchFactor(1, 1);
     layout->addWidget(m_splitter, 1);
 
@@ -261,9 +273,19 @@ QToolButton *ArchiveWindow::addRibbonButton(const QString &objectName, const QSt
                                             const QString &hint)
 {
     QWidget *page = m_ribbon->widget(0);
+    static const QHash<QString, QString> icons = {
+        {QStringLiteral("btnLaden"), QStringLiteral("document-open")},
+        {QStringLiteral("btnLoeschen"), QStringLiteral("edit-delete")},
+        {QStringLiteral("btnSuchen"), QStringLiteral("edit-find")},
+        {QStringLiteral("btnOrdnerAnlegen"), QStringLiteral("folder-new")},
+        {QStringLiteral("btnSchliessen"), QStringLiteral("window-close")},
+    };
     auto *button = new QToolButton(page);
     button->setObjectName(objectName);
     button->setText(caption);
+    button->setIcon(notella::themeIcon(icons.value(objectName)));
+    button->setIconSize(notella::kRibbonIconSize);
+    button->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
     button->setAccessibleName(caption);
     button->setToolTip(hint);
     button->setStatusTip(hint);

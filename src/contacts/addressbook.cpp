@@ -2,6 +2,7 @@
 
 #include "clock.h"
 #include "germanorder.h"
+#include "qticons.h"
 #include "qtstatuspanel.h"
 #include "sqlquote.h"
 #include "sqlstrings.h"
@@ -10,6 +11,7 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QHash>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
@@ -233,12 +235,33 @@ void AddressBookWindow::setEnvironment(AddressBookEnvironment environment)
     m_list->SetTivra(m_env.tivra);
 }
 
+namespace
+{
+// The bar's icons by button, shared by the sender and the recipient book.
+QIcon barIcon(const QString &objectName)
+{
+    static const QHash<QString, QString> names = {
+        {QStringLiteral("btnNeu"), QStringLiteral("list-add")},
+        {QStringLiteral("btnUnterschrift"), QStringLiteral("document-sign")},
+        {QStringLiteral("btnBearbeiten"), QStringLiteral("document-edit")},
+        {QStringLiteral("btnLoeschen"), QStringLiteral("edit-delete")},
+        {QStringLiteral("btnImportieren"), QStringLiteral("document-import")},
+        {QStringLiteral("btnUebernehmen"), QStringLiteral("dialog-ok-apply")},
+        {QStringLiteral("btnSchliessen"), QStringLiteral("window-close")},
+    };
+    return notella::themeIcon(names.value(objectName));
+}
+} // namespace
+
 QToolButton *AddressBookWindow::addButton(const QString &objectName, const QString &caption,
                                           const QString &hint)
 {
     auto *button = new QToolButton(m_page);
     button->setObjectName(objectName);
     button->setText(caption);
+    button->setIcon(barIcon(objectName));
+    button->setIconSize(notella::kRibbonIconSize);
+    button->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
     button->setAccessibleName(caption);
     button->setToolTip(hint);
     button->setStatusTip(hint);

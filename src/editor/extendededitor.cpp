@@ -5,6 +5,7 @@
 #include "editorspelldialog.h"
 #include "editorview.h"
 #include "messagetext.h"
+#include "qticons.h"
 #include "spelldialog.h"
 #include "spellhighlighter.h"
 
@@ -35,6 +36,65 @@ QWidget *groupGap(QWidget *parent)
     auto *gap = new QWidget(parent);
     gap->setFixedWidth(50);
     return gap;
+}
+
+// The freedesktop icon of a tool bar command; empty where the command shows its name.
+const char *commandIcon(const char *action)
+{
+    static const std::pair<const char *, const char *> icons[] = {
+        {"actBold", "format-text-bold"},
+        {"actItalic", "format-text-italic"},
+        {"actUnderline", "format-text-underline"},
+        {"actStrikeOut", "format-text-strikethrough"},
+        {"actSuperscript", "format-text-superscript"},
+        {"actSubscript", "format-text-subscript"},
+        {"actAlignLeft", "format-justify-left"},
+        {"actAlignRight", "format-justify-right"},
+        {"actJustify", "format-justify-fill"},
+        {"actAlignCenter", "format-justify-center"},
+        {"actNew", "document-new"},
+        {"actFitWidth", "zoom-fit-width"},
+        {"actFitHeight", "zoom-fit-page"},
+        {"actZoomIn", "zoom-in"},
+        {"actZoomOut", "zoom-out"},
+        {"actNextPage", "go-down"},
+        {"actPreviousPage", "go-up"},
+        {"actUndo", "edit-undo"},
+        {"actRedo", "edit-redo"},
+        {"actDelete", "edit-delete"},
+        {"actCopy", "edit-copy"},
+        {"actCut", "edit-cut"},
+        {"actPaste", "edit-paste"},
+        {"actSelectAll", "edit-select-all"},
+        {"actFind", "edit-find"},
+        {"actReplace", "edit-find-replace"},
+        {"actSpellCheck", "tools-check-spelling"},
+        {"actTableCreate", "insert-table"},
+        {"actInsertRow", "edit-table-insert-row-below"},
+        {"actDeleteRow", "edit-table-delete-row"},
+        {"actInsertColumn", "edit-table-insert-column-right"},
+        {"actDeleteColumn", "edit-table-delete-column"},
+        {"actSplitCell", "edit-table-cell-split"},
+        {"actMergeCells", "edit-table-cell-merge"},
+        {"actBordersOff", "format-border-set-none"},
+        {"actBordersOn", "format-border-set-all"},
+        {"actBordersInner", "format-border-set-internal"},
+        {"actBordersOuter", "format-border-set-external"},
+        {"actBorderLeft", "format-border-set-left"},
+        {"actBorderRight", "format-border-set-right"},
+        {"actBorderTop", "format-border-set-top"},
+        {"actBorderBottom", "format-border-set-bottom"},
+        {"actBullets", "format-list-unordered"},
+        {"actNumbering", "format-list-ordered"},
+        {"actNextLevel", "format-indent-more"},
+        {"actPreviousLevel", "format-indent-less"},
+        {"actInsertPicture", "insert-image"},
+    };
+    for (const auto &[name, icon] : icons) {
+        if (qstrcmp(name, action) == 0)
+            return icon;
+    }
+    return "";
 }
 
 struct NamedColour {
@@ -84,6 +144,7 @@ ExtendedEditor::ExtendedEditor(QWidget *parent)
     buildToolBars();
     layout->addWidget(findChild<QToolBar *>(QStringLiteral("toolBarFormat")));
     layout->addWidget(findChild<QToolBar *>(QStringLiteral("toolBarEdit")));
+    layout->addWidget(findChild<QToolBar *>(QStringLiteral("toolBarTable")));
     layout->addWidget(m_editor, 1);
 
     auto *close = new QPushButton(QStringLiteral("Schliessen"), this);
@@ -129,28 +190,30 @@ void ExtendedEditor::showEvent(QShowEvent *event)
     m_editor->setFocus();
 }
 
-QAction *ExtendedEditor::addCommand(QToolBar *bar, const char *name, const QString &shortText,
-                                    const QString &hint, void (ExtendedEditor::*slot)())
+QAction *ExtendedEditor::addToolAction(QToolBar *bar, const char *name, const QString &hint)
 {
-    QAction *action = bar->addAction(shortText);
+    QAction *action = bar->addAction(hint);
     action->setObjectName(QString::fromLatin1(name));
+    action->setIcon(themeIcon(QString::fromLatin1(commandIcon(name))));
     action->setToolTip(hint);
     action->setStatusTip(hint);
     if (QWidget *w = bar->widgetForAction(action))
         w->setAccessibleName(hint);
+    return action;
+}
+
+QAction *ExtendedEditor::addCommand(QToolBar *bar, const char *name, const QString &hint,
+                                    void (ExtendedEditor::*slot)())
+{
+    QAction *action = addToolAction(bar, name, hint);
     connect(action, &QAction::triggered, this, slot);
     return action;
 }
 
-QAction *ExtendedEditor::addCommand(QToolBar *bar, const char *name, const QString &shortText,
-                                    const QString &hint, const std::function<void(QTextCursor &)> &command)
+QAction *ExtendedEditor::addCommand(QToolBar *bar, const char *name, const QString &hint,
+                                    const std::function<void(QTextCursor &)> &command)
 {
-    QAction *action = bar->addAction(shortText);
-    action->setObjectName(QString::fromLatin1(name));
-    action->setToolTip(hint);
-    action->setStatusTip(hint);
-    if (QWidget *w = bar->widgetForAction(action))
-        w->setAccessibleName(hint);
+    QAction *action = addToolAction(bar, name, hint);
     connect(action, &QAction::triggered, this, [this, command] {
         QTextCursor cursor = m_editor->textCursor();
         command(cursor);
@@ -169,6 +232,10 @@ QToolButton *ExtendedEditor::colourButton(const char *name, const QString &text,
     button->setToolTip(hint);
     button->setAccessibleName(hint);
     button->setPopupMode(QToolButton::InstantPopup);
+    button->setIcon(
+        themeIcon(background ? QStringLiteral("format-fill-color") : QStringLiteral("format-text-color")));
+    button->setIconSize(kToolIconSize);
+    button->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
     auto *menu = new QMenu(button);
     menu->setObjectName(QString::fromLatin1(name) + QStringLiteral("Menu"));
     const auto apply = [this, background](const QColor &colour) {
@@ -196,8 +263,12 @@ void ExtendedEditor::buildToolBars()
     format->setObjectName(QStringLiteral("toolBarFormat"));
     auto *edit = new QToolBar(this);
     edit->setObjectName(QStringLiteral("toolBarEdit"));
-    for (QToolBar *bar : {format, edit}) {
-        bar->setToolButtonStyle(Qt::ToolButtonTextOnly);
+    auto *table = new QToolBar(this);
+    table->setObjectName(QStringLiteral("toolBarTable"));
+    for (QToolBar *bar : {format, edit, table}) {
+        // A command without an icon shows its name in the place of one.
+        bar->setToolButtonStyle(Qt::ToolButtonIconOnly);
+        bar->setIconSize(kToolIconSize);
         // The button that shows the commands a narrow window has no room for.
         if (auto *more = bar->findChild<QToolButton *>(QStringLiteral("qt_toolbar_ext_button")))
             more->setAccessibleName(QStringLiteral("Weitere Befehle"));
@@ -237,41 +308,33 @@ void ExtendedEditor::buildToolBars()
     });
     format->addWidget(m_sizeBox);
     format->addWidget(
-        colourButton("btnFontColor", QStringLiteral("Farbe"), QStringLiteral("Schriftfarbe"), false));
-    format->addWidget(
-        colourButton("btnBackColor", QStringLiteral("Hinterg."), QStringLiteral("Hintergrundfarbe"), true));
+        colourButton("btnFontColor", QStringLiteral("Schriftfarbe"), QStringLiteral("Schriftfarbe"), false));
+    format->addWidget(colourButton("btnBackColor", QStringLiteral("Hintergrund"),
+                                   QStringLiteral("Hintergrundfarbe"), true));
     format->addWidget(groupGap(format));
 
     // Character and paragraph.
-    addCommand(format, "actNormal", QStringLiteral("N"), QStringLiteral("Normal"), editor::setNormal);
-    addCommand(format, "actBold", QStringLiteral("F"), QStringLiteral("Fett"), editor::toggleBold);
-    addCommand(format, "actItalic", QStringLiteral("K"), QStringLiteral("Kursiv"), editor::toggleItalic);
-    addCommand(format, "actUnderline", QStringLiteral("U"), QStringLiteral("Unterstrichen"),
-               editor::toggleUnderline);
-    addCommand(format, "actStrikeOut", QStringLiteral("D"), QStringLiteral("Durchgestrichen"),
-               editor::toggleStrikeOut);
-    addCommand(format, "actSuperscript", QStringLiteral("x²"), QStringLiteral("Hochgestellt"),
-               editor::toggleSuperscript);
-    addCommand(format, "actSubscript", QStringLiteral("x₂"), QStringLiteral("Tiefgestellt"),
-               editor::toggleSubscript);
+    addCommand(format, "actNormal", QStringLiteral("Normal"), editor::setNormal);
+    addCommand(format, "actBold", QStringLiteral("Fett"), editor::toggleBold);
+    addCommand(format, "actItalic", QStringLiteral("Kursiv"), editor::toggleItalic);
+    addCommand(format, "actUnderline", QStringLiteral("Unterstrichen"), editor::toggleUnderline);
+    addCommand(format, "actStrikeOut", QStringLiteral("Durchgestrichen"), editor::toggleStrikeOut);
+    addCommand(format, "actSuperscript", QStringLiteral("Hochgestellt"), editor::toggleSuperscript);
+    addCommand(format, "actSubscript", QStringLiteral("Tiefgestellt"), editor::toggleSubscript);
     const std::pair<const char *, std::pair<Qt::Alignment, const char *>> alignments[] = {
         {"actAlignLeft", {Qt::AlignLeft, "Linksbündig"}},
         {"actAlignRight", {Qt::AlignRight, "Rechtsbündig"}},
         {"actJustify", {Qt::AlignJustify, "Blocksatz"}},
         {"actAlignCenter", {Qt::AlignHCenter, "Zentriert"}},
     };
-    const QString alignShort[] = {QStringLiteral("≡←"), QStringLiteral("≡→"), QStringLiteral("≡"),
-                                  QStringLiteral("≡↔")};
-    int i = 0;
     for (const auto &[name, a] : alignments) {
         const Qt::Alignment alignment = a.first;
-        addCommand(format, name, alignShort[i++], QString::fromUtf8(a.second),
+        addCommand(format, name, QString::fromUtf8(a.second),
                    [alignment](QTextCursor &c) { editor::setAlignment(c, alignment); });
     }
-    format->addWidget(groupGap(format));
 
     // Actions on the whole document and the view.
-    addCommand(format, "actNew", QStringLiteral("Neu"), QStringLiteral("Neu"), [](QTextCursor &c) {
+    addCommand(edit, "actNew", QStringLiteral("Neu"), [](QTextCursor &c) {
         // As one undo step, so that "Neu" can be taken back.
         c.beginEditBlock();
         c.select(QTextCursor::Document);
@@ -280,109 +343,94 @@ void ExtendedEditor::buildToolBars()
         c.setCharFormat(QTextCharFormat());
         c.endEditBlock();
     });
-    const auto view = [this, format](const char *name, const QString &text, const QString &hint,
-                                     void (EditorView::*fn)()) {
-        QAction *action = format->addAction(text);
-        action->setObjectName(QString::fromLatin1(name));
-        action->setToolTip(hint);
-        if (QWidget *w = format->widgetForAction(action))
-            w->setAccessibleName(hint);
-        connect(action, &QAction::triggered, m_editor, fn);
+    const auto view = [this, edit](const char *name, const QString &hint, void (EditorView::*fn)()) {
+        connect(addToolAction(edit, name, hint), &QAction::triggered, m_editor, fn);
     };
-    view("actFitWidth", QStringLiteral("↔"), QStringLiteral("Seitenbreite"), &EditorView::fitToWidth);
-    view("actFitHeight", QStringLiteral("↕"), QStringLiteral("Ganze Seite"), &EditorView::fitToHeight);
-    view("actZoomIn", QStringLiteral("+"), QStringLiteral("Vergrößern"), &EditorView::zoomIn);
-    view("actZoomOut", QStringLiteral("−"), QStringLiteral("Verkleinern"), &EditorView::zoomOut);
-    view("actNextPage", QStringLiteral("▼"), QStringLiteral("Nächste Seite"), &EditorView::nextPage);
-    view("actPreviousPage", QStringLiteral("▲"), QStringLiteral("Vorherige Seite"),
-         &EditorView::previousPage);
+    view("actFitWidth", QStringLiteral("Seitenbreite"), &EditorView::fitToWidth);
+    view("actFitHeight", QStringLiteral("Ganze Seite"), &EditorView::fitToHeight);
+    view("actZoomIn", QStringLiteral("Vergrößern"), &EditorView::zoomIn);
+    view("actZoomOut", QStringLiteral("Verkleinern"), &EditorView::zoomOut);
+    view("actNextPage", QStringLiteral("Nächste Seite"), &EditorView::nextPage);
+    view("actPreviousPage", QStringLiteral("Vorherige Seite"), &EditorView::previousPage);
+    edit->addWidget(groupGap(edit));
 
     // Editing.
-    const auto plain = [this, edit](const char *name, const QString &text, const QString &hint,
-                                    void (QTextEdit::*fn)()) {
-        QAction *action = edit->addAction(text);
-        action->setObjectName(QString::fromLatin1(name));
-        action->setToolTip(hint);
-        if (QWidget *w = edit->widgetForAction(action))
-            w->setAccessibleName(hint);
+    const auto plain = [this, edit](const char *name, const QString &hint, void (QTextEdit::*fn)()) {
+        QAction *action = addToolAction(edit, name, hint);
         connect(action, &QAction::triggered, m_editor, fn);
         return action;
     };
-    plain("actUndo", QStringLiteral("↶"), QStringLiteral("Rückgängig"), &QTextEdit::undo);
-    plain("actRedo", QStringLiteral("↷"), QStringLiteral("Wiederherstellen"), &QTextEdit::redo);
-    addCommand(edit, "actDelete", QStringLiteral("Entf"), QStringLiteral("Text löschen"), [](QTextCursor &c) {
+    plain("actUndo", QStringLiteral("Rückgängig"), &QTextEdit::undo);
+    plain("actRedo", QStringLiteral("Wiederherstellen"), &QTextEdit::redo);
+    addCommand(edit, "actDelete", QStringLiteral("Text löschen"), [](QTextCursor &c) {
         if (c.hasSelection())
             c.removeSelectedText();
         else
             c.deleteChar();
     });
-    plain("actCopy", QStringLiteral("Kopie"), QStringLiteral("Kopieren"), &QTextEdit::copy);
-    plain("actCut", QStringLiteral("Aussch."), QStringLiteral("Ausschneiden"), &QTextEdit::cut);
-    plain("actPaste", QStringLiteral("Einf."), QStringLiteral("Einfügen"), &QTextEdit::paste);
-    plain("actSelectAll", QStringLiteral("Alles"), QStringLiteral("Alles markieren"), &QTextEdit::selectAll);
-    addCommand(edit, "actFind", QStringLiteral("Suchen"), QStringLiteral("Suchen"), &ExtendedEditor::find);
-    addCommand(edit, "actReplace", QStringLiteral("Ersetzen"), QStringLiteral("Ersetzen"),
-               &ExtendedEditor::replace);
-    m_spellActions << addCommand(edit, "actSpellCheck", QStringLiteral("ABC"),
-                                 QStringLiteral("Rechtschreibprüfung"), &ExtendedEditor::runSpellCheck);
-    m_spellActions << addCommand(edit, "actSpellStep", QStringLiteral("ABC›"),
-                                 QStringLiteral("Rechtschreibung Wort für Wort"),
+    plain("actCopy", QStringLiteral("Kopieren"), &QTextEdit::copy);
+    plain("actCut", QStringLiteral("Ausschneiden"), &QTextEdit::cut);
+    plain("actPaste", QStringLiteral("Einfügen"), &QTextEdit::paste);
+    plain("actSelectAll", QStringLiteral("Alles markieren"), &QTextEdit::selectAll);
+    addCommand(edit, "actFind", QStringLiteral("Suchen"), &ExtendedEditor::find);
+    addCommand(edit, "actReplace", QStringLiteral("Ersetzen"), &ExtendedEditor::replace);
+    m_spellActions << addCommand(edit, "actSpellCheck", QStringLiteral("Rechtschreibprüfung"),
+                                 &ExtendedEditor::runSpellCheck);
+    m_spellActions << addCommand(edit, "actSpellStep", QStringLiteral("Rechtschreibung Wort für Wort"),
                                  &ExtendedEditor::runSimpleSpellCheck);
+    m_spellActions.last()->setText(QStringLiteral("Wort für Wort"));
     for (QAction *action : std::as_const(m_spellActions))
         action->setEnabled(false);
-    edit->addWidget(groupGap(edit));
 
-    // Tables.
-    addCommand(edit, "actTableCreate", QStringLiteral("Tabelle"), QStringLiteral("Tabelle einfügen"),
-               &ExtendedEditor::insertTable);
-    const auto table = [this, edit](const char *name, const QString &text, const QString &hint,
-                                    bool (*fn)(QTextCursor &)) {
-        addCommand(edit, name, text, hint, [fn](QTextCursor &c) { fn(c); });
+    // Tables and their borders.
+    addCommand(table, "actTableCreate", QStringLiteral("Tabelle einfügen"), &ExtendedEditor::insertTable);
+    const auto tableCommand = [this](QToolBar *bar, const char *name, const QString &hint,
+                                     bool (*fn)(QTextCursor &)) {
+        addCommand(bar, name, hint, [fn](QTextCursor &c) { fn(c); });
     };
-    table("actSelectRow", QStringLiteral("Z▭"), QStringLiteral("Zeile markieren"), editor::selectRow);
-    table("actInsertRow", QStringLiteral("Z+"), QStringLiteral("Zeile einfügen"), editor::insertRow);
-    table("actDeleteRow", QStringLiteral("Z−"), QStringLiteral("Zeile löschen"), editor::deleteRow);
-    table("actInsertColumn", QStringLiteral("S+"), QStringLiteral("Spalte einfügen"), editor::insertColumn);
-    table("actDeleteColumn", QStringLiteral("S−"), QStringLiteral("Spalte löschen"), editor::deleteColumn);
-    table("actSelectColumn", QStringLiteral("S▭"), QStringLiteral("Spalte markieren"), editor::selectColumn);
-    addCommand(edit, "actSplitCell", QStringLiteral("Teilen"), QStringLiteral("Zelle teilen"),
-               [this](QTextCursor &c) {
-                   if (c.currentTable() && !editor::splitCell(c))
-                       dialogs().message(
-                           {MsgIcon::Information, QStringLiteral("Zelle teilen"),
-                            QStringLiteral("Diese Zelle ist nicht verbunden und kann nicht geteilt werden."),
-                            MsgButton::Ok});
-               });
-    table("actMergeCells", QStringLiteral("Verbinden"), QStringLiteral("Zellen verbinden"),
-          editor::mergeCells);
-    const std::tuple<const char *, const char *, const char *, editor::Borders> borders[] = {
-        {"actBordersOff", "□̸", "Alle Rahmen aus", editor::Borders::None},
-        {"actBordersOn", "▦", "Alle Rahmen ein", editor::Borders::All},
-        {"actBordersInner", "┼", "Innere Rahmen", editor::Borders::Inner},
-        {"actBordersOuter", "□", "Äußere Rahmen", editor::Borders::Outer},
-        {"actBorderLeft", "▏", "Linker Rahmen", editor::Borders::Left},
-        {"actBorderRight", "▕", "Rechter Rahmen", editor::Borders::Right},
-        {"actBorderTop", "▔", "Oberer Rahmen", editor::Borders::Top},
-        {"actBorderBottom", "▁", "Unterer Rahmen", editor::Borders::Bottom},
+    tableCommand(table, "actSelectRow", QStringLiteral("Zeile markieren"), editor::selectRow);
+    tableCommand(table, "actInsertRow", QStringLiteral("Zeile einfügen"), editor::insertRow);
+    tableCommand(table, "actDeleteRow", QStringLiteral("Zeile löschen"), editor::deleteRow);
+    tableCommand(table, "actInsertColumn", QStringLiteral("Spalte einfügen"), editor::insertColumn);
+    tableCommand(table, "actDeleteColumn", QStringLiteral("Spalte löschen"), editor::deleteColumn);
+    tableCommand(table, "actSelectColumn", QStringLiteral("Spalte markieren"), editor::selectColumn);
+    addCommand(table, "actSplitCell", QStringLiteral("Zelle teilen"), [this](QTextCursor &c) {
+        if (c.currentTable() && !editor::splitCell(c))
+            dialogs().message(
+                {MsgIcon::Information, QStringLiteral("Zelle teilen"),
+                 QStringLiteral("Diese Zelle ist nicht verbunden und kann nicht geteilt werden."),
+                 MsgButton::Ok});
+    });
+    tableCommand(table, "actMergeCells", QStringLiteral("Zellen verbinden"), editor::mergeCells);
+    table->addWidget(groupGap(table));
+    const std::pair<const char *, std::pair<const char *, editor::Borders>> borders[] = {
+        {"actBordersOff", {"Alle Rahmen aus", editor::Borders::None}},
+        {"actBordersOn", {"Alle Rahmen ein", editor::Borders::All}},
+        {"actBordersInner", {"Innere Rahmen", editor::Borders::Inner}},
+        {"actBordersOuter", {"Äußere Rahmen", editor::Borders::Outer}},
+        {"actBorderLeft", {"Linker Rahmen", editor::Borders::Left}},
+        {"actBorderRight", {"Rechter Rahmen", editor::Borders::Right}},
+        {"actBorderTop", {"Oberer Rahmen", editor::Borders::Top}},
+        {"actBorderBottom", {"Unterer Rahmen", editor::Borders::Bottom}},
     };
-    for (const auto &[name, text, hint, which] : borders)
-        addCommand(edit, name, QString::fromUtf8(text), QString::fromUtf8(hint),
-                   [b = which](QTextCursor &c) { editor::setBorders(c, b); });
-    edit->addWidget(groupGap(edit));
+    for (const auto &[name, border] : borders)
+        addCommand(table, name, QString::fromUtf8(border.first),
+                   [b = border.second](QTextCursor &c) { editor::setBorders(c, b); });
 
-    // Outline.
-    addCommand(edit, "actBullets", QStringLiteral("•"), QStringLiteral("Aufzählungszeichen"),
-               editor::toggleBullets);
-    addCommand(edit, "actNumbering", QStringLiteral("1."), QStringLiteral("Nummerierung"),
-               editor::toggleNumbering);
-    table("actNextLevel", QStringLiteral("→|"), QStringLiteral("Nächste Ebene"), editor::nextLevel);
-    table("actPreviousLevel", QStringLiteral("|←"), QStringLiteral("Vorherige Ebene"), editor::previousLevel);
+    // Outline, after the editing commands.
+    edit->addWidget(groupGap(edit));
+    addCommand(edit, "actBullets", QStringLiteral("Aufzählungszeichen"), editor::toggleBullets);
+    addCommand(edit, "actNumbering", QStringLiteral("Nummerierung"), editor::toggleNumbering);
+    tableCommand(edit, "actNextLevel", QStringLiteral("Nächste Ebene"), editor::nextLevel);
+    tableCommand(edit, "actPreviousLevel", QStringLiteral("Vorherige Ebene"), editor::previousLevel);
     edit->addWidget(groupGap(edit));
 
     QAction *picture =
-        addCommand(edit, "actInsertPicture", QStringLiteral("Bild einfügen"),
-                   QStringLiteral("Fügt in den Text eine Bilddatei ein"), &ExtendedEditor::insertPicture);
+        addCommand(edit, "actInsertPicture", QStringLiteral("Fügt in den Text eine Bilddatei ein"),
+                   &ExtendedEditor::insertPicture);
     picture->setText(QStringLiteral("Bild einfügen"));
+    if (auto *button = qobject_cast<QToolButton *>(edit->widgetForAction(picture)))
+        button->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
 }
 
 void ExtendedEditor::updateFontControls()

@@ -57,9 +57,10 @@ protected:
 
 private:
     void buildToolBars();
-    QAction *addCommand(QToolBar *bar, const char *name, const QString &shortText, const QString &hint,
-                        void (ExtendedEditor::*slot)());
-    QAction *addCommand(QToolBar *bar, const char *name, const QString &shortText, const QString &hint,
+    // A tool bar command: its icon where the icon set has one, else its name as a word.
+    QAction *addToolAction(QToolBar *bar, const char *name, const QString &hint);
+    QAction *addCommand(QToolBar *bar, const char *name, const QString &hint, void (ExtendedEditor::*slot)());
+    QAction *addCommand(QToolBar *bar, const char *name, const QString &hint,
                         const std::function<void(QTextCursor &)> &command);
     QToolButton *colourButton(const char *name, const QString &text, const QString &hint, bool background);
     void updateFontControls();

@@ -83,9 +83,13 @@ EnvelopeWindow::EnvelopeWindow(QWidget *parent) : QDialog(parent)
     side->addStretch();
 
     m_page = new PageView(m_renderer, {}, this);
+    m_zoom = new PageZoom(m_page, this);
+    auto *pageColumn = new QVBoxLayout;
+    pageColumn->addWidget(m_zoom->zoomBar(this));
+    pageColumn->addWidget(m_zoom, 1);
     auto *layout = new QHBoxLayout(this);
     layout->addLayout(side);
-    layout->addWidget(m_page, 1);
+    layout->addLayout(pageColumn, 1);
 
     connect(m_designs, &QListWidget::currentRowChanged, this, [this] { rebuild(); });
     connect(m_fonts, &QButtonGroup::idToggled, this, [this](int, bool checked) {
@@ -142,6 +146,7 @@ void EnvelopeWindow::rebuild()
     QApplication::setOverrideCursor(Qt::WaitCursor);
     m_renderer.setDocument(m_doc, envelopeFormat(format).paperMm);
     QApplication::restoreOverrideCursor();
+    m_zoom->setPaperMm(envelopeFormat(format).paperMm);
     m_page->update();
 }
 
@@ -162,9 +167,7 @@ void EnvelopeWindow::printEnvelope()
 void EnvelopeWindow::showEvent(QShowEvent *event)
 {
     QDialog::showEvent(event);
-    if (QScreen *screen = QGuiApplication::primaryScreen())
-        move(screen->availableGeometry().topLeft());
-    setWindowState(windowState() | Qt::WindowMaximized);
+    showFullyMaximized(this);
     // Selecting the first format rebuilds; when it is already selected, rebuild here.
     const QSignalBlocker block(m_designs);
     m_designs->setCurrentRow(0);

@@ -6,6 +6,7 @@
 #include "letterdocument.h"
 #include "letterrenderer.h"
 #include "pageview.h"
+#include "pagezoom.h"
 
 #include <functional>
 #include <QDialog>
@@ -39,6 +40,8 @@ public:
     QPushButton *setupButton() const { return m_setup; }
     QPushButton *printButton() const { return m_print; }
     QPushButton *closeButton() const { return m_close; }
+    notella::PageView *pageView() const { return m_page; }
+    notella::PageZoom *zoom() const { return m_zoom; }
     const notella::LetterDocument &document() const { return m_doc; }
     const notella::LetterRenderer &renderer() const { return m_renderer; }
     QString namePrefix() const { return m_prefix; }
@@ -64,4 +67,5 @@ private:
     QPushButton *m_print = nullptr;
     QPushButton *m_close = nullptr;
     notella::PageView *m_page = nullptr;
+    notella::PageZoom *m_zoom = nullptr;
 };

@@ -1,5 +1,7 @@
 #include "pageview.h"
 
+#include "pagezoom.h"
+
 #include <QPainter>
 #include <QPrinter>
 #include <QPushButton>
@@ -12,7 +14,6 @@ PageView::PageView(const LetterRenderer &renderer, std::function<PagePaintOption
 {
     setObjectName(QStringLiteral("pageView"));
     setAccessibleName(QStringLiteral("Seitenansicht"));
-    setMinimumSize(300, 300);
     setAutoFillBackground(true);
     QPalette p = palette();
     p.setColor(QPalette::Window, QColor(0x80, 0x80, 0x80));
@@ -34,7 +35,10 @@ void PageView::paintEvent(QPaintEvent *)
     painter.setRenderHint(QPainter::TextAntialiasing);
     PagePaintOptions options = m_options ? m_options() : PagePaintOptions();
     options.paper = true;
-    m_renderer.paintPage(painter, m_page, QRectF(rect()).adjusted(10, 10, -10, -10), options);
+    m_renderer.paintPage(
+        painter, m_page,
+        QRectF(rect()).adjusted(PageZoom::kMargin, PageZoom::kMargin, -PageZoom::kMargin, -PageZoom::kMargin),
+        options);
 }
 
 PagePaintOptions printedPageOptions(const QPrinter &printer)

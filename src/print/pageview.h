@@ -1,6 +1,7 @@
 #pragma once
 // One whole page of a laid-out document, scaled into the widget on a grey
-// background: the page view of the letter preview and the envelope window.
+// background: the page view of the letter preview and the envelope window,
+// sized by the PageZoom around it.
 
 #include "letterrenderer.h"
 

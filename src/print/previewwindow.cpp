@@ -189,9 +189,13 @@ PreviewWindow::PreviewWindow(QWidget *parent) : QDialog(parent)
             return options;
         },
         this);
+    m_zoom = new PageZoom(m_view, this);
+    auto *pageColumn = new QVBoxLayout;
+    pageColumn->addWidget(m_zoom->zoomBar(this));
+    pageColumn->addWidget(m_zoom, 1);
     auto *layout = new QHBoxLayout(this);
     layout->addLayout(side);
-    layout->addWidget(m_view, 1);
+    layout->addLayout(pageColumn, 1);
 
     connect(m_designs, &QListWidget::currentRowChanged, this, [this] { rebuild(); });
     connect(m_addressField, &QCheckBox::toggled, m_view, qOverload<>(&QWidget::update));
@@ -306,6 +310,7 @@ void PreviewWindow::paginate()
     QApplication::setOverrideCursor(Qt::WaitCursor);
     m_renderer.setDocument(m_doc, printerPaperMm(printer()));
     QApplication::restoreOverrideCursor();
+    m_zoom->setPaperMm(m_renderer.paperSizeMm());
     const bool paging = m_renderer.pageCount() >= 2;
     m_next->setEnabled(paging);
     m_previous->setEnabled(paging);
@@ -518,9 +523,7 @@ void PreviewWindow::faxHandOver()
 void PreviewWindow::showEvent(QShowEvent *event)
 {
     QDialog::showEvent(event);
-    if (QScreen *screen = QGuiApplication::primaryScreen())
-        move(screen->availableGeometry().topLeft());
-    setWindowState(windowState() | Qt::WindowMaximized);
+    showFullyMaximized(this);
 
     // Every showing starts from design 0 in Tahoma 10.
     {

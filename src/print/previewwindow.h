@@ -6,6 +6,7 @@
 #include "letterdocument.h"
 #include "letterrenderer.h"
 #include "pageview.h"
+#include "pagezoom.h"
 #include "previewoutputs.h"
 
 #include <functional>
@@ -55,6 +56,7 @@ public:
 
     QListWidget *designList() const { return m_designs; }
     notella::PageView *pageView() const { return m_view; }
+    notella::PageZoom *zoom() const { return m_zoom; }
     QRadioButton *fontButton(int index) const;
     QFontComboBox *fontNameBox() const { return m_fontName; }
     QComboBox *fontSizeBox() const { return m_fontSize; }
@@ -140,4 +142,5 @@ private:
     QCheckBox *m_addressField = nullptr;
     QLabel *m_note = nullptr;
     notella::PageView *m_view = nullptr;
+    notella::PageZoom *m_zoom = nullptr;
 };
