@@ -51,7 +51,7 @@ private slots:
 
 void TestEnvelopes::formats()
 {
-    QCOMPARE(envelopeFormat(0).listEntry, QStringLiteral("Briefumschlag normal           [DIN lang]"));
+    QCOMPARE(envelopeFormat(0).listEntry, QStringLiteral("Briefumschlag normal [DIN lang]"));
     QCOMPARE(envelopeFormat(1).listEntry, QStringLiteral("Briefumschlag klein                 [DIN C6]"));
     QCOMPARE(envelopeFormat(2).listEntry, QStringLiteral("Briefumschlag mittel                 [DIN C5]"));
     QCOMPARE(envelopeFormat(3).listEntry, QStringLiteral("Briefumschlag groß                   [DIN C4]"));
