@@ -10,15 +10,17 @@ namespace notella
 {
 
 ColumnFit::ColumnFit(QTreeView *view, int stretchColumn)
-    : QObject(view), m_view(view), m_stretch(stretchColumn)
+    : QObject(view), m_view(view), m_viewport(view->viewport()), m_stretch(stretchColumn)
 {
     view->header()->setStretchLastSection(false);
-    view->viewport()->installEventFilter(this);
+    m_viewport->installEventFilter(this);
 }
 
 bool ColumnFit::eventFilter(QObject *watched, QEvent *event)
 {
-    if (watched == m_view->viewport() && event->type() == QEvent::Resize)
+    // Compared by the pointer kept: while the view is taken down its viewport
+    // still reports events, and the view may no longer be asked.
+    if (watched == m_viewport && event->type() == QEvent::Resize)
         fit();
     return QObject::eventFilter(watched, event);
 }

@@ -27,6 +27,7 @@ protected:
 
 private:
     QTreeView *m_view;
+    QWidget *m_viewport;
     int m_stretch;
 };
 
