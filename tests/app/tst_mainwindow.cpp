@@ -2,6 +2,7 @@
 // from the address books, ClearLetter, the message editor's commands, the
 // extended editor hand-over, the ribbon and the resize rules.
 
+#include "addresseditdialog.h"
 #include "archivewindow.h"
 #include "clock.h"
 #include "fakedialogs.h"

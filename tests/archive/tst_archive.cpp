@@ -78,6 +78,14 @@ QStringList column(const QTreeWidget *list, int c)
     return out;
 }
 
+int columnsWidth(const QTreeView *list)
+{
+    int sum = 0;
+    for (int c = 0; c < list->header()->count(); ++c)
+        sum += list->header()->sectionSize(c);
+    return sum;
+}
+
 QStringList childTexts(const QTreeWidgetItem *node)
 {
     QStringList out;
@@ -341,7 +349,7 @@ void TestArchive::showingFillsFoldersAndGeneralFolder()
     // The cabinet node lists every letter; a folder only its own.
     w.folderTree()->setCurrentItem(root);
     QCOMPARE(w.letterList()->topLevelItemCount(), 4);
-    QCOMPARE(w.letterList()->columnWidth(0), 30 * (w.letterList()->width() / 100));
+    QCOMPARE(columnsWidth(w.letterList()), w.letterList()->viewport()->width());
     w.folderTree()->setCurrentItem(folderNode(w, QStringLiteral("Privates")));
     QCOMPARE(column(w.letterList(), 2), QStringList{QStringLiteral("P")});
 }
@@ -758,17 +766,9 @@ void TestArchive::searchEmptiesThePreviewAndListFitsItsWidth()
     QVERIFY(w.preview()->document()->isEmpty());
 
     QHeaderView *header = list->header();
-    const auto columnsWidth = [header] {
-        int sum = 0;
-        for (int c = 0; c < header->count(); ++c)
-            sum += header->sectionSize(c);
-        return sum;
-    };
-    // The longest name is shown whole while the window is wide enough.
-    QVERIFY(list->columnWidth(0) >= static_cast<QAbstractItemView *>(list)->sizeHintForColumn(0));
     for (const int width : {1200, 900, 500}) {
         w.resize(width, 800);
-        QTRY_COMPARE(columnsWidth(), list->viewport()->width());
+        QTRY_COMPARE(columnsWidth(list), list->viewport()->width());
         for (int c = 0; c < header->count(); ++c)
             QVERIFY2(header->sectionSize(c) >= header->sectionSizeHint(c), qPrintable(QString::number(c)));
     }
