@@ -159,10 +159,12 @@ constexpr HelpPage HelpPages[] = {
 
 QString pageOfClass(const QObject *object)
 {
-    // The class name without its namespace.
+    // The class name without its namespace; the address edit dialog serves
+    // both books and is told apart by its object name.
     const QByteArray name = QByteArray(object->metaObject()->className()).split(':').last();
+    const QByteArray objectName = object->objectName().toLatin1();
     for (const HelpPage &p : HelpPages)
-        if (name == p.windowClass)
+        if (name == p.windowClass || objectName == p.windowClass)
             return QString::fromLatin1(p.page);
     return {};
 }

@@ -6,18 +6,17 @@
 #include "spelldialog.h"
 #include "spellhighlighter.h"
 
+#include "addresseditdialog.h"
 #include "backupwindow.h"
 #include "clock.h"
 #include "dialogs.h"
 #include "letterstore.h"
 #include "program.h"
 #include "recipientbook.h"
-#include "recipienteditdialog.h"
 #include "rtfreader.h"
 #include "salutation.h"
 #include "schema.h"
 #include "senderbook.h"
-#include "sendereditdialog.h"
 #include "session.h"
 #include "splashwindow.h"
 #include "startupstatus.h"
@@ -528,7 +527,7 @@ void MainWindow::chooseSender()
     if (!m_windows)
         return;
     hide();
-    // Only a choice changes the letter; Esc or "Schliessen" leave it as it is.
+    // Only a choice changes the letter; Esc or "Schließen" leave it as it is.
     const bool chosen = m_windows->senderBook->exec() == QDialog::Accepted;
     show();
     if (chosen)
@@ -546,36 +545,36 @@ void MainWindow::chooseRecipient()
         takeOverRecipient(*m_windows->recipientEdit);
 }
 
-void MainWindow::takeOverSender(const SenderEditDialog &dialog)
+void MainWindow::takeOverSender(const AddressEditDialog &dialog)
 {
     notella::SenderHandOver sender;
-    sender.firma = dialog.firma->text();
-    sender.name = dialog.name->text();
-    sender.zusatz = dialog.zusatz->text();
-    sender.strasse = dialog.strasse->text();
-    sender.ort = dialog.ort->text();
-    sender.fon = dialog.fon->text();
-    sender.fax = dialog.fax->text();
-    sender.freitext = dialog.freitext->text();
-    sender.bank = notella::linesWithCrLf(dialog.bank->toPlainText());
-    sender.sonstiges = notella::linesWithCrLf(dialog.sonstiges->toPlainText());
+    sender.firma = dialog.value(u"firma");
+    sender.name = dialog.value(u"name");
+    sender.zusatz = dialog.value(u"zusatz");
+    sender.strasse = dialog.value(u"strasse");
+    sender.ort = dialog.value(u"ort");
+    sender.fon = dialog.value(u"fon");
+    sender.fax = dialog.value(u"fax");
+    sender.freitext = dialog.value(u"freitext");
+    sender.bank = notella::linesWithCrLf(dialog.value(u"bank"));
+    sender.sonstiges = notella::linesWithCrLf(dialog.value(u"sonstiges"));
 
     notella::Letter l = readFields();
     notella::takeOverSender(l, sender);
     writeFields(l);
 }
 
-void MainWindow::takeOverRecipient(const RecipientEditDialog &dialog)
+void MainWindow::takeOverRecipient(const AddressEditDialog &dialog)
 {
     notella::RecipientHandOver recipient;
-    recipient.firma = dialog.firma->text();
-    recipient.anrede = dialog.anrede->text();
-    recipient.name = dialog.name->text();
-    recipient.zusatz = dialog.zusatz->text();
-    recipient.strasse = dialog.strasse->text();
-    recipient.ort = dialog.ort->text();
-    recipient.fon = dialog.fon->text();
-    recipient.fax = dialog.fax->text();
+    recipient.firma = dialog.value(u"firma");
+    recipient.anrede = dialog.value(u"anrede");
+    recipient.name = dialog.value(u"name");
+    recipient.zusatz = dialog.value(u"zusatz");
+    recipient.strasse = dialog.value(u"strasse");
+    recipient.ort = dialog.value(u"ort");
+    recipient.fon = dialog.value(u"fon");
+    recipient.fax = dialog.value(u"fax");
 
     notella::Letter l = readFields();
     notella::takeOverRecipient(l, recipient);

@@ -24,8 +24,7 @@ class QTextEdit;
 class QTimer;
 class QToolButton;
 class TTivra;
-class SenderEditDialog;
-class RecipientEditDialog;
+class AddressEditDialog;
 
 namespace notella
 {
@@ -93,8 +92,8 @@ public:
     void chooseRecipient();
     // The hand-over alone: copies the edit dialog's fields into the letter;
     // for a recipient the salutation list is rebuilt.
-    void takeOverSender(const SenderEditDialog &dialog);
-    void takeOverRecipient(const RecipientEditDialog &dialog);
+    void takeOverSender(const AddressEditDialog &dialog);
+    void takeOverRecipient(const AddressEditDialog &dialog);
 
     // The message editor and its commands.
     QTextEdit *messageEditor() const { return m_nachricht; }

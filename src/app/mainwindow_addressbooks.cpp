@@ -1,11 +1,10 @@
 #include "mainwindow.h"
 
+#include "addresseditdialog.h"
 #include "lockkeys.h"
 #include "program.h"
 #include "recipientbook.h"
-#include "recipienteditdialog.h"
 #include "senderbook.h"
-#include "sendereditdialog.h"
 #include "session.h"
 
 #include <QToolButton>

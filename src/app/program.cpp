@@ -1,5 +1,6 @@
 #include "program.h"
 
+#include "addresseditdialog.h"
 #include "application.h"
 #include "archivewindow.h"
 #include "backupwindow.h"
@@ -14,9 +15,7 @@
 #include "qtdialogs.h"
 #include "qtprinters.h"
 #include "recipientbook.h"
-#include "recipienteditdialog.h"
 #include "senderbook.h"
-#include "sendereditdialog.h"
 #include "session.h"
 #include "splashwindow.h"
 #include "startupstatus.h"
@@ -34,9 +33,9 @@ ProgramWindows::ProgramWindows(MainWindow *)
       recipientBook(std::make_unique<RecipientBook>()), envelopes(std::make_unique<EnvelopeWindow>()),
       preview(std::make_unique<PreviewWindow>()), update(std::make_unique<UpdateWindow>()),
       message(std::make_unique<WaitNote>()), editor(std::make_unique<ExtendedEditor>()),
-      recipientEdit(std::make_unique<RecipientEditDialog>()),
-      senderEdit(std::make_unique<SenderEditDialog>()), contactImport(std::make_unique<ImportWindow>()),
-      backup(std::make_unique<BackupWindow>())
+      recipientEdit(std::make_unique<AddressEditDialog>(AddressEditDialog::Recipient)),
+      senderEdit(std::make_unique<AddressEditDialog>(AddressEditDialog::Sender)),
+      contactImport(std::make_unique<ImportWindow>()), backup(std::make_unique<BackupWindow>())
 {
 }
 

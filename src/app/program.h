@@ -14,8 +14,7 @@ class PreviewWindow;
 class UpdateWindow;
 class WaitNote;
 class ExtendedEditor;
-class RecipientEditDialog;
-class SenderEditDialog;
+class AddressEditDialog;
 class ImportWindow;
 class BackupWindow;
 
@@ -38,8 +37,8 @@ struct ProgramWindows {
     std::unique_ptr<UpdateWindow> update;
     std::unique_ptr<WaitNote> message;
     std::unique_ptr<ExtendedEditor> editor;
-    std::unique_ptr<RecipientEditDialog> recipientEdit;
-    std::unique_ptr<SenderEditDialog> senderEdit;
+    std::unique_ptr<AddressEditDialog> recipientEdit;
+    std::unique_ptr<AddressEditDialog> senderEdit;
     std::unique_ptr<ImportWindow> contactImport;
     std::unique_ptr<BackupWindow> backup;
 };

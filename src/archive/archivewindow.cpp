@@ -3,6 +3,7 @@
 #include "archivepreview.h"
 #include "archivesql.h"
 #include "clock.h"
+#include "columnfit.h"
 #include "dialogs.h"
 #include "germanorder.h"
 #include "pagezoom.h"
@@ -158,7 +159,7 @@ ArchiveWindow::ArchiveWindow(QWidget *parent) : QDialog(parent)
                         QStringLiteral("Legt einen neuen Ordner im Aktenschrank an in dem Ihre Dokumente "
                                        "übersichtlich abgelegt werden können."));
     m_btnClose =
-        addRibbonButton(QStringLiteral("btnSchliessen"), QStringLiteral("Schliessen"),
+        addRibbonButton(QStringLiteral("btnSchliessen"), QStringLiteral("Schließen"),
                         QStringLiteral("Schließt diese Verwaltung und kehrt zum Hauptfenster zurück."));
     connect(m_btnLoad, &QToolButton::clicked, this, &ArchiveWindow::loadSelected);
     connect(m_btnDelete, &QToolButton::clicked, this, &ArchiveWindow::deleteSelected);
@@ -195,6 +196,7 @@ ArchiveWindow::ArchiveWindow(QWidget *parent) : QDialog(parent)
 
     m_list = new TTivraListView(column);
     m_list->setObjectName(QStringLiteral("ListView1"));
+    m_fit = new notella::ColumnFit(m_list);
     m_list->setAccessibleName(QStringLiteral("Schreiben"));
     m_list->SetGridLines(true);
     m_list->setRootIsDecorated(false);
@@ -384,6 +386,20 @@ void ArchiveWindow::fillList(const QString &select, const QList<int> &widths)
     // Emptying the list reports deselections; they are no choice of the user.
     const QSignalBlocker blocker(m_list);
     m_list->LoadSQL(select, widths, ListColumns, ListCaptions, QStringLiteral("id"));
+    // Without a firm the joined name starts with the blank that joins it.
+    for (int i = 0; i < m_list->topLevelItemCount(); ++i) {
+        QTreeWidgetItem *item = m_list->topLevelItem(i);
+        item->setText(0, item->text(0).trimmed());
+    }
+    m_fit->fit();
+    // The refilled list has no selection, so no letter is previewed any more.
+    clearPreview();
+}
+
+void ArchiveWindow::clearPreview()
+{
+    m_preview->document()->clear();
+    m_preview->formatPages();
 }
 
 void ArchiveWindow::ShowFolder(const std::optional<QString> &folder)
@@ -407,8 +423,11 @@ void ArchiveWindow::letterSelectionChanged(bool selected, int key)
     setLetterButtonsEnabled(true);
     // Moving the selection reports the old row's deselection first; only the
     // last change is previewed.
-    if (!selected && !m_list->selectedItems().isEmpty())
+    if (!selected) {
+        if (m_list->selectedItems().isEmpty())
+            clearPreview();
         return;
+    }
     BuildArchivePreview(key);
 }
 
@@ -529,7 +548,7 @@ void ArchiveWindow::searchLetters()
     const TTivraTyp kind = m_env.tivra ? m_env.tivra->DBType() : db_MSAccess;
     fillList(archive::searchSelect(m_env.archiveColumns, term, kind),
              archive::proportionalWidths(m_list->width()));
-    notella::setPanelText(m_sbText, QStringLiteral("Suchtext: ") + term + QStringLiteral(" Treffer: ") +
+    notella::setPanelText(m_sbText, QStringLiteral("Suchtext: ") + term + QStringLiteral(" · Treffer: ") +
                                         QString::number(m_list->topLevelItemCount()));
 }
 

@@ -23,6 +23,8 @@ class TTivraListView;
 namespace notella
 {
 
+class ColumnFit;
+
 namespace archive
 {
 class ArchivePreviewView;
@@ -116,6 +118,7 @@ private:
     void setLetterButtonsEnabled(bool on);
     void folderSelectionChanged();
     void letterSelectionChanged(bool selected, int key);
+    void clearPreview();
     void updateStatusBar();
 
     notella::ArchiveEnvironment m_env;
@@ -128,6 +131,7 @@ private:
     QSplitter *m_splitter;
     QTreeWidget *m_tree;
     TTivraListView *m_list;
+    notella::ColumnFit *m_fit;
     notella::archive::ArchivePreviewView *m_preview;
     QMenu *m_treeMenu;
     QMenu *m_listMenu;

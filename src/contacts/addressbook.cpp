@@ -1,6 +1,7 @@
 #include "addressbook.h"
 
 #include "clock.h"
+#include "columnfit.h"
 #include "germanorder.h"
 #include "qticons.h"
 #include "qtstatuspanel.h"
@@ -202,6 +203,7 @@ AddressBookWindow::AddressBookWindow(const QString &objectName, const QString &c
     m_list->viewport()->setCursor(Qt::PointingHandCursor);
     m_list->setContextMenuPolicy(Qt::CustomContextMenu);
     m_list->installEventFilter(this);
+    m_fit = new ColumnFit(m_list);
     layout->addWidget(m_list, 1);
 
     m_menu = new QMenu(this);
@@ -291,6 +293,7 @@ void AddressBookWindow::refill()
     const QString order =
         GermanOrder::orderBy(m_sortColumns, m_env.tivra ? m_env.tivra->DBType() : db_MSAccess);
     m_list->LoadSQL(m_select + order, ListWidths, ListColumns, ListCaptions, QStringLiteral("id"));
+    m_fit->fit();
 }
 
 int AddressBookWindow::selectedKey() const

@@ -24,6 +24,8 @@ class TTivraListView;
 namespace notella
 {
 
+class ColumnFit;
+
 struct AddressBookLockKeys {
     bool numLock = false;
     bool capsLock = false;
@@ -114,6 +116,7 @@ private:
     QTabWidget *m_bar;
     QWidget *m_page;
     TTivraListView *m_list;
+    ColumnFit *m_fit;
     QMenu *m_menu;
     QLabel *m_sbNum;
     QLabel *m_sbCaps;

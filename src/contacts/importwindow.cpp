@@ -21,20 +21,19 @@ using namespace notella;
 
 const QString ImportWindow::OutlookCaption = QStringLiteral("Import aus Microsoft Outlook ™");
 const QString ImportWindow::OutlookNote =
-    QStringLiteral("Bitte beachten Sie das nur Kontakte mit einer\r\ngültigen Adresse importiert werden!");
+    QStringLiteral("Bitte beachten Sie, dass nur Kontakte mit einer gültigen Adresse importiert werden!");
 const QString ImportWindow::OutlookHelp =
     QStringLiteral("Hilfe zum Adressimport aus Microsoft Outlook ™\n\nSie können mittels des Importes die "
                    "angelegten Adressen aus "
                    "dem Adressbuch von Microsoft Outlook ™ in die Datenbank von Quillo einlesen!\n\nBitte "
-                   "beachten Sie das die "
+                   "beachten Sie, dass die "
                    "Adressen aus dem Windowsadressbuch (WAB) erst in Outlook eingelesen werden müssen, bevor "
                    "Sie importiert werden "
                    "können!");
-const QString ImportWindow::CsvCaption = QStringLiteral("Import von Excel™-basierenden Dateien");
+const QString ImportWindow::CsvCaption = QStringLiteral("Import von Excel™-basierten Dateien");
 const QString ImportWindow::CsvNote =
-    QStringLiteral("Bitte beachten Sie das die Datei das richtige\r\nFormat sowie die Adressfelder richtig "
-                   "ange-\r\nordnet sind - "
-                   "mehr dazu finden Sie in der Hilfe!");
+    QStringLiteral("Bitte beachten Sie, dass die Datei das richtige Format hat und die Adressfelder richtig "
+                   "angeordnet sind – mehr dazu finden Sie in der Hilfe!");
 const QString ImportWindow::CsvHelp = QStringLiteral(
     "Hilfe zum Adressimport\n\nDie Datei muss im Format csv vorliegen - dieses Format können Sie mit allen "
     "gängigen "
@@ -46,13 +45,13 @@ const QString ImportWindow::CsvHelp = QStringLiteral(
     "diese einfach leer zu lassen!");
 const QString ImportWindow::FaktunaCaption = QStringLiteral("Import aus Faktuna Rechnungsprogramm 2011");
 const QString ImportWindow::FaktunaNote =
-    QStringLiteral("Importiert die in Faktuna Rechnungen vor-\r\nhandenen Kundendatensätze.");
+    QStringLiteral("Importiert die in Faktuna Rechnungen vorhandenen Kundendatensätze.");
 const QString ImportWindow::FaktunaHelp = QStringLiteral(
     "Hilfe zum Import aus Faktuna Rechnungen 2011\n\nImportiert werden die angelegten Kunden!\n\nAls "
     "Standard wird "
-    "aus dem vorgegebenen Installationsordner importiert, sollte dieser\n\nnicht gefunden werden, so werden "
+    "aus dem vorgegebenen Installationsordner importiert; sollte dieser nicht gefunden werden, so werden "
     "Sie um "
-    "Angabe des Installationsordner gebeten!\n\nBei Fragen treten Sie bitte mit dem Support in Kontakt!");
+    "Angabe des Installationsordners gebeten!\n\nBei Fragen treten Sie bitte mit dem Support in Kontakt!");
 const QString ImportWindow::OutlookFailedText =
     QStringLiteral("Kann keine Verbindung zu Microsoft Outlook herstellen!");
 const QString ImportWindow::NoStandardFolderText =
@@ -179,6 +178,7 @@ QGroupBox *ImportWindow::makeGroup(const char16_t *name, const QString &caption,
     group->setAccessibleName(caption);
     auto *label = new QLabel(QString(note).remove(u'\r'), group);
     label->setObjectName(QString::fromUtf16(name) + QStringLiteral("Hinweis"));
+    label->setWordWrap(true);
     label->setAccessibleName(QString(note).remove(u'\r'));
     auto *row = new QHBoxLayout(group);
     row->addWidget(label, 1);

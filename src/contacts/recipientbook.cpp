@@ -1,6 +1,6 @@
 #include "recipientbook.h"
 
-#include "recipienteditdialog.h"
+#include "addresseditdialog.h"
 #include "startupstatus.h"
 #include "tivra.h"
 
@@ -24,7 +24,7 @@ RecipientBook::RecipientBook(QWidget *parent)
     m_btnNew = addButton(QStringLiteral("btnNeu"), QStringLiteral("Neuer Eintrag"),
                          QStringLiteral("Öffnet den Dialog zum Anlegen eines neuen Eintrages."));
     m_btnEdit = addButton(QStringLiteral("btnBearbeiten"), QStringLiteral("Eintrag bearbeiten"),
-                          QStringLiteral("Öffnet den Dialog zum Ändern eines bestehendenen Eintrags."));
+                          QStringLiteral("Öffnet den Dialog zum Ändern eines bestehenden Eintrags."));
     m_btnDelete =
         addButton(QStringLiteral("btnLoeschen"), QStringLiteral("Eintrag löschen"),
                   QStringLiteral("Löscht den in der Liste ausgewählten Eintrag aus der Datenbank."));
@@ -35,7 +35,7 @@ RecipientBook::RecipientBook(QWidget *parent)
     m_btnTakeOver =
         addButton(QStringLiteral("btnUebernehmen"), QStringLiteral("Übernehmen"),
                   QStringLiteral("Übernimmt den ausgewählten Eintrag in das aktuelle Schreiben."));
-    m_btnClose = addButton(QStringLiteral("btnSchliessen"), QStringLiteral("Schliessen"),
+    m_btnClose = addButton(QStringLiteral("btnSchliessen"), QStringLiteral("Schließen"),
                            QStringLiteral("Schließt diese Verwaltung und kehrt zum Hauptfenster zurück."));
     m_btnImport->setEnabled(false);
     connect(m_btnNew, &QToolButton::clicked, this, &RecipientBook::newEntry);

@@ -9,7 +9,7 @@
 class QAbstractButton;
 class QAction;
 class QToolButton;
-class RecipientEditDialog;
+class AddressEditDialog;
 
 class RecipientBook : public notella::AddressBookWindow
 {
@@ -18,8 +18,8 @@ public:
     explicit RecipientBook(QWidget *parent = nullptr);
 
     // The edit dialog, which is also the hand-over record.
-    void setEditDialog(RecipientEditDialog *dialog) { m_edit = dialog; }
-    RecipientEditDialog *editDialog() const { return m_edit; }
+    void setEditDialog(AddressEditDialog *dialog) { m_edit = dialog; }
+    AddressEditDialog *editDialog() const { return m_edit; }
 
     // "Kontakte importieren" stays disabled until the import is given here;
     // then it runs the import and refills the list.
@@ -40,7 +40,7 @@ public:
     QToolButton *closeButton() const { return m_btnClose; }
 
 private:
-    RecipientEditDialog *m_edit = nullptr;
+    AddressEditDialog *m_edit = nullptr;
     std::function<void()> m_import;
     QToolButton *m_btnNew;
     QToolButton *m_btnEdit;

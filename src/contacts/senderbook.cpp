@@ -1,7 +1,7 @@
 #include "senderbook.h"
 
+#include "addresseditdialog.h"
 #include "dialogs.h"
-#include "sendereditdialog.h"
 #include "signature.h"
 #include "startupstatus.h"
 
@@ -39,14 +39,14 @@ SenderBook::SenderBook(QWidget *parent)
         addButton(QStringLiteral("btnUnterschrift"), QStringLiteral("Unterschrift hinterlegen"),
                   QStringLiteral("Öffnet den Dialog zum Hinterlegen einer Unterschrift für die Faxvorlage."));
     m_btnEdit = addButton(QStringLiteral("btnBearbeiten"), QStringLiteral("Eintrag bearbeiten"),
-                          QStringLiteral("Öffnet den Dialog zum Ändern eines bestehendenen Eintrags."));
+                          QStringLiteral("Öffnet den Dialog zum Ändern eines bestehenden Eintrags."));
     m_btnDelete =
         addButton(QStringLiteral("btnLoeschen"), QStringLiteral("Eintrag löschen"),
                   QStringLiteral("Löscht den in der Liste ausgewählten Eintrag aus der Datenbank."));
     m_btnTakeOver =
         addButton(QStringLiteral("btnUebernehmen"), QStringLiteral("Übernehmen"),
                   QStringLiteral("Übernimmt den ausgewählten Eintrag in das aktuelle Schreiben."));
-    m_btnClose = addButton(QStringLiteral("btnSchliessen"), QStringLiteral("Schliessen"),
+    m_btnClose = addButton(QStringLiteral("btnSchliessen"), QStringLiteral("Schließen"),
                            QStringLiteral("Schließt diese Verwaltung und kehrt zum Hauptfenster zurück."));
     connect(m_btnNew, &QToolButton::clicked, this, &SenderBook::newEntry);
     connect(m_btnSignature, &QToolButton::clicked, this, &SenderBook::storeSignature);

@@ -6,7 +6,7 @@
 
 class QAction;
 class QToolButton;
-class SenderEditDialog;
+class AddressEditDialog;
 
 class SenderBook : public notella::AddressBookWindow
 {
@@ -21,8 +21,8 @@ public:
     explicit SenderBook(QWidget *parent = nullptr);
 
     // The edit dialog, which is also the hand-over record.
-    void setEditDialog(SenderEditDialog *dialog) { m_edit = dialog; }
-    SenderEditDialog *editDialog() const { return m_edit; }
+    void setEditDialog(AddressEditDialog *dialog) { m_edit = dialog; }
+    AddressEditDialog *editDialog() const { return m_edit; }
 
     void newEntry();
     void editEntry();
@@ -38,7 +38,7 @@ public:
     QToolButton *closeButton() const { return m_btnClose; }
 
 private:
-    SenderEditDialog *m_edit = nullptr;
+    AddressEditDialog *m_edit = nullptr;
     QToolButton *m_btnNew;
     QToolButton *m_btnSignature;
     QToolButton *m_btnEdit;

@@ -147,7 +147,7 @@ ExtendedEditor::ExtendedEditor(QWidget *parent)
     layout->addWidget(findChild<QToolBar *>(QStringLiteral("toolBarTable")));
     layout->addWidget(m_editor, 1);
 
-    auto *close = new QPushButton(QStringLiteral("Schliessen"), this);
+    auto *close = new QPushButton(QStringLiteral("Schließen"), this);
     close->setObjectName(QStringLiteral("btnSchliessen"));
     close->setAccessibleName(close->text());
     close->setAutoDefault(false);

@@ -22,9 +22,9 @@
 using namespace notella;
 
 const QString BackupWindow::GroupText = QStringLiteral(
-    "In regelmäßigen Abständen sollten Sie von Ihrer Datenbank \r\nein Backup erstellen! Wählen Sie "
-    "diese Option um alle \r\nDatenbanken, Schreiben und Einstellungen zu sichern.\r\nDas Backup "
-    "enthält die Hauptdatenbank, die Textdatenbank,\r\ndie Unterschriften, das Logo und alle "
+    "In regelmäßigen Abständen sollten Sie von Ihrer Datenbank ein Backup erstellen! Wählen Sie "
+    "diese Option, um alle Datenbanken, Schreiben und Einstellungen zu sichern. Das Backup "
+    "enthält die Hauptdatenbank, die Textdatenbank, die Unterschriften, das Logo und alle "
     "Einstellungen!");
 const QString BackupWindow::DialogTitle = QStringLiteral("Speicherort des Backups");
 const QString BackupWindow::DialogFilter = QStringLiteral("Zip Dateien (*.zip)");
@@ -102,12 +102,12 @@ BackupWindow::BackupWindow(QWidget *parent) : QDialog(parent)
     setAccessibleName(windowTitle());
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
 
-    m_group = new QGroupBox(QStringLiteral("Backups erstelllen"), this);
+    m_group = new QGroupBox(QStringLiteral("Backups erstellen"), this);
     m_group->setObjectName(QStringLiteral("GroupBox1"));
     m_group->setAccessibleName(m_group->title());
-    // The text keeps its Windows line ends; a label shows each of them as one line break.
-    m_text = new QLabel(QString(GroupText).replace(QStringLiteral("\r\n"), QStringLiteral("\n")), m_group);
+    m_text = new QLabel(GroupText, m_group);
     m_text->setObjectName(QStringLiteral("Label1"));
+    m_text->setWordWrap(true);
     m_text->setAccessibleName(m_text->text());
     m_create = makeButton(m_group, u"ButtonBackup", QStringLiteral("Sicherung erstellen"),
                           QStringLiteral("Erstellt eine Sicherheitskopie."));

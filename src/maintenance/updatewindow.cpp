@@ -26,9 +26,18 @@ QString caption()
     return QCoreApplication::applicationName();
 }
 
+// Shown in the values until the update page has been read.
+const QString NotCheckedText = QStringLiteral("noch nicht geprüft");
+
+// A value the page leaves out shows as a dash, not as an empty line.
+QString shownValue(const QString &value)
+{
+    return value.trimmed().isEmpty() ? QStringLiteral("–") : value;
+}
+
 QLabel *addValue(QFormLayout *form, const QString &text, const QString &objectName)
 {
-    auto *value = new QLabel;
+    auto *value = new QLabel(NotCheckedText);
     value->setObjectName(objectName);
     // Values come from a web page: never read them as markup.
     value->setTextFormat(Qt::PlainText);
@@ -53,10 +62,19 @@ UpdateWindow::UpdateWindow(QWidget *parent)
     group->setObjectName(QStringLiteral("GroupBox1"));
     auto *form = new QFormLayout(group);
     m_product = addValue(form, QStringLiteral("Produktname:"), QStringLiteral("lblProduktname"));
-    m_email = addValue(form, QStringLiteral("Support-E-mail:"), QStringLiteral("lblSupportEmail"));
+    m_email = addValue(form, QStringLiteral("Support-E-Mail:"), QStringLiteral("lblSupportEmail"));
     m_available =
         addValue(form, QStringLiteral("Verfügbare Version:"), QStringLiteral("lblVerfuegbareVersion"));
     m_own = addValue(form, QStringLiteral("Ihre Version:"), QStringLiteral("lblIhreVersion"));
+
+    m_hint = new QLabel(
+        QStringLiteral("„Update starten“ speichert zuerst Ihr Schreiben und öffnet die Datensicherung, "
+                       "damit Sie den Programmordner sichern können. Danach wird das Installationsprogramm "
+                       "heruntergeladen und seine Signatur geprüft. Zum Schluss wird das Programm beendet "
+                       "und das Installationsprogramm gestartet."),
+        this);
+    m_hint->setObjectName(QStringLiteral("lblHinweis"));
+    m_hint->setWordWrap(true);
 
     m_progress = new QProgressBar(this);
     m_progress->setObjectName(QStringLiteral("ProgressBar1"));
@@ -90,10 +108,13 @@ UpdateWindow::UpdateWindow(QWidget *parent)
     buttons->addWidget(m_close);
     auto *layout = new QVBoxLayout(this);
     layout->addWidget(group);
+    layout->addWidget(m_hint);
     layout->addWidget(m_progress);
     layout->addWidget(m_notConfigured);
     layout->addLayout(buttons);
-    resize(420, layout->sizeHint().height());
+    // The wrapped hint needs the height it takes at this width.
+    resize(420, std::max(layout->sizeHint().height(),
+                         layout->hasHeightForWidth() ? layout->heightForWidth(420) : 0));
 
     setWiring({});
 }
@@ -104,6 +125,7 @@ void UpdateWindow::setWiring(notella::UpdateWiring wiring)
 {
     m_wiring = std::move(wiring);
     m_update.setOwnVersion(notella::programVersion());
+    m_own->setText(shownValue(m_update.ownVersion()));
     m_update.setPageAddress(m_wiring.pageAddress);
     const bool configured = !m_wiring.pageAddress.isEmpty();
     m_notConfigured->setVisible(!configured);
@@ -173,10 +195,10 @@ void UpdateWindow::onBeforeGetInfo()
 
 void UpdateWindow::onAfterGetInfo(const notella::UpdatePage &page)
 {
-    m_product->setText(page.product);
-    m_email->setText(page.email);
-    m_available->setText(page.version);
-    m_own->setText(m_update.ownVersion());
+    m_product->setText(shownValue(page.product));
+    m_email->setText(shownValue(page.email));
+    m_available->setText(shownValue(page.version));
+    m_own->setText(shownValue(m_update.ownVersion()));
     messageWindow()->CloseMessage();
 }
 

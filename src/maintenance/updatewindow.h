@@ -84,6 +84,7 @@ private:
     QLabel *m_email;
     QLabel *m_available;
     QLabel *m_own;
+    QLabel *m_hint; // what "Update starten" is going to do
     QProgressBar *m_progress;
     QLabel *m_notConfigured; // shown while no update page is set
     QPushButton *m_start;

@@ -62,22 +62,20 @@ EnvelopeWindow::EnvelopeWindow(QWidget *parent) : QDialog(parent)
     m_print = optionButton(QStringLiteral("btnDrucken"), QStringLiteral("Drucken"),
                            QStringLiteral("Druckt das Dokument mit den gewünschten Parametern."), optionBox);
     m_close = optionButton(QStringLiteral("btnSchliessen"), QStringLiteral("Fenster schließen"),
-                           QStringLiteral("Schliesst die Druckvorschau."), optionBox);
+                           QStringLiteral("Schließt die Druckvorschau."), optionBox);
     for (QPushButton *b : {m_setup, m_print, m_close})
         optionLayout->addWidget(b);
     side->addWidget(optionBox);
 
     auto *infoBox = new QGroupBox(QStringLiteral("Info"), this);
     auto *info = new QLabel(
-        QStringList{QStringLiteral("Hier können Sie die Umschläge"),
-                    QStringLiteral("vor dem Druck nochmals über-"),
-                    QStringLiteral("prüfen und das Design individuell"), QStringLiteral("anpassen."),
-                    QString(), QStringLiteral("Bitte beachten Sie unbedingt das"),
-                    QStringLiteral("der Druckereinzug manuell erfolgt"),
-                    QStringLiteral("und mit dem gewünschten Um-"), QStringLiteral("schlag übereinstimmt!")}
-            .join(u'\n'),
+        QStringLiteral(
+            "Hier können Sie die Umschläge vor dem Druck nochmals überprüfen und das Design "
+            "individuell anpassen.\n\nBitte beachten Sie unbedingt, dass der Druckereinzug manuell "
+            "erfolgt und mit dem gewünschten Umschlag übereinstimmt!"),
         infoBox);
     info->setObjectName(QStringLiteral("infoText"));
+    info->setWordWrap(true);
     (new QVBoxLayout(infoBox))->addWidget(info);
     side->addWidget(infoBox);
     side->addStretch();

@@ -157,7 +157,7 @@ LetterDesignInfo letterDesignInfo(int design)
     case 2:
         return {QStringLiteral("Design für Briefpapier"), 20, false, false, false};
     case 3:
-        return {QStringLiteral("Exclusicdesign"), 20, false, false, false};
+        return {QStringLiteral("Exklusivdesign"), 20, false, false, false};
     case 4:
         return {QStringLiteral("Geschäftsdesign I"), 20, true, false, false};
     case 5:

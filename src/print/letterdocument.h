@@ -219,7 +219,7 @@ enum class LetterDesign : int {
     StandardLeft = 0, // "Standarddesign - nur links"
     StandardBoth = 1, // "Standarddesign - beidseitig"
     Letterhead = 2,   // "Design für Briefpapier"
-    Exclusive = 3,    // "Exclusicdesign"
+    Exclusive = 3,    // "Exklusivdesign"
     BusinessI = 4,    // "Geschäftsdesign I"
     BusinessLogo = 5, // "Geschäftsdesign II mit Logo"
     Fax = 6,          // "Telefax"

@@ -132,7 +132,7 @@ PreviewWindow::PreviewWindow(QWidget *parent) : QDialog(parent)
         QStringLiteral("Speichert das Dokument als Word-Rtf-Dokument ab und öffnet dieses in Word."),
         optionBox);
     m_close = optionButton(QStringLiteral("btnSchliessen"), QStringLiteral("Fenster schließen"),
-                           QStringLiteral("Schliesst die Druckvorschau."), optionBox);
+                           QStringLiteral("Schließt die Druckvorschau."), optionBox);
     m_printedPdf = optionButton(QStringLiteral("btnPdfWieGedruckt"), QStringLiteral("Als PDF (wie gedruckt)"),
                                 QStringLiteral("Speichert die Seiten genau wie gedruckt als PDF/A-Datei, mit "
                                                "Briefkopf, Logo, Fußzeile und Unterschrift."),
@@ -155,13 +155,11 @@ PreviewWindow::PreviewWindow(QWidget *parent) : QDialog(parent)
     side->addWidget(optionBox);
 
     auto *infoBox = new QGroupBox(QStringLiteral("Info"), this);
-    m_info = new QLabel(QStringList{QStringLiteral("Hier können Sie die Dokumente"),
-                                    QStringLiteral("vor dem Druck nochmals über-"),
-                                    QStringLiteral("prüfen und das Design individuell"),
-                                    QStringLiteral("anpassen.")}
-                            .join(u'\n'),
+    m_info = new QLabel(QStringLiteral("Hier können Sie die Dokumente vor dem Druck nochmals überprüfen und "
+                                       "das Design individuell anpassen."),
                         infoBox);
     m_info->setObjectName(QStringLiteral("infoText"));
+    m_info->setWordWrap(true);
     auto *infoLayout = new QVBoxLayout(infoBox);
     infoLayout->addWidget(m_info);
     m_addressField = new QCheckBox(QStringLiteral("Fensterbereich anzeigen"), infoBox);

@@ -2,6 +2,7 @@
 // control a user can operate has a name without the mnemonic marker, and each
 // status-bar panel is read as the text it shows, also after it changed.
 
+#include "addresseditdialog.h"
 #include "archivewindow.h"
 #include "backupwindow.h"
 #include "clock.h"
@@ -14,9 +15,7 @@
 #include "program.h"
 #include "qtdialogs.h"
 #include "recipientbook.h"
-#include "recipienteditdialog.h"
 #include "senderbook.h"
-#include "sendereditdialog.h"
 #include "session.h"
 #include "updateinfodialog.h"
 #include "updatewindow.h"

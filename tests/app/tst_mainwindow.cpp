@@ -2,6 +2,7 @@
 // from the address books, ClearLetter, the message editor's commands, the
 // extended editor hand-over, the ribbon and the resize rules.
 
+#include "addresseditdialog.h"
 #include "archivewindow.h"
 #include "clock.h"
 #include "fakedialogs.h"
@@ -11,10 +12,8 @@
 #include "previewwindow.h"
 #include "program.h"
 #include "recipientbook.h"
-#include "recipienteditdialog.h"
 #include "salutation.h"
 #include "senderbook.h"
-#include "sendereditdialog.h"
 #include "session.h"
 #include "storedform.h"
 
@@ -388,18 +387,18 @@ void TestMainWindow::senderHandOver()
     ProgramWindows windows(&main());
     main().setProgramWindows(&windows);
     main().show();
-    SenderEditDialog &dlg = *windows.senderEdit;
-    dlg.firma->setText(u"Muster GmbH"_qs);
-    dlg.name->setText(u"Max Muster"_qs);
-    dlg.zusatz->setText(u"Postfach 12"_qs);
-    dlg.strasse->setText(u"Hauptstraße 1"_qs);
-    dlg.ort->setText(u"1010 Wien"_qs);
-    dlg.fon->setText(u"01 234"_qs);
-    dlg.fax->setText(u"01 235"_qs);
-    dlg.freitext->setText(u"www.muster.at"_qs);
+    AddressEditDialog &dlg = *windows.senderEdit;
+    dlg.line(u"firma")->setText(u"Muster GmbH"_qs);
+    dlg.line(u"name")->setText(u"Max Muster"_qs);
+    dlg.line(u"zusatz")->setText(u"Postfach 12"_qs);
+    dlg.line(u"strasse")->setText(u"Hauptstraße 1"_qs);
+    dlg.line(u"ort")->setText(u"1010 Wien"_qs);
+    dlg.line(u"fon")->setText(u"01 234"_qs);
+    dlg.line(u"fax")->setText(u"01 235"_qs);
+    dlg.line(u"freitext")->setText(u"www.muster.at"_qs);
     // A stored value ends with a line break; taken over it must not grow.
-    dlg.bank->setPlainText(u"Erste Bank\r\nIBAN AT00\r\n"_qs);
-    dlg.sonstiges->setPlainText(u"UID ATU1"_qs);
+    dlg.box(u"bank")->setPlainText(u"Erste Bank\r\nIBAN AT00\r\n"_qs);
+    dlg.box(u"sonstiges")->setPlainText(u"UID ATU1"_qs);
     child<QLineEdit>(main(), "betreff")->setText(u"bleibt"_qs);
     child<QLineEdit>(main(), "e1")->setText(u"bleibt auch"_qs);
 
@@ -435,11 +434,11 @@ void TestMainWindow::senderHandOver()
 
     // An emptied edit dialog (after a save there) changes nothing when the
     // book is then closed without a choice...
-    for (QLineEdit *e :
-         {dlg.firma, dlg.name, dlg.zusatz, dlg.strasse, dlg.ort, dlg.fon, dlg.fax, dlg.freitext})
+    for (QLineEdit *e : {dlg.line(u"firma"), dlg.line(u"name"), dlg.line(u"zusatz"), dlg.line(u"strasse"),
+                         dlg.line(u"ort"), dlg.line(u"fon"), dlg.line(u"fax"), dlg.line(u"freitext")})
         e->clear();
-    dlg.bank->clear();
-    dlg.sonstiges->clear();
+    dlg.box(u"bank")->clear();
+    dlg.box(u"sonstiges")->clear();
     QTimer::singleShot(0, windows.senderBook.get(), [&] { windows.senderBook->close(); });
     child<QToolButton>(main(), "btnAbsenderAuswaehlen")->click();
     QCOMPARE(main().letter(), l);
@@ -477,15 +476,15 @@ void TestMainWindow::recipientHandOver()
     ProgramWindows windows(&main());
     main().setProgramWindows(&windows);
     main().show();
-    RecipientEditDialog &dlg = *windows.recipientEdit;
-    dlg.firma->setText(u"Schmidt AG"_qs);
-    dlg.anrede->setText(u"Frau"_qs);
-    dlg.name->setText(u"Anna Maria Schmidt"_qs);
-    dlg.zusatz->setText(u"Einkauf"_qs);
-    dlg.strasse->setText(u"Ring 2"_qs);
-    dlg.ort->setText(u"12345 Stadt"_qs);
-    dlg.fon->setText(u"0123"_qs);
-    dlg.fax->setText(u"0124"_qs);
+    AddressEditDialog &dlg = *windows.recipientEdit;
+    dlg.line(u"firma")->setText(u"Schmidt AG"_qs);
+    dlg.line(u"anrede")->setText(u"Frau"_qs);
+    dlg.line(u"name")->setText(u"Anna Maria Schmidt"_qs);
+    dlg.line(u"zusatz")->setText(u"Einkauf"_qs);
+    dlg.line(u"strasse")->setText(u"Ring 2"_qs);
+    dlg.line(u"ort")->setText(u"12345 Stadt"_qs);
+    dlg.line(u"fon")->setText(u"0123"_qs);
+    dlg.line(u"fax")->setText(u"0124"_qs);
     child<QLineEdit>(main(), "a1")->setText(u"Absender bleibt"_qs);
     child<QLineEdit>(main(), "ort")->setText(u"Ort bleibt"_qs);
     auto *anrede = child<QComboBox>(main(), "anrede");
@@ -521,15 +520,15 @@ void TestMainWindow::recipientHandOver()
     QCOMPARE(l.anrede, u"Sehr geehrte Damen und Herren,"_qs);
 
     // Closed without a choice: neither the address nor the salutations change.
-    dlg.anrede->setText(u"Prof."_qs);
-    dlg.name->clear();
+    dlg.line(u"anrede")->setText(u"Prof."_qs);
+    dlg.line(u"name")->clear();
     QTimer::singleShot(0, windows.recipientBook.get(), [&] { windows.recipientBook->reject(); });
     child<QToolButton>(main(), "btnEmpfaengerAuswaehlen")->click();
     QCOMPARE(main().letter(), l);
     QCOMPARE(anrede->count(), 14);
 
     // A form of address typed freely into the address book gives the single default item.
-    dlg.name->setText(u"Anna Maria Schmidt"_qs);
+    dlg.line(u"name")->setText(u"Anna Maria Schmidt"_qs);
     QTimer::singleShot(0, windows.recipientBook.get(), [&] { windows.recipientBook->accept(); });
     child<QToolButton>(main(), "btnEmpfaengerAuswaehlen")->click();
     QCOMPARE(comboItems(anrede), QStringList{u"Sehr geehrte Damen und Herren,"_qs});

@@ -17,6 +17,7 @@
 
 #include <memory>
 #include <QAccessible>
+#include <QHeaderView>
 #include <QLabel>
 #include <QMenu>
 #include <QProcess>
@@ -75,6 +76,14 @@ QStringList column(const QTreeWidget *list, int c)
     for (int i = 0; i < list->topLevelItemCount(); ++i)
         out << list->topLevelItem(i)->text(c);
     return out;
+}
+
+int columnsWidth(const QTreeView *list)
+{
+    int sum = 0;
+    for (int c = 0; c < list->header()->count(); ++c)
+        sum += list->header()->sectionSize(c);
+    return sum;
 }
 
 QStringList childTexts(const QTreeWidgetItem *node)
@@ -192,6 +201,7 @@ private slots:
     void rowLimitInLocalMode();
     void previewLineOrder();
     void previewInWindow();
+    void searchEmptiesThePreviewAndListFitsItsWidth();
     void loadSavesFirst();
     void searchAndLimitOnServer_data() { searchCases(); }
     void searchAndLimitOnServer();
@@ -274,7 +284,7 @@ void TestArchive::windowElements()
         texts << b->text();
     QCOMPARE(texts, (QStringList{QStringLiteral("Schreiben laden"), QStringLiteral("Schreiben löschen"),
                                  QStringLiteral("Schreiben suchen"),
-                                 QStringLiteral("Dokumentenordner anlegen"), QStringLiteral("Schliessen")}));
+                                 QStringLiteral("Dokumentenordner anlegen"), QStringLiteral("Schließen")}));
     // In the ribbon in this order.
     for (int i = 1; i < buttons.size(); ++i)
         QVERIFY(buttons[i - 1]->x() < buttons[i]->x());
@@ -339,7 +349,7 @@ void TestArchive::showingFillsFoldersAndGeneralFolder()
     // The cabinet node lists every letter; a folder only its own.
     w.folderTree()->setCurrentItem(root);
     QCOMPARE(w.letterList()->topLevelItemCount(), 4);
-    QCOMPARE(w.letterList()->columnWidth(0), 30 * (w.letterList()->width() / 100));
+    QCOMPARE(columnsWidth(w.letterList()), w.letterList()->viewport()->width());
     w.folderTree()->setCurrentItem(folderNode(w, QStringLiteral("Privates")));
     QCOMPARE(column(w.letterList(), 2), QStringList{QStringLiteral("P")});
 }
@@ -566,8 +576,8 @@ void TestArchive::search()
     QCOMPARE(listed, found);
     QString shownTerm = term;
     shownTerm.replace(u'"', QStringLiteral("''"));
-    QCOMPARE(w.statusText()->text(), QStringLiteral("Suchtext: ") + shownTerm + QStringLiteral(" Treffer: ") +
-                                         QString::number(found.size()));
+    QCOMPARE(w.statusText()->text(), QStringLiteral("Suchtext: ") + shownTerm +
+                                         QStringLiteral(" · Treffer: ") + QString::number(found.size()));
     // What a screen reader reads of the panel.
     QCOMPARE(QAccessible::queryAccessibleInterface(w.statusText())->text(QAccessible::Name),
              w.statusText()->text());
@@ -581,7 +591,7 @@ void TestArchive::cancelledSearchListsAll()
     m_fake->enqueueCancel();
     m_form->searchButton()->click();
     QCOMPARE(m_form->letterList()->topLevelItemCount(), 3);
-    QCOMPARE(m_form->statusText()->text(), QStringLiteral("Suchtext:  Treffer: 3"));
+    QCOMPARE(m_form->statusText()->text(), QStringLiteral("Suchtext:  · Treffer: 3"));
 }
 
 // 5 letters doubled six times: 320 in the folder "Masse".
@@ -608,8 +618,8 @@ void TestArchive::rowLimitInLocalMode()
     w.ShowFolder(QStringLiteral("Masse"));
     QCOMPARE(w.letterList()->topLevelItemCount(), 250);
     // The first 250 in list order: names 0 to 2 (64 each), then 58 of name 3.
-    QCOMPARE(column(w.letterList(), 0).count(QStringLiteral(" Name 3")), 250 - 3 * 64);
-    QCOMPARE(column(w.letterList(), 0).count(QStringLiteral(" Name 4")), 0);
+    QCOMPARE(column(w.letterList(), 0).count(QStringLiteral("Name 3")), 250 - 3 * 64);
+    QCOMPARE(column(w.letterList(), 0).count(QStringLiteral("Name 4")), 0);
     m_fake->enqueue(QStringLiteral("Massenbrief"));
     w.searchButton()->click();
     QCOMPARE(w.letterList()->topLevelItemCount(), 250);
@@ -722,6 +732,46 @@ void TestArchive::previewInWindow()
     // Changing the folder keeps the buttons as they are.
     w.folderTree()->setCurrentItem(folderNode(w, QStringLiteral("Privates")));
     QVERIFY(w.loadButton()->isEnabled());
+}
+
+// A search leaves no row selected, so the letter shown before must go; the
+// refilled list shows names without a leading blank in columns that fill it.
+void TestArchive::searchEmptiesThePreviewAndListFitsItsWidth()
+{
+    const QString longFirm = QStringLiteral("Schreinerei Becker GmbH & Co. KG, Werkstatt Nord");
+    insertLetter(*m_db, {QStringLiteral("Angebot Fenster"), QStringLiteral("Klaus Wagner"), QString(),
+                         QStringLiteral("Text")});
+    insertLetter(*m_db, {QStringLiteral("Angebot Türen"), QStringLiteral("Eva Becker"), longFirm,
+                         QStringLiteral("Text")});
+    insertLetter(*m_db,
+                 {QStringLiteral("Rechnung"), QStringLiteral("Otto"), QString(), QStringLiteral("Text")});
+    openWindow(*m_db, archiveColumnList(DataMode::Local));
+    ArchiveWindow &w = *m_form;
+    TTivraListView *list = w.letterList();
+    QVERIFY(column(list, 0).contains(QStringLiteral("Klaus Wagner")));
+    QVERIFY(column(list, 0).contains(longFirm + QStringLiteral(" Eva Becker")));
+
+    list->setCurrentItem(rowWithSubject(list, QStringLiteral("Rechnung")));
+    QVERIFY(w.preview()->document()->toPlainText().contains(QStringLiteral("Otto")));
+    m_fake->enqueue(QStringLiteral("Angebot"));
+    w.searchButton()->click();
+    QCOMPARE(w.statusText()->text(), QStringLiteral("Suchtext: Angebot · Treffer: 2"));
+    QVERIFY(list->selectedItems().isEmpty());
+    QVERIFY(w.preview()->document()->isEmpty());
+
+    // Choosing a row and taking the choice back empties the preview too.
+    list->setCurrentItem(list->topLevelItem(0));
+    QVERIFY(!w.preview()->document()->isEmpty());
+    list->clearSelection();
+    QVERIFY(w.preview()->document()->isEmpty());
+
+    QHeaderView *header = list->header();
+    for (const int width : {1200, 900, 500}) {
+        w.resize(width, 800);
+        QTRY_COMPARE(columnsWidth(list), list->viewport()->width());
+        for (int c = 0; c < header->count(); ++c)
+            QVERIFY2(header->sectionSize(c) >= header->sectionSizeHint(c), qPrintable(QString::number(c)));
+    }
 }
 
 void TestArchive::loadSavesFirst()

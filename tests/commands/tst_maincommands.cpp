@@ -2,6 +2,7 @@
 // recipient address on the clipboard, the driver registration, the help file,
 // and their wiring into the main window (ribbon buttons and hot keys).
 
+#include "addresseditdialog.h"
 #include "backupwindow.h"
 #include "clock.h"
 #include "fakedialogs.h"
@@ -10,7 +11,6 @@
 #include "mainwindow.h"
 #include "odbcinstall.h"
 #include "program.h"
-#include "recipienteditdialog.h"
 #include "session.h"
 
 #include <QApplication>

@@ -116,15 +116,15 @@ void TestImportWindow::groupsNotesAndHelp()
         QString helpText;
     } groups[] = {
         {"GroupOutlook", QStringLiteral("Import aus Microsoft Outlook ™"),
-         QStringLiteral("Bitte beachten Sie das nur Kontakte mit einer\ngültigen Adresse importiert werden!"),
-         "btnOutlookImport", QStringLiteral("Import starten"), "btnOutlookHilfe", ImportWindow::OutlookHelp},
-        {"GroupCsv", QStringLiteral("Import von Excel™-basierenden Dateien"),
          QStringLiteral(
-             "Bitte beachten Sie das die Datei das richtige\nFormat sowie die Adressfelder richtig ange-\n"
-             "ordnet sind - mehr dazu finden Sie in der Hilfe!"),
+             "Bitte beachten Sie, dass nur Kontakte mit einer gültigen Adresse importiert werden!"),
+         "btnOutlookImport", QStringLiteral("Import starten"), "btnOutlookHilfe", ImportWindow::OutlookHelp},
+        {"GroupCsv", QStringLiteral("Import von Excel™-basierten Dateien"),
+         QStringLiteral("Bitte beachten Sie, dass die Datei das richtige Format hat und die Adressfelder "
+                        "richtig angeordnet sind – mehr dazu finden Sie in der Hilfe!"),
          "btnCsvImport", QStringLiteral("Importieren"), "btnCsvHilfe", ImportWindow::CsvHelp},
         {"GroupFaktuna", QStringLiteral("Import aus Faktuna Rechnungsprogramm 2011"),
-         QStringLiteral("Importiert die in Faktuna Rechnungen vor-\nhandenen Kundendatensätze."),
+         QStringLiteral("Importiert die in Faktuna Rechnungen vorhandenen Kundendatensätze."),
          "btnFaktunaImport", QStringLiteral("Import starten"), "btnFaktunaHilfe", ImportWindow::FaktunaHelp},
     };
     for (const auto &g : groups) {

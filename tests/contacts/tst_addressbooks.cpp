@@ -2,15 +2,14 @@
 // MariaDB server): save rules, quotes, refilling and re-selection, deleting,
 // the hand-over fields, signatures and the hand-over into the main window.
 
+#include "addresseditdialog.h"
 #include "clock.h"
 #include "fakedialogs.h"
 #include "letter.h"
 #include "mainwindow.h"
 #include "recipientbook.h"
-#include "recipienteditdialog.h"
 #include "schema.h"
 #include "senderbook.h"
-#include "sendereditdialog.h"
 #include "session.h"
 #include "signature.h"
 #include "testenv.h"
@@ -84,8 +83,8 @@ class TestAddressBooks : public QObject
     std::unique_ptr<QTemporaryDir> m_dir;
     std::unique_ptr<FakeDialogs> m_dialogs;
     std::unique_ptr<TTivra> m_tivra;
-    std::unique_ptr<SenderEditDialog> m_editAbs;
-    std::unique_ptr<RecipientEditDialog> m_editEmp;
+    std::unique_ptr<AddressEditDialog> m_editAbs;
+    std::unique_ptr<AddressEditDialog> m_editEmp;
     std::unique_ptr<SenderBook> m_senders;
     std::unique_ptr<RecipientBook> m_recipients;
 
@@ -99,8 +98,8 @@ class TestAddressBooks : public QObject
         env.lockKeys = [] {
             return std::optional<AddressBookLockKeys>(AddressBookLockKeys{true, false, true});
         };
-        m_editAbs = std::make_unique<SenderEditDialog>();
-        m_editEmp = std::make_unique<RecipientEditDialog>();
+        m_editAbs = std::make_unique<AddressEditDialog>(AddressEditDialog::Sender);
+        m_editEmp = std::make_unique<AddressEditDialog>(AddressEditDialog::Recipient);
         m_senders = std::make_unique<SenderBook>();
         m_recipients = std::make_unique<RecipientBook>();
         m_editAbs->setDatabase(m_tivra.get());
@@ -224,7 +223,7 @@ private slots:
     {
         const QStringList hints = {
             QStringLiteral("Öffnet den Dialog zum Anlegen eines neuen Eintrages."),
-            QStringLiteral("Öffnet den Dialog zum Ändern eines bestehendenen Eintrags."),
+            QStringLiteral("Öffnet den Dialog zum Ändern eines bestehenden Eintrags."),
             QStringLiteral("Löscht den in der Liste ausgewählten Eintrag aus der Datenbank."),
             QStringLiteral("Übernimmt den ausgewählten Eintrag in das aktuelle Schreiben."),
             QStringLiteral("Schließt diese Verwaltung und kehrt zum Hauptfenster zurück.")};
@@ -237,7 +236,7 @@ private slots:
                          u"Unterschrift hinterlegen|Öffnet den Dialog zum Hinterlegen einer Unterschrift für "
                          u"die Faxvorlage."_qs,
                          u"Eintrag bearbeiten|"_qs + hints[1], u"Eintrag löschen|"_qs + hints[2],
-                         u"Übernehmen|"_qs + hints[3], u"Schliessen|"_qs + hints[4]}));
+                         u"Übernehmen|"_qs + hints[3], u"Schließen|"_qs + hints[4]}));
         QStringList menu;
         for (QAction *a : m_senders->contextMenu()->actions())
             menu << (a->isSeparator() ? QStringLiteral("-") : a->text());
@@ -252,7 +251,7 @@ private slots:
                          u"Eintrag löschen|"_qs + hints[2],
                          u"Kontakte importieren|Öffnet den Dialog zum Importieren von Kontaktadressen aus "
                          u"verschiedenen Quellmedien."_qs,
-                         u"Übernehmen|"_qs + hints[3], u"Schliessen|"_qs + hints[4]}));
+                         u"Übernehmen|"_qs + hints[3], u"Schließen|"_qs + hints[4]}));
         menu.clear();
         for (QAction *a : m_recipients->contextMenu()->actions())
             menu << (a->isSeparator() ? QStringLiteral("-") : a->text());
@@ -263,14 +262,10 @@ private slots:
         for (TTivraListView *list : {m_senders->list(), m_recipients->list()}) {
             QCOMPARE(list->topLevelItemCount(), 0);
             QStringList captions;
-            QList<int> widths;
-            for (int c = 0; c < list->columnCount(); ++c) {
+            for (int c = 0; c < list->columnCount(); ++c)
                 captions << list->headerItem()->text(c);
-                widths << list->header()->sectionSize(c);
-            }
             QCOMPARE(captions, (QStringList{u"Eintrag"_qs, u"Firmenname"_qs, u"Name"_qs, u"Zusatz"_qs,
                                             u"Straße"_qs, u"Ort"_qs, u"Telefon"_qs, u"Telefax"_qs}));
-            QCOMPARE(widths, (QList<int>{80, 150, 150, 100, 150, 150, 120, 120}));
         }
         // The status bar: lock keys and the date.
         QCOMPARE(m_senders->dateLabel()->text(), QStringLiteral("05.03.2024"));
@@ -282,6 +277,40 @@ private slots:
         QTest::keyClick(m_recipients.get(), Qt::Key_Escape);
         QVERIFY(!m_recipients->isVisible());
         QVERIFY(m_dialogs->records().isEmpty());
+    }
+
+    // The columns fill the list at any width: no name cut off beside an empty
+    // strip, and no column narrower than its header.
+    void listColumnsFillTheWindow()
+    {
+        const QString firm = QStringLiteral("Schreinerei Becker GmbH & Co. KG");
+        insertSender(firm, QStringLiteral("Eva Becker"), QStringLiteral("12345 Holzhausen"));
+        insertRecipient(firm, QStringLiteral("Frau"), QStringLiteral("Eva Becker"));
+        for (notella::AddressBookWindow *book :
+             {static_cast<notella::AddressBookWindow *>(m_senders.get()),
+              static_cast<notella::AddressBookWindow *>(m_recipients.get())}) {
+            book->show();
+            QVERIFY(QTest::qWaitForWindowExposed(book));
+            TTivraListView *list = book->list();
+            QHeaderView *header = list->header();
+            const auto columnsWidth = [header] {
+                int sum = 0;
+                for (int c = 0; c < header->count(); ++c)
+                    sum += header->sectionSize(c);
+                return sum;
+            };
+            for (const int width : {1400, 1000, 700}) {
+                book->resize(width, 500);
+                QTRY_COMPARE(columnsWidth(), list->viewport()->width());
+                for (int c = 0; c < header->count(); ++c)
+                    QVERIFY2(header->sectionSize(c) >= header->sectionSizeHint(c),
+                             qPrintable(QString::number(c)));
+                if (width == 1400)
+                    QVERIFY(list->columnWidth(1) >= static_cast<QAbstractItemView *>(list)->sizeHintForColumn(
+                                                        1)); // the firm shown whole
+            }
+            book->hide();
+        }
     }
 
     void listOrderAndRefillOnShow()
@@ -334,9 +363,9 @@ private slots:
         QFETCH(QString, ort);
         QFETCH(bool, stored);
         QDialog *dialog = recipient ? static_cast<QDialog *>(m_editEmp.get()) : m_editAbs.get();
-        QLineEdit *nameEdit = recipient ? m_editEmp->name : m_editAbs->name;
-        QLineEdit *ortEdit = recipient ? m_editEmp->ort : m_editAbs->ort;
-        QLineEdit *firmaEdit = recipient ? m_editEmp->firma : m_editAbs->firma;
+        QLineEdit *nameEdit = recipient ? m_editEmp->line(u"name") : m_editAbs->line(u"name");
+        QLineEdit *ortEdit = recipient ? m_editEmp->line(u"ort") : m_editAbs->line(u"ort");
+        QLineEdit *firmaEdit = recipient ? m_editEmp->line(u"firma") : m_editAbs->line(u"firma");
         const QString tableName = recipient ? u"empfaenger"_qs : u"absender"_qs;
 
         dialog->show();
@@ -368,11 +397,12 @@ private slots:
     {
         m_editAbs->clearFields();
         int i = 0;
-        for (QLineEdit *e : {m_editAbs->firma, m_editAbs->name, m_editAbs->zusatz, m_editAbs->strasse,
-                             m_editAbs->ort, m_editAbs->fon, m_editAbs->fax, m_editAbs->freitext})
+        for (QLineEdit *e : {m_editAbs->line(u"firma"), m_editAbs->line(u"name"), m_editAbs->line(u"zusatz"),
+                             m_editAbs->line(u"strasse"), m_editAbs->line(u"ort"), m_editAbs->line(u"fon"),
+                             m_editAbs->line(u"fax"), m_editAbs->line(u"freitext")})
             e->setText(QStringLiteral("a\"%1\"").arg(++i));
-        m_editAbs->bank->setPlainText(QStringLiteral("Bank \"B\"\nIBAN"));
-        m_editAbs->sonstiges->setPlainText(QStringLiteral("x\"); DROP TABLE absender; --"));
+        m_editAbs->box(u"bank")->setPlainText(QStringLiteral("Bank \"B\"\nIBAN"));
+        m_editAbs->box(u"sonstiges")->setPlainText(QStringLiteral("x\"); DROP TABLE absender; --"));
         QVERIFY(m_editAbs->save());
         const auto rows = table(QStringLiteral(
             "SELECT firma, name, zusatz, strasse, ort, fon, fax, freitext, bank, sonstiges FROM absender"));
@@ -386,8 +416,9 @@ private slots:
 
         m_editEmp->clearFields();
         i = 0;
-        for (QLineEdit *e : {m_editEmp->firma, m_editEmp->name, m_editEmp->zusatz, m_editEmp->strasse,
-                             m_editEmp->ort, m_editEmp->fon, m_editEmp->fax})
+        for (QLineEdit *e : {m_editEmp->line(u"firma"), m_editEmp->line(u"name"), m_editEmp->line(u"zusatz"),
+                             m_editEmp->line(u"strasse"), m_editEmp->line(u"ort"), m_editEmp->line(u"fon"),
+                             m_editEmp->line(u"fax")})
             e->setText(QStringLiteral("e\"%1").arg(++i));
         m_editEmp->anredeBox()->setCurrentText(QStringLiteral("Dr. \"Prof\""));
         QVERIFY(m_editEmp->save());
@@ -401,10 +432,10 @@ private slots:
     {
         insertSender(QStringLiteral("F"), QStringLiteral("Nora"), QStringLiteral("1 Ort"));
         QVERIFY(m_editAbs->load(idOf(u"absender"_qs, u"Nora"_qs).toInt()));
-        QCOMPARE(m_editAbs->bank->toPlainText(), QStringLiteral("Bank A\nIBAN"));
-        for (QLineEdit *e : {m_editAbs->firma, m_editAbs->name, m_editAbs->ort})
+        QCOMPARE(m_editAbs->box(u"bank")->toPlainText(), QStringLiteral("Bank A\nIBAN"));
+        for (QLineEdit *e : {m_editAbs->line(u"firma"), m_editAbs->line(u"name"), m_editAbs->line(u"ort")})
             e->clear();
-        m_editAbs->bank->clear();
+        m_editAbs->box(u"bank")->clear();
         QVERIFY(m_editAbs->save());
         QCOMPARE(table(QStringLiteral("SELECT firma, name, ort, bank FROM absender")),
                  (QList<QStringList>{{QString(), QString(), QString(), QString()}}));
@@ -422,8 +453,8 @@ private slots:
         QCOMPARE(table(QStringLiteral("SELECT bank FROM absender")).value(0).value(0),
                  QStringLiteral("Bank A\r\nIBAN\r\n"));
         // At most 200 characters each.
-        m_editAbs->sonstiges->setPlainText(QString(250, u'x'));
-        QCOMPARE(m_editAbs->sonstiges->toPlainText().size(), 200);
+        m_editAbs->box(u"sonstiges")->setPlainText(QString(250, u'x'));
+        QCOMPARE(m_editAbs->box(u"sonstiges")->toPlainText().size(), 200);
     }
 
     void failedSaveKeepsTheDialogAndItsContents()
@@ -431,12 +462,12 @@ private slots:
         QVERIFY(m_tivra->DB_Command(QStringLiteral("DROP TABLE absender")));
         m_editAbs->show();
         m_editAbs->clearFields();
-        m_editAbs->name->setText(QStringLiteral("Ina \"I\""));
-        m_editAbs->ort->setText(QStringLiteral("1 Ort"));
+        m_editAbs->line(u"name")->setText(QStringLiteral("Ina \"I\""));
+        m_editAbs->line(u"ort")->setText(QStringLiteral("1 Ort"));
         QVERIFY(!m_editAbs->save());
         QVERIFY(m_editAbs->isVisible());
-        QCOMPARE(m_editAbs->name->text(), QStringLiteral("Ina ''I''"));
-        QCOMPARE(m_editAbs->ort->text(), QStringLiteral("1 Ort"));
+        QCOMPARE(m_editAbs->line(u"name")->text(), QStringLiteral("Ina ''I''"));
+        QCOMPARE(m_editAbs->line(u"ort")->text(), QStringLiteral("1 Ort"));
         QCOMPARE(m_dialogs->messages().size(), 1);
         QCOMPARE(m_dialogs->messages()[0].message.icon, MsgIcon::Error);
         QVERIFY(m_dialogs->messageTexts()[0].startsWith(
@@ -458,10 +489,10 @@ private slots:
 
         QStringList shown;
         whileModal([&] {
-            shown << m_editEmp->name->text() << m_editEmp->anrede->text()
+            shown << m_editEmp->line(u"name")->text() << m_editEmp->line(u"anrede")->text()
                   << m_editEmp->anredeBox()->currentText();
             // Moved to the top of the list: re-selection follows the key, not the position.
-            m_editEmp->firma->setText(QString());
+            m_editEmp->line(u"firma")->setText(QString());
             QTest::mouseClick(m_editEmp->saveButton(), Qt::LeftButton);
         });
         QTest::mouseClick(m_recipients->editButton(), Qt::LeftButton);
@@ -472,20 +503,20 @@ private slots:
         QVERIFY(list->currentItem()->isSelected());
         QCOMPARE(m_recipients->selectedKey(), id.toInt());
         // After the save the hand-over fields are empty.
-        QVERIFY(m_editEmp->id->text().isEmpty() && m_editEmp->name->text().isEmpty());
-        QVERIFY(m_editEmp->anrede->text().isEmpty());
+        QVERIFY(m_editEmp->line(u"id")->text().isEmpty() && m_editEmp->line(u"name")->text().isEmpty());
+        QVERIFY(m_editEmp->line(u"anrede")->text().isEmpty());
     }
 
     void editWithNothingSelectedCreatesANewEntry()
     {
         insertSender(QStringLiteral("F"), QStringLiteral("Nora"), QStringLiteral("1 Ort"));
         m_senders->show();
-        m_editAbs->name->setText(QStringLiteral("left over"));
+        m_editAbs->line(u"name")->setText(QStringLiteral("left over"));
         QStringList shown;
         whileModal([&] {
-            shown << m_editAbs->id->text() << m_editAbs->name->text();
-            m_editAbs->name->setText(QStringLiteral("Neu"));
-            m_editAbs->ort->setText(QStringLiteral("9 Neustadt"));
+            shown << m_editAbs->line(u"id")->text() << m_editAbs->line(u"name")->text();
+            m_editAbs->line(u"name")->setText(QStringLiteral("Neu"));
+            m_editAbs->line(u"ort")->setText(QStringLiteral("9 Neustadt"));
             m_editAbs->save();
         });
         m_senders->contextMenu()->actions().first()->trigger();
@@ -498,13 +529,13 @@ private slots:
     {
         m_recipients->show();
         m_editEmp->anredeBox()->setCurrentText(QStringLiteral("Frau"));
-        m_editEmp->anrede->setText(QStringLiteral("Herr"));
-        m_editEmp->id->setText(QStringLiteral("77"));
+        m_editEmp->line(u"anrede")->setText(QStringLiteral("Herr"));
+        m_editEmp->line(u"id")->setText(QStringLiteral("77"));
         QStringList shown;
         whileModal([&] {
-            shown << m_editEmp->id->text() << m_editEmp->anrede->text()
+            shown << m_editEmp->line(u"id")->text() << m_editEmp->line(u"anrede")->text()
                   << m_editEmp->anredeBox()->currentText();
-            m_editEmp->ort->setText(QStringLiteral("1 Ort"));
+            m_editEmp->line(u"ort")->setText(QStringLiteral("1 Ort"));
             QTest::mouseClick(m_editEmp->saveButton(), Qt::LeftButton);
         });
         QTest::mouseClick(m_recipients->newButton(), Qt::LeftButton);
@@ -557,16 +588,16 @@ private slots:
         list->setCurrentItem(list->topLevelItem(0));
         QTest::mouseClick(m_senders->takeOverButton(), Qt::LeftButton);
         QVERIFY(!m_senders->isVisible());
-        QCOMPARE(m_editAbs->name->text(), QStringLiteral("Nora"));
-        QCOMPARE(m_editAbs->id->text(), idOf(u"absender"_qs, u"Nora"_qs));
+        QCOMPARE(m_editAbs->line(u"name")->text(), QStringLiteral("Nora"));
+        QCOMPARE(m_editAbs->line(u"id")->text(), idOf(u"absender"_qs, u"Nora"_qs));
 
         // No row selected: key -1 empties every field, and the window closes.
         m_senders->show();
         QCOMPARE(m_senders->selectedKey(), -1);
         QTest::mouseClick(m_senders->takeOverButton(), Qt::LeftButton);
         QVERIFY(!m_senders->isVisible());
-        QVERIFY(m_editAbs->id->text().isEmpty() && m_editAbs->name->text().isEmpty());
-        QVERIFY(m_editAbs->bank->toPlainText().isEmpty());
+        QVERIFY(m_editAbs->line(u"id")->text().isEmpty() && m_editAbs->line(u"name")->text().isEmpty());
+        QVERIFY(m_editAbs->box(u"bank")->toPlainText().isEmpty());
 
         // Double click takes over only a selected row.
         insertRecipient(QStringLiteral("B"), QStringLiteral("Dr."), QStringLiteral("Paula Zweite"));
@@ -578,13 +609,13 @@ private slots:
         rlist->setCurrentItem(rlist->topLevelItem(0));
         emit rlist->itemDoubleClicked(rlist->topLevelItem(0), 0);
         QVERIFY(!m_recipients->isVisible());
-        QCOMPARE(m_editEmp->anrede->text(), QStringLiteral("Dr."));
+        QCOMPARE(m_editEmp->line(u"anrede")->text(), QStringLiteral("Dr."));
         QCOMPARE(m_editEmp->anredeBox()->currentText(), QStringLiteral("Dr."));
-        QCOMPARE(m_editEmp->fax->text(), QStringLiteral("02"));
+        QCOMPARE(m_editEmp->line(u"fax")->text(), QStringLiteral("02"));
 
         m_recipients->show();
         QTest::mouseClick(m_recipients->takeOverButton(), Qt::LeftButton);
-        QVERIFY(m_editEmp->anrede->text().isEmpty() && m_editEmp->name->text().isEmpty());
+        QVERIFY(m_editEmp->line(u"anrede")->text().isEmpty() && m_editEmp->line(u"name")->text().isEmpty());
         QVERIFY(m_editEmp->anredeBox()->currentText().isEmpty());
     }
 
@@ -593,9 +624,9 @@ private slots:
         m_editAbs->show();
         m_editAbs->activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(m_editAbs.get()));
-        m_editAbs->firma->setFocus();
-        QTest::keyClick(m_editAbs->firma, Qt::Key_Return);
-        QCOMPARE(QApplication::focusWidget(), m_editAbs->zusatz);
+        m_editAbs->line(u"firma")->setFocus();
+        QTest::keyClick(m_editAbs->line(u"firma"), Qt::Key_Return);
+        QCOMPARE(QApplication::focusWidget(), m_editAbs->line(u"zusatz"));
         QVERIFY(m_editAbs->isVisible());
         QTest::keyClick(m_editAbs.get(), Qt::Key_Escape);
         QVERIFY(!m_editAbs->isVisible());
@@ -603,14 +634,55 @@ private slots:
         m_editEmp->show();
         m_editEmp->activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(m_editEmp.get()));
-        m_editEmp->firma->setFocus();
-        QTest::keyClick(m_editEmp->firma, Qt::Key_Enter);
-        QCOMPARE(QApplication::focusWidget(), m_editEmp->anredeBox());
+        // The form reads row by row: salutation, name, firm, addition.
+        m_editEmp->anredeBox()->setFocus();
         m_editEmp->anredeBox()->setEditText(QStringLiteral("Dr."));
         QTest::keyClick(m_editEmp->anredeBox(), Qt::Key_Return);
-        QCOMPARE(QApplication::focusWidget(), m_editEmp->zusatz);
+        QCOMPARE(QApplication::focusWidget(), m_editEmp->line(u"name"));
+        QTest::keyClick(m_editEmp->line(u"name"), Qt::Key_Enter);
+        QCOMPARE(QApplication::focusWidget(), m_editEmp->line(u"firma"));
+        QTest::keyClick(m_editEmp->line(u"firma"), Qt::Key_Enter);
+        QCOMPARE(QApplication::focusWidget(), m_editEmp->line(u"zusatz"));
         QCOMPARE(m_editEmp->anredeBox()->count(), 3); // nothing added to the items
         QVERIFY(m_dialogs->records().isEmpty());
+    }
+
+    // At the size they open with, every label sits on its field's row, left of
+    // it, and the pairs (telephone and fax, salutation and name) share a row.
+    void editDialogsLabelsSitBesideTheirFields()
+    {
+        for (AddressEditDialog *dialog : {m_editAbs.get(), m_editEmp.get()}) {
+            dialog->show();
+            QVERIFY(QTest::qWaitForWindowExposed(dialog));
+            const auto rectOf = [dialog](const QWidget *w) {
+                return QRect(w->mapTo(dialog, QPoint()), w->size());
+            };
+            int labels = 0;
+            for (const QLabel *label : dialog->findChildren<QLabel *>()) {
+                const QWidget *field = label->buddy();
+                if (!field)
+                    continue;
+                ++labels;
+                const QRect l = rectOf(label);
+                const QRect f = rectOf(field);
+                const QString what = dialog->objectName() + u' ' + field->objectName();
+                QVERIFY2(field->isVisible(), qPrintable(what));
+                QVERIFY2(qAbs(l.center().y() - f.center().y()) <= 3, qPrintable(what));
+                QVERIFY2(l.right() < f.left(), qPrintable(what));
+                QVERIFY2(f.left() - l.right() <= 20, qPrintable(what));
+                QVERIFY2(dialog->rect().contains(f), qPrintable(what));
+                QVERIFY2(l.width() >= label->sizeHint().width(), qPrintable(what));
+            }
+            QCOMPARE(labels, dialog == m_editAbs.get() ? 10 : 8);
+            const auto sameRow = [&](const QWidget *a, const QWidget *b) {
+                return rectOf(a).center().y() == rectOf(b).center().y() &&
+                       rectOf(a).right() < rectOf(b).left();
+            };
+            QVERIFY(sameRow(dialog->line(u"fon"), dialog->line(u"fax")));
+            if (dialog->anredeBox())
+                QVERIFY(sameRow(dialog->anredeBox(), dialog->line(u"name")));
+            dialog->hide();
+        }
     }
 
     void importButtonWaitsForTheImport()
@@ -713,8 +785,8 @@ private slots:
         QVERIFY(openServer(server));
         wire();
         m_editEmp->clearFields();
-        m_editEmp->firma->setText(QStringLiteral("C:\\Kunden\\"));
-        m_editEmp->name->setText(QStringLiteral("Zora \"Z\""));
+        m_editEmp->line(u"firma")->setText(QStringLiteral("C:\\Kunden\\"));
+        m_editEmp->line(u"name")->setText(QStringLiteral("Zora \"Z\""));
         m_editEmp->anredeBox()->setCurrentText(QStringLiteral("Frau"));
         QVERIFY(m_editEmp->save());
         insertRecipient(QString(), QStringLiteral("Herr"), QStringLiteral("Anton Ohnefirma"));
@@ -730,7 +802,7 @@ private slots:
         const QString id = list->topLevelItem(2)->text(0);
         list->setCurrentItem(list->topLevelItem(2));
         whileModal([&] {
-            m_editEmp->name->setText(QStringLiteral("Aaron"));
+            m_editEmp->line(u"name")->setText(QStringLiteral("Aaron"));
             m_editEmp->save();
         });
         m_recipients->editEntry();
@@ -744,14 +816,14 @@ private slots:
         QCOMPARE(list->topLevelItemCount(), 0);
 
         m_editAbs->clearFields();
-        m_editAbs->name->setText(QStringLiteral("Nora"));
-        m_editAbs->ort->setText(QStringLiteral("1 Ort"));
-        m_editAbs->bank->setPlainText(QStringLiteral("Zeile 1\nZeile 2"));
+        m_editAbs->line(u"name")->setText(QStringLiteral("Nora"));
+        m_editAbs->line(u"ort")->setText(QStringLiteral("1 Ort"));
+        m_editAbs->box(u"bank")->setPlainText(QStringLiteral("Zeile 1\nZeile 2"));
         QVERIFY(m_editAbs->save());
         m_senders->show();
         m_senders->list()->setCurrentItem(m_senders->list()->topLevelItem(0));
         m_senders->takeOver();
-        QCOMPARE(m_editAbs->bank->toPlainText(), QStringLiteral("Zeile 1\nZeile 2"));
+        QCOMPARE(m_editAbs->box(u"bank")->toPlainText(), QStringLiteral("Zeile 1\nZeile 2"));
         QVERIFY(m_dialogs->records().isEmpty());
     }
 };

@@ -51,10 +51,10 @@ private slots:
 
 void TestEnvelopes::formats()
 {
-    QCOMPARE(envelopeFormat(0).listEntry, QStringLiteral("Briefumschlag normal           [DIN lang]"));
-    QCOMPARE(envelopeFormat(1).listEntry, QStringLiteral("Briefumschlag klein                 [DIN C6]"));
-    QCOMPARE(envelopeFormat(2).listEntry, QStringLiteral("Briefumschlag mittel                 [DIN C5]"));
-    QCOMPARE(envelopeFormat(3).listEntry, QStringLiteral("Briefumschlag groß                   [DIN C4]"));
+    QCOMPARE(envelopeFormat(0).listEntry, QStringLiteral("Briefumschlag normal [DIN lang]"));
+    QCOMPARE(envelopeFormat(1).listEntry, QStringLiteral("Briefumschlag klein [DIN C6]"));
+    QCOMPARE(envelopeFormat(2).listEntry, QStringLiteral("Briefumschlag mittel [DIN C5]"));
+    QCOMPARE(envelopeFormat(3).listEntry, QStringLiteral("Briefumschlag groß [DIN C4]"));
     QCOMPARE(envelopeFormat(3).orientation, QPageLayout::Portrait);
     QCOMPARE(envelopeFormat(2).orientation, QPageLayout::Landscape);
     // The Qt page sizes are the DIN ones.

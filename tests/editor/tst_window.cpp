@@ -132,7 +132,7 @@ void TestEditorWindow::frameAndToolBar()
     QVERIFY(!(form.windowFlags() & Qt::WindowMaximizeButtonHint));
     auto *close = form.findChild<QPushButton *>(QStringLiteral("btnSchliessen"));
     QVERIFY(close);
-    QCOMPARE(close->text(), QStringLiteral("Schliessen"));
+    QCOMPARE(close->text(), QStringLiteral("Schließen"));
 
     // Paper: 1882 twips left and right at 100 %, A4 wide.
     QCOMPARE(form.editor()->zoom(), 100);

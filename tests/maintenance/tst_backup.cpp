@@ -712,12 +712,13 @@ void TstBackup::windowTexts()
     QVERIFY(!(form.windowFlags() & (Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint)));
     auto *group = form.findChild<QGroupBox *>();
     QVERIFY(group);
-    QCOMPARE(group->title(), u"Backups erstelllen"_s);
+    QCOMPARE(group->title(), u"Backups erstellen"_s);
     auto *label = group->findChild<QLabel *>();
     QVERIFY(label);
-    QCOMPARE(label->text(), QString(BackupWindow::GroupText).replace(u"\r\n"_s, u"\n"_s));
+    QCOMPARE(label->text(), BackupWindow::GroupText);
+    QVERIFY(label->wordWrap());
     QVERIFY(BackupWindow::GroupText.startsWith(
-        u"In regelmäßigen Abständen sollten Sie von Ihrer Datenbank \r\n"_s));
+        u"In regelmäßigen Abständen sollten Sie von Ihrer Datenbank ein Backup erstellen!"_s));
 
     const QList<QPair<QString, QString>> buttons = {
         {u"Sicherung erstellen"_s, u"Erstellt eine Sicherheitskopie."_s},

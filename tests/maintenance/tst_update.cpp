@@ -202,6 +202,7 @@ private slots:
     void downloadRefused_data();
     void downloadRefused();
     void notConfigured();
+    void windowBeforeACheck();
 
 private:
     bool openssl(const QStringList &args);
@@ -896,6 +897,28 @@ void TestUpdate::downloadRefused()
     QVERIFY(m_launches.isEmpty());
     QCOMPARE(m_closes, 0);
     QVERIFY(window.isVisible());
+}
+
+// Before any check the window says what the button will do, and no value is
+// an empty line.
+void TestUpdate::windowBeforeACheck()
+{
+    UpdateWindow window;
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    const auto text = [&](const QString &name) { return window.findChild<QLabel *>(name)->text(); };
+    for (const QString &name : {u"lblProduktname"_s, u"lblSupportEmail"_s, u"lblVerfuegbareVersion"_s})
+        QCOMPARE(text(name), u"noch nicht geprüft"_s);
+    QCOMPARE(text(u"lblIhreVersion"_s), programVersion());
+
+    auto *hint = window.findChild<QLabel *>(u"lblHinweis"_s);
+    QVERIFY(hint && hint->isVisible());
+    for (const QString &step : {u"speichert"_s, u"Programmordner"_s, u"heruntergeladen"_s, u"Signatur"_s,
+                                u"beendet"_s, u"Installationsprogramm gestartet"_s})
+        QVERIFY2(hint->text().contains(step), qPrintable(step));
+    // Wrapped over several lines, all of them in sight.
+    QVERIFY(hint->height() >= hint->heightForWidth(hint->width()));
+    QVERIFY(window.rect().contains(QRect(hint->mapTo(&window, QPoint()), hint->size())));
 }
 
 QTEST_MAIN(TestUpdate)

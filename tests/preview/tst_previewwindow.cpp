@@ -109,7 +109,7 @@ private slots:
             {f.wordButton(), QStringLiteral("Als Worddok. speichern"),
              QStringLiteral("Speichert das Dokument als Word-Rtf-Dokument ab und öffnet dieses in Word.")},
             {f.closeButton(), QStringLiteral("Fenster schließen"),
-             QStringLiteral("Schliesst die Druckvorschau.")},
+             QStringLiteral("Schließt die Druckvorschau.")},
         };
         for (const auto &[button, text, hint] : buttons) {
             QCOMPARE(button->text(), text);
@@ -117,8 +117,8 @@ private slots:
         }
         QVERIFY(!f.faxButton()->isEnabled());
         QCOMPARE(f.infoText()->text(),
-                 QStringLiteral("Hier können Sie die Dokumente\nvor dem Druck nochmals über-\n"
-                                "prüfen und das Design individuell\nanpassen."));
+                 QStringLiteral("Hier können Sie die Dokumente vor dem Druck nochmals überprüfen und das "
+                                "Design individuell anpassen."));
     }
 
     void enablingPerDesign_data()
