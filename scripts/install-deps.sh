@@ -15,6 +15,7 @@ packages=(
   libicu-dev
   dpkg-dev fakeroot lintian appstream desktop-file-utils librsvg2-bin x11-utils
   qtkeychain-qt6-dev gnome-keyring dbus-daemon libsecret-tools
+  clang-format
 )
 
 missing=()
