@@ -1,5 +1,5 @@
 # The two everyday commands: `make run` and `make test`. `make bench` runs the benchmarks.
-.PHONY: all deps release debug run test bench fuzz clean package
+.PHONY: all deps release debug run test bench fuzz clean package format
 
 all: release
 
@@ -28,6 +28,10 @@ fuzz: deps
 
 package: deps
 	@scripts/package.sh
+
+# Formats the C++ sources with the repository's .clang-format.
+format:
+	@scripts/format.sh
 
 clean:
 	rm -rf build

@@ -16,6 +16,7 @@ packages=(
   dpkg-dev fakeroot lintian appstream desktop-file-utils librsvg2-bin x11-utils
   qtkeychain-qt6-dev gnome-keyring dbus-daemon libsecret-tools
   breeze-icon-theme
+  clang-format
 )
 
 missing=()

@@ -7,6 +7,8 @@ cd "$(dirname "$0")/.."
 root=$PWD
 
 scripts/install-deps.sh
+# Unformatted sources fail the run at once, before the long build.
+scripts/format.sh --check
 [ -f build/debug/CMakeCache.txt ] || cmake --preset debug >/dev/null
 cmake --build --preset debug -- --quiet
 

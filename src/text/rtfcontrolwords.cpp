@@ -27,8 +27,6 @@ void Parser::onWord(const RtfTokenizer::Token &t)
         return;
     }
     Group &g = top();
-    const int p = t.param;
-    const bool on = !t.hasParam || p != 0;
     if (g.star) {
         g.star = false;
         switch (kw) {
@@ -48,7 +46,7 @@ void Parser::onWord(const RtfTokenizer::Token &t)
     }
     if (g.dest == Dest::Skip) {
         if (kw == Kw::k_bin) {
-            m_tok.readBinary(p);
+            m_tok.readBinary(t.param);
         } else if (kw == Kw::k_ud && g.uprChild) {
             g.dest = g.uprDest;
             g.owner = false;
@@ -56,6 +54,22 @@ void Parser::onWord(const RtfTokenizer::Token &t)
         return;
     }
 
+    // Each word belongs to one family; the first that knows it handles it.
+    using Family = bool (Parser::*)(Kw, const RtfTokenizer::Token &);
+    static constexpr Family kFamilies[] = {
+        &Parser::markerWord,    &Parser::documentWord,  &Parser::destinationWord,
+        &Parser::listWord,      &Parser::numberingWord, &Parser::fontTableWord,
+        &Parser::characterWord, &Parser::paragraphWord, &Parser::specialCharacterWord,
+        &Parser::tableWord,     &Parser::pictureWord};
+    for (const Family family : kFamilies) {
+        if ((this->*family)(kw, t))
+            return;
+    }
+}
+
+// Words that only mark a group, and destinations nobody reads.
+bool Parser::markerWord(Kw kw, const RtfTokenizer::Token &t)
+{
     switch (kw) {
     case Kw::Unknown:
     case Kw::k_rtf:
@@ -70,8 +84,18 @@ void Parser::onWord(const RtfTokenizer::Token &t)
     case Kw::SkipDestination:
         setDest(Dest::Skip);
         break;
+    default:
+        return false;
+    }
+    return true;
+}
 
-    // Document and code page
+// The document's character set, default font and Unicode words.
+bool Parser::documentWord(Kw kw, const RtfTokenizer::Token &t)
+{
+    Group &g = top();
+    const int p = t.param;
+    switch (kw) {
     case Kw::k_ansi:
         m_codePage = 1252;
         break;
@@ -106,8 +130,17 @@ void Parser::onWord(const RtfTokenizer::Token &t)
     case Kw::k_u:
         unicode(p);
         break;
+    default:
+        return false;
+    }
+    return true;
+}
 
-    // Destinations
+// Words that open a destination: tables of fonts and colours, pictures, fields, shapes.
+bool Parser::destinationWord(Kw kw, const RtfTokenizer::Token &t)
+{
+    Group &g = top();
+    switch (kw) {
     case Kw::k_fonttbl:
         setDest(Dest::FontTable);
         break;
@@ -132,6 +165,21 @@ void Parser::onWord(const RtfTokenizer::Token &t)
     case Kw::k_upr:
         g.upr = true;
         break;
+    case Kw::k_nesttableprops:
+        setDest(Dest::NestTableProps);
+        break;
+    default:
+        return false;
+    }
+    return true;
+}
+
+// The list table, its overrides and a paragraph's list membership.
+bool Parser::listWord(Kw kw, const RtfTokenizer::Token &t)
+{
+    Group &g = top();
+    const int p = t.param;
+    switch (kw) {
     case Kw::k_listtable:
         setDest(Dest::ListTable);
         break;
@@ -184,6 +232,18 @@ void Parser::onWord(const RtfTokenizer::Token &t)
     case Kw::k_ilvl:
         g.par.listLevel = std::clamp(p, 0, 8);
         break;
+    default:
+        return false;
+    }
+    return true;
+}
+
+// Paragraph numbering of the older kind (\pn).
+bool Parser::numberingWord(Kw kw, const RtfTokenizer::Token &t)
+{
+    Group &g = top();
+    const int p = t.param;
+    switch (kw) {
     case Kw::k_pn:
         setDest(Dest::Pn);
         m_pn = PnState{};
@@ -225,11 +285,18 @@ void Parser::onWord(const RtfTokenizer::Token &t)
     case Kw::k_pnlcrm:
         m_pn.kind = QTextListFormat::ListLowerRoman;
         break;
-    case Kw::k_nesttableprops:
-        setDest(Dest::NestTableProps);
-        break;
+    default:
+        return false;
+    }
+    return true;
+}
 
-    // Font and colour tables
+// Entries of the font and colour tables.
+bool Parser::fontTableWord(Kw kw, const RtfTokenizer::Token &t)
+{
+    Group &g = top();
+    const int p = t.param;
+    switch (kw) {
     case Kw::k_f:
         if (g.dest == Dest::FontTable)
             startFont(p);
@@ -253,8 +320,19 @@ void Parser::onWord(const RtfTokenizer::Token &t)
     case Kw::k_blue:
         m_blue = std::clamp(p, 0, 255);
         break;
+    default:
+        return false;
+    }
+    return true;
+}
 
-    // Characters
+// Character formatting.
+bool Parser::characterWord(Kw kw, const RtfTokenizer::Token &t)
+{
+    Group &g = top();
+    const int p = t.param;
+    const bool on = !t.hasParam || p != 0;
+    switch (kw) {
     case Kw::k_plain:
         g.chars = CharState{};
         g.chars.font = m_deff;
@@ -321,8 +399,19 @@ void Parser::onWord(const RtfTokenizer::Token &t)
         // Index 0 is "no highlight".
         g.chars.background = p > 0 ? std::min(p, kMaxTableEntries) : 0;
         break;
+    default:
+        return false;
+    }
+    return true;
+}
 
-    // Paragraphs
+// Paragraph formatting and breaks.
+bool Parser::paragraphWord(Kw kw, const RtfTokenizer::Token &t)
+{
+    Group &g = top();
+    const int p = t.param;
+    const bool on = !t.hasParam || p != 0;
+    switch (kw) {
     case Kw::k_pard:
         g.par = ParState{};
         break;
@@ -380,8 +469,16 @@ void Parser::onWord(const RtfTokenizer::Token &t)
     case Kw::k_itap:
         g.par.nesting = std::clamp(p, 0, kMaxTableDepth);
         break;
+    default:
+        return false;
+    }
+    return true;
+}
 
-    // Special characters
+// Words that stand for one character.
+bool Parser::specialCharacterWord(Kw kw, const RtfTokenizer::Token &t)
+{
+    switch (kw) {
     case Kw::k_emdash:
         deliver(QString(QChar(0x2014)));
         break;
@@ -418,8 +515,18 @@ void Parser::onWord(const RtfTokenizer::Token &t)
     case Kw::k_zwnj:
         deliver(QString(QChar(0x200C)));
         break;
+    default:
+        return false;
+    }
+    return true;
+}
 
-    // Tables
+// Rows, cells and their borders.
+bool Parser::tableWord(Kw kw, const RtfTokenizer::Token &t)
+{
+    Group &g = top();
+    const int p = t.param;
+    switch (kw) {
     case Kw::k_trowd:
         startRowDefinition();
         break;
@@ -547,8 +654,18 @@ void Parser::onWord(const RtfTokenizer::Token &t)
     case Kw::k_nestrow:
         onRow(std::max(2, depthOf(g.par)));
         break;
+    default:
+        return false;
+    }
+    return true;
+}
 
-    // Pictures
+// A picture's format, size and binary data.
+bool Parser::pictureWord(Kw kw, const RtfTokenizer::Token &t)
+{
+    Group &g = top();
+    const int p = t.param;
+    switch (kw) {
     case Kw::k_pngblip:
         m_pict.blip = Blip::Png;
         break;
@@ -585,7 +702,10 @@ void Parser::onWord(const RtfTokenizer::Token &t)
         }
         break;
     }
+    default:
+        return false;
     }
+    return true;
 }
 
 void Parser::borderWord(Kw kw, int param)

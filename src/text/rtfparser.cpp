@@ -285,7 +285,7 @@ void Parser::onHex(uchar byte)
     if (dest == Dest::LevelText && byte < 0x20) {
         // Level numbers and the length in \leveltext are raw values, not text.
         flush();
-        m_levelText += QChar(byte);
+        m_levelText += QChar(char16_t(byte));
         return;
     }
     const char c = char(byte);

@@ -99,6 +99,18 @@ private:
     void groupEnd();
     void endOfDestination(Group &group, Group &parent);
     void onWord(const RtfTokenizer::Token &t);
+    // The families of control words; each returns false for a word not its own.
+    bool markerWord(Kw kw, const RtfTokenizer::Token &t);
+    bool documentWord(Kw kw, const RtfTokenizer::Token &t);
+    bool destinationWord(Kw kw, const RtfTokenizer::Token &t);
+    bool listWord(Kw kw, const RtfTokenizer::Token &t);
+    bool numberingWord(Kw kw, const RtfTokenizer::Token &t);
+    bool fontTableWord(Kw kw, const RtfTokenizer::Token &t);
+    bool characterWord(Kw kw, const RtfTokenizer::Token &t);
+    bool paragraphWord(Kw kw, const RtfTokenizer::Token &t);
+    bool specialCharacterWord(Kw kw, const RtfTokenizer::Token &t);
+    bool tableWord(Kw kw, const RtfTokenizer::Token &t);
+    bool pictureWord(Kw kw, const RtfTokenizer::Token &t);
     void onSymbol(char symbol);
     void onHex(uchar byte);
     void onText(QByteArrayView bytes);
