@@ -2,6 +2,7 @@
 
 #include "addressbook.h"
 #include "dialogs.h"
+#include "qtfieldtext.h"
 #include "sqlstrings.h"
 #include "tivra.h"
 
@@ -14,6 +15,8 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QVBoxLayout>
+
+using notella::setIfChanged;
 
 namespace
 {
@@ -41,12 +44,6 @@ void limitLength(QPlainTextEdit *edit, int limit)
         cursor.setPosition(position);
         edit->setTextCursor(cursor);
     });
-}
-
-void setIfChanged(QPlainTextEdit *edit, const QString &text)
-{
-    if (edit->toPlainText() != text)
-        edit->setPlainText(text);
 }
 
 } // namespace
