@@ -8,15 +8,10 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QCoreApplication>
-#include <QDesktopServices>
 #include <QDir>
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QKeyEvent>
-#include <QMimeDatabase>
-#include <QProcess>
-#include <QStandardPaths>
-#include <QUrl>
 #include <QWidget>
 
 #include <exception>
@@ -89,27 +84,6 @@ DriverInstallOutcome installMySqlDriver(const QString &programFolder, const QStr
         return DriverInstallOutcome::NotInstalled;
     dialogs().showMessage(DriverInstalledText);
     return DriverInstallOutcome::Installed;
-}
-
-bool openWithAssociatedProgram(const QString &path)
-{
-#if defined(Q_OS_UNIX) && !defined(Q_OS_MACOS)
-    // xdg-open hands a file without an associated program to a web browser,
-    // which cannot show a help file; ask the desktop's associations first.
-    const QString xdgMime = QStandardPaths::findExecutable(QStringLiteral("xdg-mime"));
-    if (!xdgMime.isEmpty()) {
-        QProcess query;
-        query.start(xdgMime, {QStringLiteral("query"), QStringLiteral("default"),
-                              QMimeDatabase().mimeTypeForFile(path).name()});
-        if (query.waitForFinished(5000) && query.exitStatus() == QProcess::NormalExit &&
-            query.exitCode() == 0 && query.readAllStandardOutput().trimmed().isEmpty())
-            return false;
-    }
-    const QString xdgOpen = QStandardPaths::findExecutable(QStringLiteral("xdg-open"));
-    if (!xdgOpen.isEmpty())
-        return QProcess::startDetached(xdgOpen, {path});
-#endif
-    return QDesktopServices::openUrl(QUrl::fromLocalFile(path));
 }
 
 bool openHelpFile(const QString &programFolder, const FileOpener &open, const QString &page)

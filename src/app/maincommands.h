@@ -3,6 +3,8 @@
 // printing a letter and an envelope, the recipient address on the clipboard,
 // the registration of the MySQL ODBC driver and the help file.
 
+#include "associatedprogram.h"
+
 #include <functional>
 #include <QDate>
 #include <QObject>
@@ -52,10 +54,6 @@ QString mySqlDriverLibrary(const QString &programFolder);
 DriverInstallOutcome installMySqlDriver(const QString &programFolder,
                                         const QString &driverDirectory = QString());
 
-// Opens a file with the program the desktop associates with its type; false
-// when no program is associated or none could be started.
-bool openWithAssociatedProgram(const QString &path);
-using FileOpener = std::function<bool(const QString &path)>;
 // F1 and "Onlinehilfe": notella.chm of the program folder while a program is
 // registered for it, otherwise the manual's page (its index when the page is
 // missing) in the desktop's browser; a message when there is no manual or

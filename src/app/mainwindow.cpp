@@ -12,6 +12,7 @@
 #include "dialogs.h"
 #include "letterstore.h"
 #include "program.h"
+#include "qtfieldtext.h"
 #include "recipientbook.h"
 #include "rtfreader.h"
 #include "salutation.h"
@@ -41,6 +42,8 @@
 #include <QTextDocumentFragment>
 #include <QTextEdit>
 #include <QToolButton>
+
+using notella::setIfChanged;
 
 namespace
 {
@@ -291,16 +294,6 @@ notella::Letter MainWindow::readFields() const
     l.schuber = m_schuber->text();
     return l;
 }
-
-namespace
-{
-// Only changed texts are written, so an edit keeps its cursor and undo.
-void setIfChanged(QLineEdit *edit, const QString &text)
-{
-    if (edit->text() != text)
-        edit->setText(text);
-}
-} // namespace
 
 void MainWindow::writeFields(const notella::Letter &l)
 {

@@ -28,6 +28,7 @@ class AddressEditDialog;
 
 namespace notella
 {
+class ClockStatusPanels;
 class Session;
 class SpellChecker;
 class SplashWindow;
@@ -140,7 +141,6 @@ private:
                                QLineEdit **edits, QToolButton **chooseButton);
     void layoutLetterArea();
     void applyMessagePageWidth();
-    void updateStatusBar();
 
     // Every field but the message; reading leaves warum empty. Writing leaves
     // the box "Anlagen :" alone, so a hand-over does not change it.
@@ -165,13 +165,8 @@ private:
     QTextDocument *m_extendedDocument = nullptr;
 
     notella::MainRibbon m_ribbon;
-    QLabel *m_sbTime = nullptr;
-    QLabel *m_sbDate = nullptr;
-    QLabel *m_sbNum = nullptr;
-    QLabel *m_sbCaps = nullptr;
-    QLabel *m_sbScroll = nullptr;
+    notella::ClockStatusPanels *m_statusPanels = nullptr;
     QLabel *m_sbText = nullptr;
-    QTimer *m_clockTimer = nullptr;
 
     QWidget *m_area = nullptr;
     QGroupBox *m_gbAbsender = nullptr;

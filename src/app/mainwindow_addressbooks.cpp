@@ -14,12 +14,7 @@ void MainWindow::wireAddressBooks(notella::ProgramWindows &windows)
     notella::AddressBookEnvironment env;
     env.tivra = Tivra1();
     env.programFolder = m_session.programFolder();
-    env.lockKeys = []() -> std::optional<notella::AddressBookLockKeys> {
-        const std::optional<notella::LockKeyStates> s = notella::lockKeyStates();
-        if (!s)
-            return std::nullopt;
-        return notella::AddressBookLockKeys{s->numLock, s->capsLock, s->scrollLock};
-    };
+    env.lockKeys = notella::lockKeyStates;
 
     windows.senderEdit->setDatabase(Tivra1());
     windows.senderBook->setEnvironment(env);

@@ -17,12 +17,7 @@ void MainWindow::wireArchiveWindow(notella::ProgramWindows &windows)
         return saveBeforeReplacing(QStringLiteral("Das Schreiben wurde erfolgreich gesichert!"));
     };
     env.loadLetter = [this](int id) { LoadLetter(id); };
-    env.lockKeys = []() -> std::optional<notella::ArchiveLockKeys> {
-        const std::optional<notella::LockKeyStates> s = notella::lockKeyStates();
-        if (!s)
-            return std::nullopt;
-        return notella::ArchiveLockKeys{s->numLock, s->capsLock, s->scrollLock};
-    };
+    env.lockKeys = notella::lockKeyStates;
     env.letterFont = [preview = windows.preview.get()] { return preview->letterFontName(); };
     windows.archive->setEnvironment(env);
 

@@ -1,9 +1,7 @@
 // The main window's controls: ribbon, status bar, the three group boxes and
 // the rules that place them whenever the window changes size.
 
-#include "clock.h"
 #include "editorview.h"
-#include "lockkeys.h"
 #include "mainwindow.h"
 #include "qtstatuspanel.h"
 
@@ -18,7 +16,6 @@
 #include <QScrollBar>
 #include <QStatusBar>
 #include <QTextEdit>
-#include <QTimer>
 #include <QToolButton>
 
 namespace
@@ -81,21 +78,6 @@ QComboBox *newCombo(QWidget *parent, const QString &objectName, const QString &a
     return combo;
 }
 
-QLabel *newPanel(QStatusBar *bar, const QString &objectName, const QString &description, bool permanent)
-{
-    auto *panel = new QLabel(bar);
-    panel->setObjectName(objectName);
-    // No fixed name: a screen reader then reads the panel's text, and hears of
-    // each change; what the panel shows is its description.
-    panel->setAccessibleDescription(description);
-    panel->setContentsMargins(4, 0, 4, 0);
-    if (permanent)
-        bar->addPermanentWidget(panel);
-    else
-        bar->addWidget(panel, 1);
-    return panel;
-}
-
 } // namespace
 
 void MainWindow::buildRibbonAndStatusBar()
@@ -106,34 +88,12 @@ void MainWindow::buildRibbonAndStatusBar()
     QStatusBar *bar = statusBar();
     bar->setObjectName(QStringLiteral("statusBar"));
     bar->setAccessibleName(QStringLiteral("Statuszeile"));
-    m_sbText = newPanel(bar, QStringLiteral("sbText"), QStringLiteral("Hinweis"), false);
-    m_sbNum = newPanel(bar, QStringLiteral("sbNum"), QStringLiteral("Num Lock"), true);
-    m_sbCaps = newPanel(bar, QStringLiteral("sbCaps"), QStringLiteral("Caps Lock"), true);
-    m_sbScroll = newPanel(bar, QStringLiteral("sbScroll"), QStringLiteral("Scroll Lock"), true);
-    m_sbTime = newPanel(bar, QStringLiteral("sbZeit"), QStringLiteral("Uhrzeit"), true);
-    m_sbDate = newPanel(bar, QStringLiteral("sbDatum"), QStringLiteral("Datum"), true);
-
-    m_clockTimer = new QTimer(this);
-    m_clockTimer->setInterval(1000);
-    connect(m_clockTimer, &QTimer::timeout, this, &MainWindow::updateStatusBar);
-    m_clockTimer->start();
-    updateStatusBar();
-}
-
-void MainWindow::updateStatusBar()
-{
-    const QDateTime now = notella::Clock::now();
-    notella::setPanelText(m_sbTime, now.toString(QStringLiteral("HH:mm:ss")));
-    notella::setPanelText(m_sbDate, now.toString(QStringLiteral("dd.MM.yyyy")));
-    // Panels stay empty where the platform does not tell the lock states.
-    const std::optional<notella::LockKeyStates> locks = notella::lockKeyStates();
-    const auto show = [&](QLabel *panel, const QString &name, bool on) {
-        notella::setPanelText(panel, locks ? name : QString());
-        panel->setEnabled(on);
-    };
-    show(m_sbNum, QStringLiteral("NUM"), locks && locks->numLock);
-    show(m_sbCaps, QStringLiteral("CAPS"), locks && locks->capsLock);
-    show(m_sbScroll, QStringLiteral("SCROLL"), locks && locks->scrollLock);
+    using Panel = notella::ClockStatusPanels::Panel;
+    m_statusPanels = new notella::ClockStatusPanels(
+        bar, {Panel::Text, Panel::Num, Panel::Caps, Panel::Scroll, Panel::Time, Panel::Date},
+        notella::ClockStatusPanels::Look::Spaced, notella::lockKeyStates, QStringLiteral("Hinweis"));
+    m_sbText = m_statusPanels->panel(Panel::Text);
+    m_statusPanels->start();
 }
 
 QGroupBox *MainWindow::buildAddressBox(const QString &objectName, const QString &title, QChar prefix,

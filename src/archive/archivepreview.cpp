@@ -4,6 +4,7 @@
 #include "pagezoom.h"
 #include "rtfreader.h"
 #include "storedform.h"
+#include "storedlines.h"
 
 #include <QAbstractTextDocumentLayout>
 #include <QGuiApplication>
@@ -24,18 +25,6 @@ namespace
 constexpr qreal A4WidthMm = 210.0;
 constexpr qreal A4HeightMm = 297.0;
 constexpr qreal MarginMm = 20.0;
-
-// Multi-line fields are stored with CR LF after each line; the last break
-// would otherwise add an empty paragraph.
-QString paragraphText(const QString &value)
-{
-    QString text = value;
-    text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
-    text.replace(u'\r', u'\n');
-    if (text.endsWith(u'\n'))
-        text.chop(1);
-    return text;
-}
 
 } // namespace
 
@@ -113,7 +102,8 @@ void buildPreviewDocument(QTextDocument &doc, const QList<PreviewLine> &lines)
             cursor.insertFragment(QTextDocumentFragment(&message));
         } else {
             cursor.setBlockFormat(line.dateStyle ? dateStyle : justified);
-            cursor.insertText(paragraphText(line.text), QTextCharFormat());
+            // The stored last line break would otherwise add an empty paragraph.
+            cursor.insertText(boxLines(line.text), QTextCharFormat());
         }
         cursor.insertBlock(justified, QTextCharFormat());
     }

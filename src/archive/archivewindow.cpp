@@ -2,11 +2,11 @@
 
 #include "archivepreview.h"
 #include "archivesql.h"
-#include "clock.h"
 #include "columnfit.h"
 #include "dialogs.h"
 #include "germanorder.h"
 #include "pagezoom.h"
+#include "qtdeletekey.h"
 #include "qticons.h"
 #include "qtstatuspanel.h"
 #include "sqlstrings.h"
@@ -18,14 +18,14 @@
 #include <QHash>
 #include <QHBoxLayout>
 #include <QHeaderView>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QMenu>
+#include <QHideEvent>
+#include <QShowEvent>
 #include <QSignalBlocker>
 #include <QSplitter>
 #include <QStatusBar>
 #include <QTabWidget>
-#include <QTimer>
 #include <QToolButton>
 #include <QTreeWidget>
 #include <QVBoxLayout>
@@ -61,23 +61,6 @@ void reportFailure(TTivra *db, const QString &text)
     const QString reason = db && db->DBConnection() ? db->DBConnection()->LastError.msg : QString();
     dialogs().error(QApplication::applicationName(),
                     reason.isEmpty() ? text : text + QStringLiteral("\n\n") + reason);
-}
-
-QLabel *statusPanel(QStatusBar *bar, const QString &objectName, const QString &description, bool permanent)
-{
-    auto *panel = new QLabel(bar);
-    panel->setObjectName(objectName);
-    // No fixed name: a screen reader then reads the panel's text, and hears of
-    // each change; what the panel shows is its description.
-    panel->setAccessibleDescription(description);
-    if (permanent) {
-        panel->setMinimumWidth(60);
-        panel->setAlignment(Qt::AlignCenter);
-        bar->addPermanentWidget(panel);
-    } else {
-        bar->addWidget(panel, 1);
-    }
-    return panel;
 }
 
 QToolButton *captionButton(QWidget *parent, const QString &objectName, const QString &text,
@@ -206,7 +189,7 @@ ArchiveWindow::ArchiveWindow(QWidget *parent) : QDialog(parent)
     m_list->setMouseTracking(true);
     m_list->viewport()->setCursor(Qt::PointingHandCursor);
     m_list->setContextMenuPolicy(Qt::CustomContextMenu);
-    m_list->installEventFilter(this);
+    notella::onDeleteKey(m_list, [this] { deleteSelected(); });
     columnLayout->addWidget(m_list, 1);
 
     auto *previewColumn = new QWidget(m_splitter);
@@ -249,16 +232,13 @@ ArchiveWindow::ArchiveWindow(QWidget *parent) : QDialog(parent)
     bar->setObjectName(QStringLiteral("statusBar"));
     bar->setAccessibleName(QStringLiteral("Statuszeile"));
     bar->setSizeGripEnabled(false);
-    m_sbText = statusPanel(bar, QStringLiteral("sbText"), QStringLiteral("Statustext"), false);
-    m_sbCaps = statusPanel(bar, QStringLiteral("sbCaps"), QStringLiteral("Caps Lock"), true);
-    m_sbNum = statusPanel(bar, QStringLiteral("sbNum"), QStringLiteral("Num Lock"), true);
-    m_sbScroll = statusPanel(bar, QStringLiteral("sbScroll"), QStringLiteral("Scroll Lock"), true);
-    m_sbDate = statusPanel(bar, QStringLiteral("sbDatum"), QStringLiteral("Datum"), true);
+    using Panel = notella::ClockStatusPanels::Panel;
+    m_statusPanels = new notella::ClockStatusPanels(
+        bar, {Panel::Text, Panel::Caps, Panel::Num, Panel::Scroll, Panel::Date},
+        notella::ClockStatusPanels::Look::Centred,
+        [this] { return m_env.lockKeys ? m_env.lockKeys() : std::nullopt; }, QStringLiteral("Statustext"));
+    m_sbText = m_statusPanels->panel(Panel::Text);
     layout->addWidget(bar);
-
-    m_clock = new QTimer(this);
-    m_clock->setInterval(1000);
-    connect(m_clock, &QTimer::timeout, this, &ArchiveWindow::updateStatusBar);
 
     setLetterButtonsEnabled(false);
 }
@@ -326,25 +306,14 @@ void ArchiveWindow::showEvent(QShowEvent *event)
     fillList(archive::folderSelect(m_env.archiveColumns, archive::generalFolder(),
                                    m_env.tivra ? m_env.tivra->DBType() : db_MSAccess),
              ShowWidths);
-    updateStatusBar();
-    m_clock->start();
+    m_statusPanels->start();
 }
 
 void ArchiveWindow::hideEvent(QHideEvent *event)
 {
     if (!event->spontaneous())
-        m_clock->stop();
+        m_statusPanels->stop();
     QDialog::hideEvent(event);
-}
-
-bool ArchiveWindow::eventFilter(QObject *watched, QEvent *event)
-{
-    if (watched == m_list && event->type() == QEvent::KeyPress &&
-        static_cast<QKeyEvent *>(event)->key() == Qt::Key_Delete) {
-        deleteSelected();
-        return true;
-    }
-    return QDialog::eventFilter(watched, event);
 }
 
 void ArchiveWindow::ReloadFolders()
@@ -550,18 +519,4 @@ void ArchiveWindow::searchLetters()
              archive::proportionalWidths(m_list->width()));
     notella::setPanelText(m_sbText, QStringLiteral("Suchtext: ") + term + QStringLiteral(" · Treffer: ") +
                                         QString::number(m_list->topLevelItemCount()));
-}
-
-void ArchiveWindow::updateStatusBar()
-{
-    notella::setPanelText(m_sbDate, notella::Clock::now().toString(QStringLiteral("dd.MM.yyyy")));
-    // Panels stay empty where the platform does not tell the lock states.
-    const std::optional<notella::ArchiveLockKeys> locks = m_env.lockKeys ? m_env.lockKeys() : std::nullopt;
-    const auto show = [&](QLabel *panel, const QString &name, bool on) {
-        notella::setPanelText(panel, locks ? name : QString());
-        panel->setEnabled(on);
-    };
-    show(m_sbCaps, QStringLiteral("CAPS"), locks && locks->capsLock);
-    show(m_sbNum, QStringLiteral("NUM"), locks && locks->numLock);
-    show(m_sbScroll, QStringLiteral("SCROLL"), locks && locks->scrollLock);
 }

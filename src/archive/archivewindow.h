@@ -3,6 +3,8 @@
 // selected one, and loading, deleting, moving and searching them; the folders
 // are created and deleted here too.
 
+#include "lockkeys.h"
+
 #include <functional>
 #include <optional>
 #include <QDialog>
@@ -13,7 +15,6 @@ class QLabel;
 class QMenu;
 class QSplitter;
 class QTabWidget;
-class QTimer;
 class QToolButton;
 class QTreeWidget;
 class QTreeWidgetItem;
@@ -29,12 +30,7 @@ namespace archive
 {
 class ArchivePreviewView;
 }
-
-struct ArchiveLockKeys {
-    bool numLock = false;
-    bool capsLock = false;
-    bool scrollLock = false;
-};
+class ClockStatusPanels;
 
 // What the archive needs of the rest of the program; the main window fills it
 // in, because this library cannot know the main window or the session.
@@ -52,7 +48,7 @@ struct ArchiveEnvironment {
     // The print preview's letter font; empty: the platform's default font.
     std::function<QString()> letterFont;
     // The lock key states; nullopt where the platform does not tell.
-    std::function<std::optional<ArchiveLockKeys>()> lockKeys;
+    LockKeysSource lockKeys;
 };
 
 } // namespace notella
@@ -110,7 +106,6 @@ public:
 protected:
     void showEvent(QShowEvent *event) override;
     void hideEvent(QHideEvent *event) override;
-    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     QToolButton *addRibbonButton(const QString &objectName, const QString &caption, const QString &hint);
@@ -119,7 +114,6 @@ private:
     void folderSelectionChanged();
     void letterSelectionChanged(bool selected, int key);
     void clearPreview();
-    void updateStatusBar();
 
     notella::ArchiveEnvironment m_env;
     QTabWidget *m_ribbon;
@@ -135,10 +129,6 @@ private:
     notella::archive::ArchivePreviewView *m_preview;
     QMenu *m_treeMenu;
     QMenu *m_listMenu;
-    QLabel *m_sbCaps;
-    QLabel *m_sbNum;
-    QLabel *m_sbScroll;
-    QLabel *m_sbDate;
+    notella::ClockStatusPanels *m_statusPanels;
     QLabel *m_sbText;
-    QTimer *m_clock;
 };

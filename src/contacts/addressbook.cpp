@@ -1,8 +1,8 @@
 #include "addressbook.h"
 
-#include "clock.h"
 #include "columnfit.h"
 #include "germanorder.h"
+#include "qtdeletekey.h"
 #include "qticons.h"
 #include "qtstatuspanel.h"
 #include "sqlquote.h"
@@ -20,7 +20,6 @@
 #include <QMenu>
 #include <QStatusBar>
 #include <QTabWidget>
-#include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -59,19 +58,6 @@ protected:
     }
 };
 
-QLabel *statusPanel(QStatusBar *bar, const QString &objectName, const QString &description)
-{
-    auto *panel = new QLabel(bar);
-    panel->setObjectName(objectName);
-    // No fixed name: a screen reader then reads the panel's text, and hears of
-    // each change; what the panel shows is its description.
-    panel->setAccessibleDescription(description);
-    panel->setMinimumWidth(60);
-    panel->setAlignment(Qt::AlignCenter);
-    bar->addPermanentWidget(panel);
-    return panel;
-}
-
 } // namespace
 
 void installEnterAsTab(QWidget *dialog)
@@ -81,31 +67,6 @@ void installEnterAsTab(QWidget *dialog)
         edit->installEventFilter(filter);
     for (QComboBox *combo : dialog->findChildren<QComboBox *>())
         combo->installEventFilter(filter);
-}
-
-QString storedLines(const QString &plainText)
-{
-    if (plainText.isEmpty())
-        return {};
-    QStringList lines = plainText.split(u'\n');
-    // A stored value ends with a line break; loaded back into a box it would
-    // otherwise grow by one empty line at every save.
-    if (lines.size() > 1 && lines.constLast().isEmpty())
-        lines.removeLast();
-    QString out;
-    for (const QString &line : lines)
-        out += line + QStringLiteral("\r\n");
-    return out;
-}
-
-QString boxLines(const QString &stored)
-{
-    QString text = stored;
-    text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
-    text.replace(u'\r', u'\n');
-    if (text.endsWith(u'\n'))
-        text.chop(1);
-    return text;
 }
 
 QString replaceQuotes(const QString &text)
@@ -202,7 +163,7 @@ AddressBookWindow::AddressBookWindow(const QString &objectName, const QString &c
     m_list->setMouseTracking(true);
     m_list->viewport()->setCursor(Qt::PointingHandCursor);
     m_list->setContextMenuPolicy(Qt::CustomContextMenu);
-    m_list->installEventFilter(this);
+    notella::onDeleteKey(m_list, [this] { deleteEntry(); });
     m_fit = new ColumnFit(m_list);
     layout->addWidget(m_list, 1);
 
@@ -219,16 +180,17 @@ AddressBookWindow::AddressBookWindow(const QString &objectName, const QString &c
     bar->setObjectName(QStringLiteral("statusBar"));
     bar->setAccessibleName(QStringLiteral("Statuszeile"));
     bar->setSizeGripEnabled(false);
-    m_sbNum = statusPanel(bar, QStringLiteral("sbNum"), QStringLiteral("Num Lock"));
-    m_sbCaps = statusPanel(bar, QStringLiteral("sbCaps"), QStringLiteral("Caps Lock"));
-    m_sbScroll = statusPanel(bar, QStringLiteral("sbScroll"), QStringLiteral("Scroll Lock"));
-    m_sbDate = statusPanel(bar, QStringLiteral("sbDatum"), QStringLiteral("Datum"));
+    using Panel = ClockStatusPanels::Panel;
+    m_statusPanels = new ClockStatusPanels(
+        bar, {Panel::Num, Panel::Caps, Panel::Scroll, Panel::Date}, ClockStatusPanels::Look::Centred,
+        [this] { return m_env.lockKeys ? m_env.lockKeys() : std::nullopt; });
     layout->addWidget(bar);
+    m_statusPanels->update();
+}
 
-    m_clock = new QTimer(this);
-    m_clock->setInterval(1000);
-    connect(m_clock, &QTimer::timeout, this, &AddressBookWindow::updateStatusBar);
-    updateStatusBar();
+QLabel *AddressBookWindow::dateLabel() const
+{
+    return m_statusPanels->panel(ClockStatusPanels::Panel::Date);
 }
 
 void AddressBookWindow::setEnvironment(AddressBookEnvironment environment)
@@ -341,38 +303,13 @@ void AddressBookWindow::showEvent(QShowEvent *event)
 {
     QDialog::showEvent(event);
     refill();
-    updateStatusBar();
-    m_clock->start();
+    m_statusPanels->start();
 }
 
 void AddressBookWindow::hideEvent(QHideEvent *event)
 {
-    m_clock->stop();
+    m_statusPanels->stop();
     QDialog::hideEvent(event);
-}
-
-bool AddressBookWindow::eventFilter(QObject *watched, QEvent *event)
-{
-    if (watched == m_list && event->type() == QEvent::KeyPress &&
-        static_cast<QKeyEvent *>(event)->key() == Qt::Key_Delete) {
-        deleteEntry();
-        return true;
-    }
-    return QDialog::eventFilter(watched, event);
-}
-
-void AddressBookWindow::updateStatusBar()
-{
-    setPanelText(m_sbDate, Clock::now().toString(QStringLiteral("dd.MM.yyyy")));
-    // Panels stay empty where the platform does not tell the lock states.
-    const std::optional<AddressBookLockKeys> locks = m_env.lockKeys ? m_env.lockKeys() : std::nullopt;
-    const auto show = [&](QLabel *panel, const QString &name, bool on) {
-        setPanelText(panel, locks ? name : QString());
-        panel->setEnabled(on);
-    };
-    show(m_sbNum, QStringLiteral("NUM"), locks && locks->numLock);
-    show(m_sbCaps, QStringLiteral("CAPS"), locks && locks->capsLock);
-    show(m_sbScroll, QStringLiteral("SCROLL"), locks && locks->scrollLock);
 }
 
 } // namespace notella

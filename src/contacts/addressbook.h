@@ -3,6 +3,8 @@
 // button bar, list, context menu and status bar, and small helpers of the two
 // edit dialogs.
 
+#include "lockkeys.h"
+#include "storedlines.h"
 #include "tivratypes.h"
 
 #include <functional>
@@ -15,7 +17,6 @@
 class QLabel;
 class QMenu;
 class QTabWidget;
-class QTimer;
 class QToolButton;
 class QTreeWidgetItem;
 class TTivra;
@@ -24,13 +25,8 @@ class TTivraListView;
 namespace notella
 {
 
+class ClockStatusPanels;
 class ColumnFit;
-
-struct AddressBookLockKeys {
-    bool numLock = false;
-    bool capsLock = false;
-    bool scrollLock = false;
-};
 
 // What an address book needs of the rest of the program; the main window
 // fills it in, because this library cannot know the main window or the session.
@@ -38,17 +34,12 @@ struct AddressBookEnvironment {
     TTivra *tivra = nullptr; // the main connection
     QString programFolder;   // with its trailing separator; the signatures lie below it
     // The states of the lock keys; empty, or nullopt, where the platform does not tell.
-    std::function<std::optional<AddressBookLockKeys>()> lockKeys;
+    LockKeysSource lockKeys;
 };
 
 // Enter in a line edit or a combo box moves on to the next field, as Tab does;
 // multi-line boxes keep Enter for their line breaks.
 void installEnterAsTab(QWidget *dialog);
-
-// A multi-line box's text as stored: every line followed by CR LF.
-QString storedLines(const QString &plainText);
-// Stored lines back into a box: CR LF and a last line break do not become empty lines.
-QString boxLines(const QString &stored);
 
 // A typed double quote becomes two apostrophes in the stored data.
 QString replaceQuotes(const QString &text);
@@ -77,7 +68,7 @@ public:
     TTivraListView *list() const { return m_list; }
     QMenu *contextMenu() const { return m_menu; }
     QLabel *header() const { return m_header; }
-    QLabel *dateLabel() const { return m_sbDate; }
+    QLabel *dateLabel() const;
 
     // Empties the list and fills it again from the database.
     void refill();
@@ -104,11 +95,8 @@ protected:
 
     void showEvent(QShowEvent *event) override;
     void hideEvent(QHideEvent *event) override;
-    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
-    void updateStatusBar();
-
     AddressBookEnvironment m_env;
     QString m_select;
     QStringList m_sortColumns; // listed in German order
@@ -118,11 +106,7 @@ private:
     TTivraListView *m_list;
     ColumnFit *m_fit;
     QMenu *m_menu;
-    QLabel *m_sbNum;
-    QLabel *m_sbCaps;
-    QLabel *m_sbScroll;
-    QLabel *m_sbDate;
-    QTimer *m_clock;
+    ClockStatusPanels *m_statusPanels;
 };
 
 } // namespace notella

@@ -2,6 +2,7 @@
 
 #include "addressbook.h"
 #include "dialogs.h"
+#include "qtfieldtext.h"
 #include "sqlstrings.h"
 #include "tivra.h"
 
@@ -18,6 +19,8 @@
 
 #include <algorithm>
 #include <span>
+
+using notella::setIfChanged;
 
 namespace
 {
@@ -114,12 +117,6 @@ void limitLength(QPlainTextEdit *edit, int limit)
         cursor.setPosition(position);
         edit->setTextCursor(cursor);
     });
-}
-
-void setIfChanged(QPlainTextEdit *edit, const QString &text)
-{
-    if (edit->toPlainText() != text)
-        edit->setPlainText(text);
 }
 
 } // namespace

@@ -143,62 +143,88 @@ bool ImportBatch::step()
     return true;
 }
 
+ImportRun runImport(TTivra &db, int total, DuplicateRule duplicates, RecipientWriter::Columns order,
+                    const std::function<ImportEntry(int index)> &entryAt, const ImportProgress &progress)
+{
+    ImportRun run;
+    RecipientWriter writer(db);
+    ImportBatch batch(db);
+    const auto storedCounts = [&] { run.stored = {batch.stored(0), batch.stored(1)}; };
+    for (int i = 0; i < total; ++i) {
+        const ImportEntry entry = entryAt(i);
+        if (entry.kind == ImportEntry::Kind::Unreadable) {
+            batch.commit();
+            run.unreadable = true;
+            storedCounts();
+            return run;
+        }
+        if (entry.kind == ImportEntry::Kind::Row) {
+            const RecipientRow &row = entry.row;
+            const std::optional<bool> known = duplicates == DuplicateRule::NameAndStreet
+                                                  ? writer.existsWithNameAndStreet(row.name, row.strasse)
+                                                  : writer.existsWithCompanyAndName(row.firma, row.name);
+            if (!known || (!*known && !writer.insert(row, order))) {
+                batch.rollback();
+                run.error = writer.failure();
+                break;
+            }
+            if (!*known)
+                batch.added(entry.counter);
+        }
+        if (!batch.step()) {
+            run.error = batch.error();
+            break;
+        }
+        if (progress && !progress(i + 1, total)) {
+            run.cancelled = true;
+            break;
+        }
+    }
+    if (!batch.commit() && run.error.isEmpty())
+        run.error = batch.error();
+    storedCounts();
+    return run;
+}
+
 ContactsImportResult importContacts(ContactsFolder &folder, TTivra &db, const ImportProgress &progress)
 {
     ContactsImportResult result;
     if (!folder.Logon())
         return result;
-    RecipientWriter writer(db);
-    ImportBatch batch(db);
-    const int count = folder.Count();
-    for (int i = 1; i <= count; ++i) {
-        const std::optional<ContactItem> item = folder.Item(i);
+    const auto entryAt = [&folder](int index) {
+        ImportEntry entry;
+        const std::optional<ContactItem> item = folder.Item(index + 1);
         if (!item) {
-            // connected stays false: the import failed here, what was added stays
-            batch.commit();
-            result.privateCount = batch.stored(0);
-            result.businessCount = batch.stored(1);
-            return result;
+            entry.kind = ImportEntry::Kind::Unreadable;
+            return entry;
         }
         auto p = [&item](const char16_t *name) { return item->property(QString::fromUtf16(name)); };
 
         const bool business = !p(u"BusinessAddressCity").isEmpty();
-        if (business || !p(u"HomeAddressCity").isEmpty()) {
-            const QString side = business ? QStringLiteral("Business") : QStringLiteral("Home");
-            auto sided = [&](const char16_t *rest) {
-                return item->property(side + QString::fromUtf16(rest));
-            };
-            RecipientRow row;
-            row.firma = business ? p(u"CompanyName") : QString();
-            row.anrede = p(u"Title");
-            row.name = p(u"FirstName") + u' ' + p(u"LastName");
-            row.strasse = sided(u"AddressStreet");
-            row.ort = sided(u"AddressPostalCode") + u' ' + sided(u"AddressCity");
-            row.fon = sided(u"TelephoneNumber");
-            row.fax = sided(u"FaxNumber");
-            const std::optional<bool> known = writer.existsWithNameAndStreet(row.name, row.strasse);
-            if (!known || (!*known && !writer.insert(row, RecipientWriter::Columns::ZusatzBeforeStrasse))) {
-                batch.rollback();
-                result.error = writer.failure();
-                break;
-            }
-            if (!*known)
-                batch.added(business ? 1 : 0);
-        }
-        if (!batch.step()) {
-            result.error = batch.error();
-            break;
-        }
-        if (progress && !progress(i, count)) {
-            result.cancelled = true;
-            break;
-        }
-    }
-    if (!batch.commit() && result.error.isEmpty())
-        result.error = batch.error();
-    result.privateCount = batch.stored(0);
-    result.businessCount = batch.stored(1);
-    result.connected = true;
+        if (!business && p(u"HomeAddressCity").isEmpty())
+            return entry;
+        const QString side = business ? QStringLiteral("Business") : QStringLiteral("Home");
+        auto sided = [&](const char16_t *rest) { return item->property(side + QString::fromUtf16(rest)); };
+        entry.kind = ImportEntry::Kind::Row;
+        entry.counter = business ? 1 : 0;
+        RecipientRow &row = entry.row;
+        row.firma = business ? p(u"CompanyName") : QString();
+        row.anrede = p(u"Title");
+        row.name = p(u"FirstName") + u' ' + p(u"LastName");
+        row.strasse = sided(u"AddressStreet");
+        row.ort = sided(u"AddressPostalCode") + u' ' + sided(u"AddressCity");
+        row.fon = sided(u"TelephoneNumber");
+        row.fax = sided(u"FaxNumber");
+        return entry;
+    };
+    const ImportRun run = runImport(db, folder.Count(), DuplicateRule::NameAndStreet,
+                                    RecipientWriter::Columns::ZusatzBeforeStrasse, entryAt, progress);
+    // connected stays false where an item could not be read: the import failed there
+    result.connected = !run.unreadable;
+    result.cancelled = run.cancelled;
+    result.error = run.error;
+    result.privateCount = run.stored[0];
+    result.businessCount = run.stored[1];
     return result;
 }
 
@@ -222,40 +248,26 @@ CsvImportResult importCsvFile(const QString &path, TTivra &db, const ImportProgr
 
     const QStringList lines = csvLines(decodeUtf8OrCp1252(bytes));
     bytes.clear();
-    RecipientWriter writer(db);
-    ImportBatch batch(db);
-    const int total = int(lines.size());
-    for (int i = 0; i < total; ++i) {
-        const QString &line = lines[i];
+    const auto entryAt = [&](int index) {
+        ImportEntry entry;
+        const QString &line = lines[index];
         if (csvLineHasExtraFields(line))
-            result.longLines.append(i + 1);
+            result.longLines.append(index + 1);
         // A blank line (or one of separators only) is no recipient.
         const bool blank =
             std::all_of(line.begin(), line.end(), [](QChar c) { return c == u';' || c.isSpace(); });
         if (!blank) {
             const CsvFields f = splitCsvLine(line);
-            RecipientRow row{f[0], f[1], f[2], f[4], f[3], f[5], f[6], f[7]};
-            const std::optional<bool> known = writer.existsWithNameAndStreet(row.name, row.strasse);
-            if (!known || (!*known && !writer.insert(row, RecipientWriter::Columns::StrasseBeforeZusatz))) {
-                batch.rollback();
-                result.databaseError = writer.failure();
-                break;
-            }
-            if (!*known)
-                batch.added();
+            entry.kind = ImportEntry::Kind::Row;
+            entry.row = {f[0], f[1], f[2], f[4], f[3], f[5], f[6], f[7]};
         }
-        if (!batch.step()) {
-            result.databaseError = batch.error();
-            break;
-        }
-        if (progress && !progress(i + 1, total)) {
-            result.cancelled = true;
-            break;
-        }
-    }
-    if (!batch.commit() && result.databaseError.isEmpty())
-        result.databaseError = batch.error();
-    result.count = batch.stored();
+        return entry;
+    };
+    const ImportRun run = runImport(db, int(lines.size()), DuplicateRule::NameAndStreet,
+                                    RecipientWriter::Columns::StrasseBeforeZusatz, entryAt, progress);
+    result.cancelled = run.cancelled;
+    result.databaseError = run.error;
+    result.count = run.stored[0];
     return result;
 }
 

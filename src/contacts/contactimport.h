@@ -95,6 +95,30 @@ private:
     QString m_error;
 };
 
+// One entry of an import's source as the loop below sees it.
+struct ImportEntry {
+    enum class Kind { Skip, Row, Unreadable };
+    Kind kind = Kind::Skip; // Unreadable: the source failed here, the import ends
+    RecipientRow row;
+    int counter = 0; // which count of the batch a stored row goes to (0 or 1)
+};
+
+// Which stored recipient counts as the same as a new one.
+enum class DuplicateRule { NameAndStreet, CompanyAndName };
+
+struct ImportRun {
+    bool unreadable = false; // an entry could not be read; what was added stays
+    bool cancelled = false;
+    QString error;               // a statement failed: why, in German; the import stopped there
+    std::array<int, 2> stored{}; // rows stored, by counter
+};
+
+// The loop every import runs: for each of `total` entries the duplicate query
+// and the insert, in short transactions (ImportBatch), reporting the progress
+// after each entry (1-based) and stopping at the first failed statement.
+ImportRun runImport(TTivra &db, int total, DuplicateRule duplicates, RecipientWriter::Columns order,
+                    const std::function<ImportEntry(int index)> &entryAt, const ImportProgress &progress);
+
 struct ContactsImportResult {
     bool connected = false; // false: the folder or one of its items could not be read
     bool cancelled = false;

@@ -60,16 +60,15 @@ SiblingImportResult importSiblingFile(TTivra &own, TTivra &sibling, const QStrin
         return result;
     }
 
-    RecipientWriter writer(own);
-    ImportBatch batch(own);
-    const int total = customers.Rows();
-    for (int i = 0; i < total; ++i) {
+    const auto entryAt = [&](int index) {
         // The text form of a NULL column is "NULL"; the recipient gets empty text.
         auto col = [&](const char16_t *name) {
-            const QString v = customers.GetValue(i, QString::fromUtf16(name));
+            const QString v = customers.GetValue(index, QString::fromUtf16(name));
             return v == u"NULL" ? QString() : v;
         };
-        RecipientRow row;
+        ImportEntry entry;
+        entry.kind = ImportEntry::Kind::Row;
+        RecipientRow &row = entry.row;
         row.firma = col(u"k3");
         row.name = col(u"k4");
         row.strasse = col(u"k5");
@@ -77,26 +76,13 @@ SiblingImportResult importSiblingFile(TTivra &own, TTivra &sibling, const QStrin
         row.ort = cityOnly ? col(u"k6") : col(u"plz") + u' ' + col(u"k6");
         row.fon = col(u"fon");
         row.fax = col(u"fax");
-        const std::optional<bool> known = writer.existsWithCompanyAndName(row.firma, row.name);
-        if (!known || (!*known && !writer.insert(row, RecipientWriter::Columns::StrasseBeforeZusatz))) {
-            batch.rollback();
-            result.error = writer.failure();
-            break;
-        }
-        if (!*known)
-            batch.added();
-        if (!batch.step()) {
-            result.error = batch.error();
-            break;
-        }
-        if (progress && !progress(i + 1, total)) {
-            result.cancelled = true;
-            break;
-        }
-    }
-    if (!batch.commit() && result.error.isEmpty())
-        result.error = batch.error();
-    result.count = batch.stored();
+        return entry;
+    };
+    const ImportRun run = runImport(own, customers.Rows(), DuplicateRule::CompanyAndName,
+                                    RecipientWriter::Columns::StrasseBeforeZusatz, entryAt, progress);
+    result.cancelled = run.cancelled;
+    result.error = run.error;
+    result.count = run.stored[0];
     customers.ClearRecordset();
     sibling.FreeDBConnection();
     return result;

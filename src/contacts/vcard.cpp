@@ -1,6 +1,7 @@
 #include "vcard.h"
 
 #include "csvimport.h"
+#include "hexdigit.h"
 
 #include <QStringDecoder>
 
@@ -75,17 +76,6 @@ bool isQuotedPrintableHeader(QByteArrayView header)
     return header.toByteArray().toUpper().contains("QUOTED-PRINTABLE");
 }
 
-int hexValue(char c)
-{
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    return -1;
-}
-
 QByteArray decodeQuotedPrintable(QByteArrayView in)
 {
     QByteArray out;
@@ -96,8 +86,8 @@ QByteArray decodeQuotedPrintable(QByteArrayView in)
             continue;
         }
         if (i + 2 < in.size()) {
-            const int hi = hexValue(in[i + 1]);
-            const int lo = hexValue(in[i + 2]);
+            const int hi = hexDigitValue(in[i + 1]);
+            const int lo = hexDigitValue(in[i + 2]);
             if (hi >= 0 && lo >= 0) {
                 out.append(char(hi * 16 + lo));
                 i += 2;

@@ -1,7 +1,9 @@
 #pragma once
 // The platform's printers as the program asks about them at start.
 
+#include <optional>
 #include <QList>
+#include <QSizeF>
 #include <QString>
 
 namespace notella
@@ -32,6 +34,13 @@ public:
     virtual bool startPrinterSetupTool() = 0;
     // Every queue the user may print to, in the print server's order.
     virtual QList<PrinterQueue> queues() { return {}; }
+    // The paper a queue prints on unless told otherwise, in millimetres;
+    // nullopt for an unknown queue.
+    virtual std::optional<QSizeF> defaultPaperSize(const QString &queue)
+    {
+        Q_UNUSED(queue);
+        return std::nullopt;
+    }
 };
 
 Printers &printers();

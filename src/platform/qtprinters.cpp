@@ -41,6 +41,14 @@ QList<PrinterQueue> QtPrinters::queues()
     return out;
 }
 
+std::optional<QSizeF> QtPrinters::defaultPaperSize(const QString &queue)
+{
+    const QPrinterInfo info = QPrinterInfo::printerInfo(queue);
+    if (info.isNull())
+        return std::nullopt;
+    return info.defaultPageSize().size(QPageSize::Millimeter);
+}
+
 bool QtPrinters::startPrinterSetupTool()
 {
 #ifdef Q_OS_WIN

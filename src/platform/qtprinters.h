@@ -12,6 +12,7 @@ public:
     QString defaultPrinterName() override;
     bool startPrinterSetupTool() override;
     QList<PrinterQueue> queues() override;
+    std::optional<QSizeF> defaultPaperSize(const QString &queue) override;
 };
 
 } // namespace notella

@@ -1,7 +1,8 @@
 #include "envelope.h"
 
+#include "printers.h"
+
 #include <QPrinter>
-#include <QPrinterInfo>
 
 namespace notella
 {
@@ -125,9 +126,10 @@ void buildEnvelope(LetterDocument &doc, int format, const LetterLayoutInput &in,
 bool setEnvelopePaper(QPrinter &printer, int format)
 {
     // Settings made through "Drucker einrichten" are dropped first.
-    const QPrinterInfo info(printer);
-    if (!info.isNull()) {
-        printer.setPageSize(info.defaultPageSize());
+    const std::optional<QSizeF> paper =
+        printer.printerName().isEmpty() ? std::nullopt : printers().defaultPaperSize(printer.printerName());
+    if (paper) {
+        printer.setPageSize(QPageSize(*paper, QPageSize::Millimeter));
         printer.setPageOrientation(QPageLayout::Portrait);
     }
     const EnvelopeFormat &f = envelopeFormat(format);

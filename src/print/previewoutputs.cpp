@@ -1,11 +1,8 @@
 #include "previewoutputs.h"
 
+#include "printers.h"
+
 #include <algorithm>
-#include <QDir>
-#include <QFileInfo>
-#include <QPrinterInfo>
-#include <QSettings>
-#include <QStandardPaths>
 
 namespace notella
 {
@@ -65,38 +62,9 @@ QString findFaxPrinter(const QList<PrinterEntry> &printers)
 QList<PrinterEntry> installedPrinters()
 {
     QList<PrinterEntry> out;
-    const QList<QPrinterInfo> infos = QPrinterInfo::availablePrinters();
-    for (const QPrinterInfo &info : infos)
-        out.append({info.printerName(), info.description()});
+    for (const PrinterQueue &queue : printers().queues())
+        out.append({queue.name, queue.description});
     return out;
-}
-
-QString faxHandOverIniFile()
-{
-    return QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) +
-           QStringLiteral("/VB and VBA Program Settings/FRITZ!fax.ini");
-}
-
-bool writeFaxHandOver(const QString &jobTitle, const QString &faxNumber, const QString &settingsFile)
-{
-#ifdef Q_OS_WIN
-    if (settingsFile.isEmpty()) {
-        QSettings registry(
-            QStringLiteral("HKEY_CURRENT_USER\\Software\\VB and VBA Program Settings\\FRITZ!fax\\Print"),
-            QSettings::NativeFormat);
-        registry.setValue(jobTitle, faxNumber);
-        registry.sync();
-        return registry.status() == QSettings::NoError;
-    }
-#endif
-    const QString file = settingsFile.isEmpty() ? faxHandOverIniFile() : settingsFile;
-    QDir().mkpath(QFileInfo(file).absolutePath());
-    QSettings ini(file, QSettings::IniFormat);
-    ini.beginGroup(QStringLiteral("Print"));
-    ini.setValue(jobTitle, faxNumber);
-    ini.endGroup();
-    ini.sync();
-    return ini.status() == QSettings::NoError;
 }
 
 } // namespace notella

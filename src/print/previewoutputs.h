@@ -1,7 +1,7 @@
 #pragma once
 // The letter preview's outputs without the window: proposed file names, the
-// page range that is really printed, and the fax driver's hand-over (printer
-// name and the value that tells the driver which number to dial).
+// page range that is really printed and the fax driver's printer (the number
+// to dial goes over in faxhandover.h).
 
 #include <QDate>
 #include <QString>
@@ -40,15 +40,5 @@ struct PrinterEntry {
 QString findFaxPrinter(const QList<PrinterEntry> &printers);
 // The installed printers as the platform lists them.
 QList<PrinterEntry> installedPrinters();
-
-// Where the fax driver looks up the number to dial: the value named after the
-// print job's title under "Software\VB and VBA Program Settings\FRITZ!fax\Print"
-// of the current user. On Windows that is the registry; elsewhere an INI file
-// in the user's configuration folder with the group "Print".
-QString faxHandOverIniFile();
-// Writes name = faxNumber. settingsFile empty: the platform's place (see
-// above); otherwise that INI file. False when it could not be written.
-bool writeFaxHandOver(const QString &jobTitle, const QString &faxNumber,
-                      const QString &settingsFile = QString());
 
 } // namespace notella

@@ -3,6 +3,7 @@
 #include "addressfield.h"
 #include "clock.h"
 #include "dialogs.h"
+#include "faxhandover.h"
 #include "letterdocumentbuilder.h"
 #include "letterfonts.h"
 #include "letterpdf.h"
@@ -10,6 +11,7 @@
 #include "mail.h"
 #include "pageview.h"
 #include "pdfwriter.h"
+#include "printers.h"
 #include "printjob.h"
 #include "programprinter.h"
 #include "startupstatus.h"
@@ -32,7 +34,6 @@
 #include <QListWidget>
 #include <QPainter>
 #include <QPrinter>
-#include <QPrinterInfo>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScreen>
@@ -508,7 +509,7 @@ void PreviewWindow::faxHandOver()
     QString error;
     const bool printed = m_renderer.print(p, span.from, span.to, &error);
 
-    p.setPrinterName(QPrinterInfo::defaultPrinterName());
+    p.setPrinterName(notella::printers().defaultPrinterName());
     p.setCopyCount(copies);
     p.setPrintRange(range);
     if (from >= 1 && to >= from)

@@ -1,5 +1,6 @@
 #include "rtfparser.h"
 
+#include "hexdigit.h"
 #include "rtfescape.h"
 #include "rtfparser_p.h"
 #include "textimages.h"
@@ -18,17 +19,6 @@ namespace detail
 
 namespace
 {
-
-int hexValue(char c)
-{
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    return -1;
-}
 
 bool keepChar(char16_t u)
 {
@@ -304,7 +294,7 @@ void Parser::onText(QByteArrayView bytes)
     switch (top().dest) {
     case Dest::Pict:
         for (char c : bytes) {
-            const int v = hexValue(c);
+            const int v = notella::hexDigitValue(c);
             if (v < 0)
                 continue;
             if (m_pict.nibble < 0) {

@@ -1,5 +1,7 @@
 #include "rtftokenizer.h"
 
+#include "hexdigit.h"
+
 #include <limits>
 
 namespace
@@ -13,17 +15,6 @@ bool isLetter(char c)
 bool isDigit(char c)
 {
     return c >= '0' && c <= '9';
-}
-
-int hexValue(char c)
-{
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    return -1;
 }
 
 } // namespace
@@ -96,8 +87,8 @@ RtfTokenizer::Token RtfTokenizer::next()
     }
     ++m_pos;
     if (d == '\'') {
-        const int hi = m_pos < n ? hexValue(m_data[m_pos]) : -1;
-        const int lo = m_pos + 1 < n ? hexValue(m_data[m_pos + 1]) : -1;
+        const int hi = m_pos < n ? notella::hexDigitValue(m_data[m_pos]) : -1;
+        const int lo = m_pos + 1 < n ? notella::hexDigitValue(m_data[m_pos + 1]) : -1;
         if (hi >= 0 && lo >= 0) {
             m_pos += 2;
             t.type = Type::Hex;

@@ -11,6 +11,7 @@
 #include "messagetext.h"
 #include "previewwindow.h"
 #include "program.h"
+#include "programfixture.h"
 #include "recipientbook.h"
 #include "salutation.h"
 #include "senderbook.h"
@@ -101,27 +102,24 @@ class TestMainWindow : public QObject
 {
     Q_OBJECT
 
-    QTemporaryDir m_dir;
+    testenv::ProgramFixture<> m_fx;
     std::unique_ptr<Session> m_session;
     std::unique_ptr<MainWindow> m_main;
-    std::unique_ptr<FakeDialogs> m_dialogs;
 
     MainWindow &main() { return *m_main; }
 
 private slots:
     void init()
     {
-        Clock::setFixed(QDateTime(Today, QTime(9, 30)));
-        m_dialogs = std::make_unique<FakeDialogs>();
-        m_session = std::make_unique<Session>(m_dir.path() + u'/', QStringList{});
+        m_fx.setUp(QDateTime(Today, QTime(9, 30)));
+        m_session = std::make_unique<Session>(m_fx.folder(), QStringList{});
         m_main = std::make_unique<MainWindow>(*m_session);
     }
     void cleanup()
     {
         m_main.reset();
         m_session.reset();
-        m_dialogs.reset();
-        Clock::setFixed({});
+        m_fx.tearDown();
         QGuiApplication::clipboard()->clear();
     }
 
@@ -897,11 +895,11 @@ void TestMainWindow::beendenRunsCloseSequence()
     // With an update page set, the close sequence ends in the update reminder.
     m_session->config().write(u"Einstellungen"_qs, u"UpdateSeite"_qs,
                               u"https://updates.firma.test/n.html"_qs);
-    m_dialogs->enqueueButton(MsgButton::No);
+    m_fx.dialogs().enqueueButton(MsgButton::No);
     main().ribbon().beenden->click();
     QVERIFY(!main().isVisible());
-    QCOMPARE(m_dialogs->messageTexts().size(), 1);
-    QVERIFY(m_dialogs->messageTexts().constFirst().startsWith(u"Sie haben vor einigen Tagen"_qs));
+    QCOMPARE(m_fx.dialogs().messageTexts().size(), 1);
+    QVERIFY(m_fx.dialogs().messageTexts().constFirst().startsWith(u"Sie haben vor einigen Tagen"_qs));
 }
 
 void TestMainWindow::resizeRules()

@@ -12,6 +12,7 @@
 #include "mainwindow.h"
 #include "printers.h"
 #include "program.h"
+#include "programfixture.h"
 #include "schema.h"
 #include "session.h"
 #include "sqlquote.h"
@@ -149,8 +150,7 @@ class TestSaveLoad : public QObject
     Q_OBJECT
 
     FakePrinters m_printers;
-    std::unique_ptr<HookedDialogs> m_dialogs;
-    std::unique_ptr<QTemporaryDir> m_dir;
+    testenv::ProgramFixture<HookedDialogs> m_fx;
     std::unique_ptr<Session> m_session;
     std::unique_ptr<MainWindow> m_main;
     QString m_serverDb;
@@ -161,13 +161,10 @@ class TestSaveLoad : public QObject
     // A program folder with a new data file, and the main window started on it.
     void openLocal()
     {
-        m_dir = std::make_unique<QTemporaryDir>();
+        m_fx.newFolder();
         {
             TTivra t;
-            QVERIFY(t.CreateDBConnection(db_MSAccess, m_dir->filePath(u"data.zvd"_qs), {}, {}, {}, false,
-                                         true, u"kiwo"_qs, false));
-            for (const QString &sql : currentSchemaStatements())
-                QVERIFY2(t.DB_Command(sql), qPrintable(sql));
+            QVERIFY(testenv::newDataFile(t, m_fx.path(u"data.zvd"_qs)));
         }
         start({});
     }
@@ -192,8 +189,8 @@ class TestSaveLoad : public QObject
         mysql.closeWriteChannel();
         QVERIFY(mysql.waitForFinished() && mysql.exitCode() == 0);
 
-        m_dir = std::make_unique<QTemporaryDir>();
-        Config c(m_dir->path() + u'/');
+        m_fx.newFolder();
+        Config c(m_fx.folder());
         c.write(u"Client"_qs, u"Server"_qs, server.server());
         c.write(u"Client"_qs, u"DB"_qs, m_serverDb);
         c.write(u"Client"_qs, u"User"_qs, server.user);
@@ -203,7 +200,7 @@ class TestSaveLoad : public QObject
 
     void start(const QStringList &args)
     {
-        m_session = std::make_unique<Session>(m_dir->path() + u'/', args);
+        m_session = std::make_unique<Session>(m_fx.folder(), args);
         // No update reminder when the window closes, and an update check that
         // fails at once instead of going out to the network.
         m_session->config().setUpdateDate(Today.addYears(1));
@@ -213,7 +210,7 @@ class TestSaveLoad : public QObject
         QVERIFY(m_main->startUp());
         QVERIFY(m_main->ribbon().speichern->isEnabled());
         QVERIFY(m_main->ribbon().neu->isEnabled());
-        m_dialogs->clear();
+        m_fx.dialogs().clear();
     }
 
     // The letter's fields into the window, with a plain message.
@@ -247,20 +244,18 @@ class TestSaveLoad : public QObject
         return out;
     }
 
-    const FakeDialogs::Record &lastMessage() { return m_dialogs->records().constLast(); }
+    const FakeDialogs::Record &lastMessage() { return m_fx.dialogs().records().constLast(); }
 
 private slots:
     void init()
     {
-        Clock::setFixed(QDateTime(Today, QTime(9, 30)));
+        m_fx.setUp(QDateTime(Today, QTime(9, 30)));
         setPrinters(&m_printers);
-        m_dialogs = std::make_unique<HookedDialogs>();
     }
     void cleanup()
     {
         m_main.reset();
         m_session.reset();
-        m_dir.reset();
         if (!m_serverDb.isEmpty()) {
             testenv::MySqlServer server;
             if (testenv::mysqlServer(&server))
@@ -270,9 +265,8 @@ private slots:
                                    u"DROP DATABASE IF EXISTS "_qs + m_serverDb});
             m_serverDb.clear();
         }
-        m_dialogs.reset();
+        m_fx.tearDown();
         setPrinters(nullptr);
-        Clock::setFixed({});
     }
 
     void newLetterStoresAllFields();
@@ -308,7 +302,7 @@ void TestSaveLoad::newLetterStoresAllFields()
     fill(l);
     main().ribbon().speichern->click();
 
-    QCOMPARE(m_dialogs->messageTexts(), QStringList{SavedText});
+    QCOMPARE(m_fx.dialogs().messageTexts(), QStringList{SavedText});
     QCOMPARE(int(lastMessage().message.icon), int(MsgIcon::None));
     QCOMPARE(lastMessage().message.buttons.toInt(), MsgButtons(MsgButton::Ok).toInt());
 
@@ -381,7 +375,7 @@ void TestSaveLoad::saveConditions()
 
     QCOMPARE(main().SaveLetter(SavedText), saved ? SaveResult::Inserted : SaveResult::Incomplete);
     QCOMPARE(rows(), saved ? 1 : 0);
-    QCOMPARE(m_dialogs->messageTexts(), saved ? QStringList{SavedText} : QStringList{});
+    QCOMPARE(m_fx.dialogs().messageTexts(), saved ? QStringList{SavedText} : QStringList{});
     // The double quotes are replaced in the window even when nothing is stored.
     QCOMPARE(main().letter().e0, QString(firm).replace(u'"', u"''"_qs));
     QCOMPARE(main().letter().e1, QString(name).replace(u'"', u"''"_qs));
@@ -400,11 +394,11 @@ void TestSaveLoad::duplicateQuestionAndAnswers()
     // Unchanged: the question every time; Schließen (the default, also what
     // closing the box gives) stores nothing.
     for (int i = 0; i < 3; ++i) {
-        m_dialogs->clear();
+        m_fx.dialogs().clear();
         if (i == 2)
-            m_dialogs->enqueueButton(MsgButton::Close);
+            m_fx.dialogs().enqueueButton(MsgButton::Close);
         QCOMPARE(main().SaveLetter(SavedText), SaveResult::Declined);
-        QCOMPARE(m_dialogs->messageTexts(), QStringList{QuestionText});
+        QCOMPARE(m_fx.dialogs().messageTexts(), QStringList{QuestionText});
         const MessageRequest &q = lastMessage().message;
         QCOMPARE(int(q.icon), int(MsgIcon::Question));
         QCOMPARE(q.buttons.toInt(), (MsgButton::Yes | MsgButton::No | MsgButton::Close).toInt());
@@ -414,10 +408,10 @@ void TestSaveLoad::duplicateQuestionAndAnswers()
 
     // Nein twice: two copies, each with the suffix once; the window keeps its subject.
     for (int i = 0; i < 2; ++i) {
-        m_dialogs->clear();
-        m_dialogs->enqueueButton(MsgButton::No);
+        m_fx.dialogs().clear();
+        m_fx.dialogs().enqueueButton(MsgButton::No);
         QCOMPARE(main().SaveLetter(SavedText), SaveResult::Copied);
-        QCOMPARE(m_dialogs->messageTexts(), (QStringList{QuestionText, CopiedText}));
+        QCOMPARE(m_fx.dialogs().messageTexts(), (QStringList{QuestionText, CopiedText}));
         QCOMPARE(main().letter().betreff, u"Angebot"_qs);
     }
     auto all = stored();
@@ -437,10 +431,10 @@ void TestSaveLoad::duplicateQuestionAndAnswers()
     changed.schuber = u"Bewerbungen"_qs;
     main().setLetter(changed);
     main().messageEditor()->setPlainText(u"Neuer Text"_qs);
-    m_dialogs->clear();
-    m_dialogs->enqueueButton(MsgButton::Yes);
+    m_fx.dialogs().clear();
+    m_fx.dialogs().enqueueButton(MsgButton::Yes);
     QCOMPARE(main().SaveLetter(SavedText), SaveResult::Overwritten);
-    QCOMPARE(m_dialogs->messageTexts(), (QStringList{QuestionText, OverwrittenText}));
+    QCOMPARE(m_fx.dialogs().messageTexts(), (QStringList{QuestionText, OverwrittenText}));
     QCOMPARE(main().letter().schuber, u"Allgemein"_qs);
     all = stored();
     QCOMPARE(all.size(), 3);
@@ -472,19 +466,19 @@ void TestSaveLoad::overwriteFindsNoRow()
         return;
     fill(sample());
     QCOMPARE(main().SaveLetter(SavedText), SaveResult::Inserted);
-    m_dialogs->clear();
-    m_dialogs->trigger = QuestionText;
-    m_dialogs->action = [this] { QVERIFY(db().DB_Delete(u"DELETE FROM dokumente"_qs)); };
-    m_dialogs->enqueueButton(MsgButton::Yes);
-    m_dialogs->enqueueButton(answer);
+    m_fx.dialogs().clear();
+    m_fx.dialogs().trigger = QuestionText;
+    m_fx.dialogs().action = [this] { QVERIFY(db().DB_Delete(u"DELETE FROM dokumente"_qs)); };
+    m_fx.dialogs().enqueueButton(MsgButton::Yes);
+    m_fx.dialogs().enqueueButton(answer);
 
     const bool asNew = answer == MsgButton::Yes;
     QCOMPARE(main().SaveLetter(SavedText), asNew ? SaveResult::Inserted : SaveResult::Declined);
     QStringList expected{QuestionText, NotOverwrittenText};
     if (asNew)
         expected << u"Das Schreiben wurde als neues Schreiben gespeichert!"_qs;
-    QCOMPARE(m_dialogs->messageTexts(), expected);
-    QCOMPARE(int(m_dialogs->messages().at(1).message.defaultButton), int(MsgButton::Yes));
+    QCOMPARE(m_fx.dialogs().messageTexts(), expected);
+    QCOMPARE(int(m_fx.dialogs().messages().at(1).message.defaultButton), int(MsgButton::Yes));
     QCOMPARE(rows(), asNew ? 1 : 0);
     QCOMPARE(main().messageEditor()->toPlainText(), u"Hiermit biete ich an."_qs);
 }
@@ -519,9 +513,9 @@ void TestSaveLoad::comparedFields()
         if (name == field)
             *value += u" 2"_qs;
     main().setLetter(l);
-    m_dialogs->clear();
+    m_fx.dialogs().clear();
     QCOMPARE(main().SaveLetter(SavedText), newLetter ? SaveResult::Inserted : SaveResult::Declined);
-    QCOMPARE(m_dialogs->messageTexts(), QStringList{newLetter ? SavedText : QuestionText});
+    QCOMPARE(m_fx.dialogs().messageTexts(), QStringList{newLetter ? SavedText : QuestionText});
     QCOMPARE(rows(), newLetter ? 2 : 1);
 }
 
@@ -533,7 +527,7 @@ void TestSaveLoad::commandsThatSave()
     // "Neu" with a new letter: stored with its message, then a new letter.
     fill(sample());
     main().ribbon().neu->click();
-    QCOMPARE(m_dialogs->messageTexts(), QStringList{AutoSavedText});
+    QCOMPARE(m_fx.dialogs().messageTexts(), QStringList{AutoSavedText});
     QCOMPARE(rows(), 1);
     QVERIFY(main().letter().betreff.isEmpty());
     QVERIFY(main().messageEditor()->toPlainText().isEmpty());
@@ -541,10 +535,10 @@ void TestSaveLoad::commandsThatSave()
     // "Neu" with a stored letter asks; whatever the answer, the window is cleared.
     for (MsgButton answer : {MsgButton::No, MsgButton::Close}) {
         fill(sample());
-        m_dialogs->clear();
-        m_dialogs->enqueueButton(answer);
+        m_fx.dialogs().clear();
+        m_fx.dialogs().enqueueButton(answer);
         main().ribbon().neu->click();
-        QCOMPARE(m_dialogs->messageTexts().value(0), QuestionText);
+        QCOMPARE(m_fx.dialogs().messageTexts().value(0), QuestionText);
         QVERIFY(main().letter().e1.isEmpty());
         QVERIFY(main().messageEditor()->toPlainText().isEmpty());
     }
@@ -557,9 +551,9 @@ void TestSaveLoad::commandsThatSave()
     main().show();
     main().activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(&main()));
-    m_dialogs->clear();
+    m_fx.dialogs().clear();
     QTest::keyClick(&main(), Qt::Key_S, Qt::ControlModifier);
-    QCOMPARE(m_dialogs->messageTexts(), QStringList{SavedText});
+    QCOMPARE(m_fx.dialogs().messageTexts(), QStringList{SavedText});
     QCOMPARE(rows(u"betreff=\"Rechnung\""_qs), 1);
 
     // "Sicherungen" saves before the backup window opens.
@@ -567,40 +561,40 @@ void TestSaveLoad::commandsThatSave()
     main().setProgramWindows(&windows);
     other.betreff = u"Mahnung"_qs;
     fill(other);
-    m_dialogs->clear();
+    m_fx.dialogs().clear();
     int rowsWhenShown = -1;
     QTimer::singleShot(0, windows.backup.get(), [&] {
         rowsWhenShown = rows(u"betreff=\"Mahnung\""_qs);
         windows.backup->reject();
     });
     main().ribbon().sicherungen->click();
-    QCOMPARE(m_dialogs->messageTexts(), QStringList{BeforeBackupText});
+    QCOMPARE(m_fx.dialogs().messageTexts(), QStringList{BeforeBackupText});
     QCOMPARE(rowsWhenShown, 1);
 
     // "&Update starten" in the update window too: its backup also ends with a restart.
     other.betreff = u"Erinnerung"_qs;
     fill(other);
-    m_dialogs->clear();
+    m_fx.dialogs().clear();
     rowsWhenShown = -1;
     QTimer::singleShot(0, windows.backup.get(), [&] {
         rowsWhenShown = rows(u"betreff=\"Erinnerung\""_qs);
         windows.backup->reject();
     });
     windows.update->findChild<QPushButton *>(u"btnUpdateStarten"_qs)->click();
-    QCOMPARE(m_dialogs->messageTexts().mid(0, 2), (QStringList{BackupAdviceText, BeforeBackupText}));
+    QCOMPARE(m_fx.dialogs().messageTexts().mid(0, 2), (QStringList{BackupAdviceText, BeforeBackupText}));
     QCOMPARE(rowsWhenShown, 1);
 
     // Closing the program stores the letter first, with the autosave message.
     other.betreff = u"Kündigung"_qs;
     fill(other);
-    m_dialogs->clear();
+    m_fx.dialogs().clear();
     QVERIFY(main().close());
-    QCOMPARE(m_dialogs->messageTexts(), QStringList{AutoSavedText});
+    QCOMPARE(m_fx.dialogs().messageTexts(), QStringList{AutoSavedText});
     main().setProgramWindows(nullptr);
     // The connection is closed now: look at the file itself.
     TTivra t;
-    QVERIFY(t.CreateDBConnection(db_MSAccess, m_dir->filePath(u"data.zvd"_qs), {}, {}, {}, false, false,
-                                 u"kiwo"_qs, false));
+    QVERIFY(t.CreateDBConnection(db_MSAccess, m_fx.path(u"data.zvd"_qs), {}, {}, {}, false, false, u"kiwo"_qs,
+                                 false));
     QVERIFY(t.DB_SELECT(u"SELECT id FROM dokumente WHERE betreff=\"Kündigung\""_qs));
     QCOMPARE(t.Recordset.Rows(), 1);
 }
@@ -638,11 +632,11 @@ void TestSaveLoad::incompleteLetterIsNotDroppedSilently()
         l.betreff.clear();
         fill(l, u"Wichtiger Text"_qs);
     }
-    m_dialogs->clear();
+    m_fx.dialogs().clear();
     if (command == u"Update")
-        m_dialogs->enqueueButton(MsgButton::Ok); // the advice to back up comes first
+        m_fx.dialogs().enqueueButton(MsgButton::Ok); // the advice to back up comes first
     if (answer != MsgButton::NoButton)
-        m_dialogs->enqueueButton(answer);
+        m_fx.dialogs().enqueueButton(answer);
 
     bool wentOn = false; // the command went past the letter
     QObject guard;       // drops the timer when the backup window never opens
@@ -663,10 +657,10 @@ void TestSaveLoad::incompleteLetterIsNotDroppedSilently()
         windows.update->startUpdate();
     }
 
-    const QStringList texts = m_dialogs->messageTexts();
+    const QStringList texts = m_fx.dialogs().messageTexts();
     QCOMPARE(texts.count(NoSubjectText), typed ? 1 : 0);
     if (typed) {
-        const MessageRequest q = m_dialogs->messages().at(texts.indexOf(NoSubjectText)).message;
+        const MessageRequest q = m_fx.dialogs().messages().at(texts.indexOf(NoSubjectText)).message;
         QCOMPARE(q.buttons.toInt(), (MsgButton::Yes | MsgButton::No).toInt());
         QCOMPARE(int(q.defaultButton), int(MsgButton::No));
     }
@@ -693,7 +687,7 @@ void TestSaveLoad::failedStatementsKeepTheWindow()
     QCOMPARE(rows(), 1);
 
     const auto failedOnce = [this](const QStringList &before) {
-        const QStringList texts = m_dialogs->messageTexts();
+        const QStringList texts = m_fx.dialogs().messageTexts();
         QCOMPARE(texts.size(), before.size() + 1);
         QCOMPARE(texts.mid(0, before.size()), before);
         QVERIFY2(texts.constLast().startsWith(FailedText), qPrintable(texts.constLast()));
@@ -702,8 +696,8 @@ void TestSaveLoad::failedStatementsKeepTheWindow()
 
     // Overwrite and copy of the stored letter fail.
     for (MsgButton answer : {MsgButton::Yes, MsgButton::No}) {
-        m_dialogs->clear();
-        m_dialogs->enqueueButton(answer);
+        m_fx.dialogs().clear();
+        m_fx.dialogs().enqueueButton(answer);
         QCOMPARE(main().SaveLetter(SavedText), SaveResult::Failed);
         failedOnce({QuestionText});
         if (QTest::currentTestFailed())
@@ -713,10 +707,10 @@ void TestSaveLoad::failedStatementsKeepTheWindow()
     Letter l = sample();
     l.betreff = u"Rechnung"_qs;
     fill(l, u"Wichtiger Text"_qs);
-    m_dialogs->clear();
+    m_fx.dialogs().clear();
     main().ribbon().speichern->click();
     failedOnce({});
-    m_dialogs->clear();
+    m_fx.dialogs().clear();
     main().ribbon().neu->click();
     failedOnce({});
     if (QTest::currentTestFailed())
@@ -726,7 +720,7 @@ void TestSaveLoad::failedStatementsKeepTheWindow()
     QCOMPARE(rows(), 1);
 
     // The archive is told not to load over the letter.
-    m_dialogs->clear();
+    m_fx.dialogs().clear();
     QVERIFY(!main().saveCommand());
 
     // "&Update starten" opens neither the backup nor the check.
@@ -739,28 +733,28 @@ void TestSaveLoad::failedStatementsKeepTheWindow()
             backupShown = true;
             windows.backup->reject();
         });
-        m_dialogs->clear();
+        m_fx.dialogs().clear();
         windows.update->findChild<QPushButton *>(u"btnUpdateStarten"_qs)->click();
         QVERIFY(!backupShown);
-        QCOMPARE(m_dialogs->messageTexts().size(), 2);
-        QCOMPARE(m_dialogs->messageTexts().constFirst(), BackupAdviceText);
-        QVERIFY(m_dialogs->messageTexts().constLast().startsWith(FailedText));
+        QCOMPARE(m_fx.dialogs().messageTexts().size(), 2);
+        QCOMPARE(m_fx.dialogs().messageTexts().constFirst(), BackupAdviceText);
+        QVERIFY(m_fx.dialogs().messageTexts().constLast().startsWith(FailedText));
         main().setProgramWindows(nullptr);
     }
 
     // Closing asks whether to end anyway; No keeps the window open.
     main().show();
-    m_dialogs->clear();
-    m_dialogs->enqueueButton(MsgButton::Ok);
-    m_dialogs->enqueueButton(MsgButton::No);
+    m_fx.dialogs().clear();
+    m_fx.dialogs().enqueueButton(MsgButton::Ok);
+    m_fx.dialogs().enqueueButton(MsgButton::No);
     QVERIFY(!main().close());
     QVERIFY(main().isVisible());
-    QCOMPARE(m_dialogs->messageTexts().size(), 2);
-    QCOMPARE(int(m_dialogs->messages().value(1).message.defaultButton), int(MsgButton::No));
+    QCOMPARE(m_fx.dialogs().messageTexts().size(), 2);
+    QCOMPARE(int(m_fx.dialogs().messages().value(1).message.defaultButton), int(MsgButton::No));
     QCOMPARE(main().messageEditor()->toPlainText(), u"Wichtiger Text"_qs);
-    m_dialogs->clear();
-    m_dialogs->enqueueButton(MsgButton::Ok);
-    m_dialogs->enqueueButton(MsgButton::Yes);
+    m_fx.dialogs().clear();
+    m_fx.dialogs().enqueueButton(MsgButton::Ok);
+    m_fx.dialogs().enqueueButton(MsgButton::Yes);
     QVERIFY(main().close());
     QVERIFY(!main().isVisible());
 }
@@ -804,7 +798,7 @@ void TestSaveLoad::roundTrip()
     const QString storedForm = main().letter().nachricht;
 
     QCOMPARE(main().SaveLetter(SavedText), SaveResult::Inserted);
-    QCOMPARE(m_dialogs->messageTexts(), QStringList{SavedText});
+    QCOMPARE(m_fx.dialogs().messageTexts(), QStringList{SavedText});
 
     Letter expected = l;
     replaceDoubleQuotes(expected);
@@ -835,17 +829,17 @@ void TestSaveLoad::roundTrip()
     QCOMPARE(shown, expected);
 
     // The values find the stored letter again: saving asks the duplicate question.
-    m_dialogs->clear();
+    m_fx.dialogs().clear();
     QCOMPARE(main().SaveLetter(SavedText), SaveResult::Declined);
-    QCOMPARE(m_dialogs->messageTexts(), QStringList{QuestionText});
+    QCOMPARE(m_fx.dialogs().messageTexts(), QStringList{QuestionText});
     QCOMPARE(rows(), 1);
 
     // "Ja" with nothing changed still counts the row as overwritten (the server
     // would count no changed row without being asked for the matched ones).
-    m_dialogs->clear();
-    m_dialogs->enqueueButton(MsgButton::Yes);
+    m_fx.dialogs().clear();
+    m_fx.dialogs().enqueueButton(MsgButton::Yes);
     QCOMPARE(main().SaveLetter(SavedText), SaveResult::Overwritten);
-    QCOMPARE(m_dialogs->messageTexts(), (QStringList{QuestionText, OverwrittenText}));
+    QCOMPARE(m_fx.dialogs().messageTexts(), (QStringList{QuestionText, OverwrittenText}));
     QCOMPARE(rows(), 1);
 }
 
@@ -891,7 +885,7 @@ void TestSaveLoad::loadSetsBoxesAndKeepsSalutationList()
     QVERIFY(!box->isChecked());
     QVERIFY(memo->isHidden());
     QCOMPARE(main().letter().betreff, u"Ohne Anlagen"_qs);
-    QVERIFY(m_dialogs->messageTexts().size() == 2); // the two save messages, nothing from loading
+    QVERIFY(m_fx.dialogs().messageTexts().size() == 2); // the two save messages, nothing from loading
 }
 
 void TestSaveLoad::loadProblemsLeaveWindowAlone()
@@ -909,10 +903,10 @@ void TestSaveLoad::loadProblemsLeaveWindowAlone()
     open.betreff = u"Offen"_qs;
     fill(open, u"Ungespeicherter Text"_qs);
     const Letter before = main().letter();
-    m_dialogs->clear();
+    m_fx.dialogs().clear();
     QVERIFY(!main().LoadLetter(id));
     QVERIFY(!main().LoadLetter(id + 100));
-    const QStringList texts = m_dialogs->messageTexts();
+    const QStringList texts = m_fx.dialogs().messageTexts();
     QCOMPARE(texts.size(), 2);
     QVERIFY2(texts[0].startsWith(u"Das Schreiben kann nicht geladen werden: sein Datum ist ungültig."_qs),
              qPrintable(texts[0]));
@@ -936,10 +930,10 @@ void TestSaveLoad::partlyReadableMessageIsTold()
     QVERIFY(db().DB_Update(u"UPDATE dokumente SET nachricht="_qs + SqlQuote::literal(cut, db_MSAccess)));
 
     main().ClearLetter();
-    m_dialogs->clear();
+    m_fx.dialogs().clear();
     QVERIFY(main().LoadLetter(row.value(u"id"_qs).toInt()));
     QCOMPARE(
-        m_dialogs->messageTexts(),
+        m_fx.dialogs().messageTexts(),
         QStringList{u"Die Nachricht dieses Schreibens konnte nur teilweise gelesen werden:\n\nDie RTF-Daten "
                     "sind unvollständig: die Klammern sind nicht ausgeglichen.\n\nWenn Sie das Schreiben "
                     "überschreiben, wird nur der angezeigte Text gespeichert."_qs});

@@ -3,6 +3,7 @@
 
 #include "fakedialogs.h"
 #include "logo.h"
+#include "programfixture.h"
 
 #include <QBuffer>
 #include <QFile>
@@ -81,20 +82,19 @@ class TestLogo : public QObject
 {
     Q_OBJECT
 
-    QTemporaryDir m_dir;
-    std::unique_ptr<FakeDialogs> m_dialogs;
+    testenv::ProgramFixture<> m_fx;
 
-    QString folder() const { return m_dir.path() + u'/'; }
+    QString folder() const { return m_fx.folder(); }
     QString logo() const { return folder() + LogoFileName; }
 
 private slots:
     void init()
     {
-        QVERIFY(m_dir.isValid());
+        QVERIFY(m_fx.dir().isValid());
         QFile::remove(logo());
-        m_dialogs = std::make_unique<FakeDialogs>();
+        m_fx.setUp();
     }
-    void cleanup() { m_dialogs.reset(); }
+    void cleanup() { m_fx.tearDown(); }
 
     void fitted_data();
     void fitted();
@@ -157,12 +157,12 @@ void TestLogo::smallLogoIsCopiedUnchanged()
     const QString source = folder() + u"klein.jpeg"_qs;
     const QByteArray bytes = makeJpeg(300, 115, 30); // a low quality shows that nothing re-encodes it
     writeFile(source, bytes);
-    m_dialogs->enqueueButton(MsgButton::Ok); // the hint
-    m_dialogs->enqueue(source);
+    m_fx.dialogs().enqueueButton(MsgButton::Ok); // the hint
+    m_fx.dialogs().enqueue(source);
     QVERIFY(changeLogo(folder()));
     QCOMPARE(readFile(logo()), bytes);
-    QCOMPARE(m_dialogs->messageTexts(), (QStringList{LogoHintText, LogoIntegratedText}));
-    const auto &file = m_dialogs->records().at(1);
+    QCOMPARE(m_fx.dialogs().messageTexts(), (QStringList{LogoHintText, LogoIntegratedText}));
+    const auto &file = m_fx.dialogs().records().at(1);
     QCOMPARE(file.kind, FakeDialogs::Kind::OpenFile);
     QCOMPARE(file.file.filter, u"JPEG-Grafikdatei (*.jpg);;JPEG-Grafikdatei (*.jpeg)"_qs);
 }
@@ -171,22 +171,22 @@ void TestLogo::largeLogoIsFitted()
 {
     const QString source = folder() + u"gross.jpg"_qs;
     writeFile(source, makeJpeg(301, 115));
-    m_dialogs->enqueueButton(MsgButton::Ok); // the hint
-    m_dialogs->enqueue(source);
+    m_fx.dialogs().enqueueButton(MsgButton::Ok); // the hint
+    m_fx.dialogs().enqueue(source);
     QVERIFY(changeLogo(folder()));
     QCOMPARE(jpegSize(logo()), QSize(300, 115));
     // The size message and nothing after it.
-    QCOMPARE(m_dialogs->messageTexts(), (QStringList{LogoHintText, LogoTooLargeText}));
+    QCOMPARE(m_fx.dialogs().messageTexts(), (QStringList{LogoHintText, LogoTooLargeText}));
     QCOMPARE(jpegSize(source), QSize(301, 115));
 }
 
 void TestLogo::cancelledDialogChangesNothing()
 {
-    m_dialogs->enqueueButton(MsgButton::Ok);
-    m_dialogs->enqueue(QString());
+    m_fx.dialogs().enqueueButton(MsgButton::Ok);
+    m_fx.dialogs().enqueue(QString());
     QVERIFY(!changeLogo(folder()));
     QVERIFY(!QFile::exists(logo()));
-    QCOMPARE(m_dialogs->messageTexts(), QStringList{LogoHintText});
+    QCOMPARE(m_fx.dialogs().messageTexts(), QStringList{LogoHintText});
 }
 
 void TestLogo::pictureThatIsNoJpegIsRefused()
@@ -198,11 +198,11 @@ void TestLogo::pictureThatIsNoJpegIsRefused()
     QImage png(20, 20, QImage::Format_RGB32);
     png.fill(Qt::red);
     QVERIFY(png.save(source, "PNG"));
-    m_dialogs->enqueueButton(MsgButton::Ok); // the hint
-    m_dialogs->enqueue(source);
+    m_fx.dialogs().enqueueButton(MsgButton::Ok); // the hint
+    m_fx.dialogs().enqueue(source);
     QVERIFY(!changeLogo(folder()));
     QCOMPARE(readFile(logo()), old);
-    const auto boxes = m_dialogs->messages();
+    const auto boxes = m_fx.dialogs().messages();
     QCOMPARE(boxes.size(), 2);
     QCOMPARE(boxes[1].message.icon, MsgIcon::Error);
     QVERIFY(boxes[1].message.text.startsWith(u"Die Datei \""_qs + source +

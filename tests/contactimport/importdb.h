@@ -1,8 +1,7 @@
 #pragma once
-// A fresh program data file with the current schema, a sibling data file with
-// a customer table, and the recipients read back as text.
+// A sibling data file with a customer table, and the recipients read back as text.
 
-#include "schema.h"
+#include "programfixture.h"
 #include "sqlcipherprovider.h"
 #include "sqlquote.h"
 #include "tivra.h"
@@ -14,19 +13,7 @@
 namespace importdb
 {
 
-inline const QString OwnPassword = QStringLiteral("kiwo");
-
-inline bool openOwn(TTivra &t, const QString &file)
-{
-    QFile::remove(file);
-    SqlCipherProvider::createDatabase(file, OwnPassword);
-    if (!t.CreateDBConnection(db_MSAccess, file, {}, {}, {}, false, false, OwnPassword, false))
-        return false;
-    for (const QString &sql : notella::currentSchemaStatements())
-        if (!t.DB_Command(sql))
-            return false;
-    return true;
-}
+inline const QString OwnPassword = testenv::DataFilePassword;
 
 // Every recipient in insertion order as "firma|anrede|name|zusatz|strasse|ort|fon|fax".
 inline QStringList recipients(TTivra &t)

@@ -71,11 +71,10 @@ class TestContactImport : public QObject
 {
     Q_OBJECT
 
-    QTemporaryDir m_dir;
+    testenv::ProgramFixture<> m_fx;
     std::unique_ptr<TTivra> m_db;
-    std::unique_ptr<FakeDialogs> m_dialogs;
 
-    QString path(const QString &name) const { return m_dir.filePath(name); }
+    QString path(const QString &name) const { return m_fx.path(name); }
 
 private slots:
     void init();
@@ -107,15 +106,15 @@ private slots:
 
 void TestContactImport::init()
 {
-    m_dialogs = std::make_unique<FakeDialogs>();
+    m_fx.setUp();
     m_db = std::make_unique<TTivra>();
-    QVERIFY(importdb::openOwn(*m_db, path(QStringLiteral("data.zvd"))));
+    QVERIFY(testenv::newDataFile(*m_db, path(QStringLiteral("data.zvd"))));
 }
 
 void TestContactImport::cleanup()
 {
     m_db.reset();
-    m_dialogs.reset();
+    m_fx.tearDown();
 }
 
 void TestContactImport::vcardMapping_data()
@@ -440,7 +439,7 @@ void TestContactImport::csvImportOnServer()
     const CsvImportResult r = importCsvFile(path(QStringLiteral("server.csv")), db);
     QCOMPARE(r.count, 1);
     QCOMPARE(importdb::recipients(db), QStringList{"Firma \\|Herr|Max ''Mäx'' Muster\\||Weg 1\\|1 Ort||"});
-    QVERIFY(m_dialogs->messages().isEmpty());
+    QVERIFY(m_fx.dialogs().messages().isEmpty());
 
     // The server's collation would call these one person; the embedded file never did.
     QVERIFY(writeFile(path(QStringLiteral("umlaute.csv")),
@@ -516,7 +515,7 @@ void TestContactImport::siblingImportWrongPasswordOrMissingTable()
         qPrintable(r.error));
     QVERIFY(!sibling.IsDBConnect());
     QVERIFY(importdb::recipients(*m_db).isEmpty());
-    QVERIFY(m_dialogs->messages().isEmpty());
+    QVERIFY(m_fx.dialogs().messages().isEmpty());
 }
 
 void TestContactImport::failedStatementsStopAndRollBack_data()

@@ -42,8 +42,7 @@ class TestImportWindow : public QObject
 {
     Q_OBJECT
 
-    QTemporaryDir m_dir;
-    std::unique_ptr<FakeDialogs> m_dialogs;
+    testenv::ProgramFixture<> m_fx;
     std::unique_ptr<TTivra> m_own;
     std::unique_ptr<TTivra> m_sibling;
     std::unique_ptr<ImportWindow> m_form;
@@ -51,7 +50,7 @@ class TestImportWindow : public QObject
     QString m_siblingFile;
     QStringList m_wait; // the message window's calls
 
-    QString path(const QString &name) const { return m_dir.filePath(name); }
+    QString path(const QString &name) const { return m_fx.path(name); }
 
 private slots:
     void init();
@@ -73,10 +72,10 @@ private slots:
 
 void TestImportWindow::init()
 {
-    m_dialogs = std::make_unique<FakeDialogs>();
+    m_fx.setUp();
     m_own = std::make_unique<TTivra>();
     m_sibling = std::make_unique<TTivra>();
-    QVERIFY(importdb::openOwn(*m_own, path(QStringLiteral("data.zvd"))));
+    QVERIFY(testenv::newDataFile(*m_own, path(QStringLiteral("data.zvd"))));
     m_form = std::make_unique<ImportWindow>();
     m_contacts = fixture(QStringLiteral("many.vcf"));
     m_siblingFile = path(QStringLiteral("Faktuna/data/data.zvk"));
@@ -98,7 +97,7 @@ void TestImportWindow::cleanup()
     m_form.reset();
     m_sibling.reset();
     m_own.reset();
-    m_dialogs.reset();
+    m_fx.tearDown();
     QDir(path(QStringLiteral("Faktuna"))).removeRecursively();
     QDir(path(QStringLiteral("Netz"))).removeRecursively();
 }
@@ -135,12 +134,12 @@ void TestImportWindow::groupsNotesAndHelp()
         QCOMPARE(box->findChild<QPushButton *>(QString::fromLatin1(g.start))->text(), g.startText);
         auto *help = box->findChild<QPushButton *>(QString::fromLatin1(g.help));
         QCOMPARE(help->text(), QStringLiteral("?"));
-        m_dialogs->clear();
+        m_fx.dialogs().clear();
         help->click();
-        QCOMPARE(m_dialogs->messages().size(), 1);
-        QCOMPARE(m_dialogs->messages().first().message.icon, MsgIcon::Information);
-        QCOMPARE(m_dialogs->messages().first().message.buttons, MsgButtons(MsgButton::Ok));
-        QCOMPARE(m_dialogs->messages().first().message.text, g.helpText);
+        QCOMPARE(m_fx.dialogs().messages().size(), 1);
+        QCOMPARE(m_fx.dialogs().messages().first().message.icon, MsgIcon::Information);
+        QCOMPARE(m_fx.dialogs().messages().first().message.buttons, MsgButtons(MsgButton::Ok));
+        QCOMPARE(m_fx.dialogs().messages().first().message.text, g.helpText);
     }
     QVERIFY(ImportWindow::CsvHelp.contains(
         QStringLiteral("Firma | Anrede | Name | Straße | Zusatzangaben | Ort | Telefon | Telefax")));
@@ -158,22 +157,24 @@ void TestImportWindow::escapeAndCloseButton()
     m_form->show();
     button(*m_form, "btnSchliessen")->click();
     QCOMPARE(closed.size(), 2);
-    QVERIFY(m_dialogs->records().isEmpty());
+    QVERIFY(m_fx.dialogs().records().isEmpty());
 }
 
 void TestImportWindow::outlookImportShowsBothCountsAndCloses()
 {
     QSignalSpy closed(m_form.get(), &QDialog::finished);
     button(*m_form, "btnOutlookImport")->click();
-    QCOMPARE(m_dialogs->messageTexts(), (QStringList{"2 private Kontakte erfolgreich importiert!",
-                                                     "1 geschäftliche Kontakte erfolgreich importiert!"}));
+    QCOMPARE(m_fx.dialogs().messageTexts(),
+             (QStringList{"2 private Kontakte erfolgreich importiert!",
+                          "1 geschäftliche Kontakte erfolgreich importiert!"}));
     QCOMPARE(closed.size(), 1);
     QCOMPARE(importdb::recipients(*m_own).size(), 3);
 
-    m_dialogs->clear();
+    m_fx.dialogs().clear();
     button(*m_form, "btnOutlookImport")->click();
-    QCOMPARE(m_dialogs->messageTexts(), (QStringList{"0 private Kontakte erfolgreich importiert!",
-                                                     "0 geschäftliche Kontakte erfolgreich importiert!"}));
+    QCOMPARE(m_fx.dialogs().messageTexts(),
+             (QStringList{"0 private Kontakte erfolgreich importiert!",
+                          "0 geschäftliche Kontakte erfolgreich importiert!"}));
 }
 
 void TestImportWindow::outlookFailureKeepsDialogOpen()
@@ -182,9 +183,9 @@ void TestImportWindow::outlookFailureKeepsDialogOpen()
     for (const QString &where :
          {fixture(QStringLiteral("broken.vcf")), path(QStringLiteral("keine-kontakte"))}) {
         m_contacts = where;
-        m_dialogs->clear();
+        m_fx.dialogs().clear();
         button(*m_form, "btnOutlookImport")->click();
-        QCOMPARE(m_dialogs->messageTexts(),
+        QCOMPARE(m_fx.dialogs().messageTexts(),
                  QStringList{"Kann keine Verbindung zu Microsoft Outlook herstellen!"});
     }
     QCOMPARE(closed.size(), 0);
@@ -194,18 +195,18 @@ void TestImportWindow::outlookFailureKeepsDialogOpen()
 void TestImportWindow::csvImportAndCancelledFileDialog()
 {
     QSignalSpy closed(m_form.get(), &QDialog::finished);
-    m_dialogs->enqueue(fixture(QStringLiteral("kunden_utf8.csv")));
+    m_fx.dialogs().enqueue(fixture(QStringLiteral("kunden_utf8.csv")));
     button(*m_form, "btnCsvImport")->click();
-    const auto &file = m_dialogs->records().first();
+    const auto &file = m_fx.dialogs().records().first();
     QCOMPARE(file.kind, Kind::OpenFile);
     QCOMPARE(file.file.filter, QStringLiteral("CSV-Dateien (*.csv)"));
     QCOMPARE(file.file.defaultSuffix, QStringLiteral("csv"));
-    QCOMPARE(m_dialogs->messageTexts(), QStringList{"Es wurden 3 Datensätze importiert!"});
+    QCOMPARE(m_fx.dialogs().messageTexts(), QStringList{"Es wurden 3 Datensätze importiert!"});
     QCOMPARE(closed.size(), 1);
 
-    m_dialogs->clear();
+    m_fx.dialogs().clear();
     button(*m_form, "btnCsvImport")->click(); // the file dialog is cancelled
-    QCOMPARE(m_dialogs->messageTexts(), QStringList{"Es wurden 0 Datensätze importiert!"});
+    QCOMPARE(m_fx.dialogs().messageTexts(), QStringList{"Es wurden 0 Datensätze importiert!"});
     QCOMPARE(closed.size(), 2);
 
     // Fields after the eighth are named before the count.
@@ -213,24 +214,25 @@ void TestImportWindow::csvImportAndCancelledFileDialog()
     QVERIFY(f.open(QIODevice::WriteOnly));
     f.write("a;b;c;d;e;f;g;h;Notiz\n");
     f.close();
-    m_dialogs->clear();
-    m_dialogs->enqueue(f.fileName());
+    m_fx.dialogs().clear();
+    m_fx.dialogs().enqueue(f.fileName());
     button(*m_form, "btnCsvImport")->click();
-    QCOMPARE(m_dialogs->messages().size(), 2);
-    QCOMPARE(m_dialogs->messages().first().message.icon, MsgIcon::Warning);
-    QVERIFY(m_dialogs->messages().first().message.text.startsWith(
+    QCOMPARE(m_fx.dialogs().messages().size(), 2);
+    QCOMPARE(m_fx.dialogs().messages().first().message.icon, MsgIcon::Warning);
+    QVERIFY(m_fx.dialogs().messages().first().message.text.startsWith(
         QStringLiteral("Diese Zeilen haben mehr als acht Felder: 1\n")));
-    QCOMPARE(m_dialogs->messages().last().message.text, QStringLiteral("Es wurden 1 Datensätze importiert!"));
+    QCOMPARE(m_fx.dialogs().messages().last().message.text,
+             QStringLiteral("Es wurden 1 Datensätze importiert!"));
 }
 
 void TestImportWindow::csvUnreadableFileKeepsDialogOpen()
 {
     QSignalSpy closed(m_form.get(), &QDialog::finished);
-    m_dialogs->enqueue(path(QStringLiteral("weg.csv")));
+    m_fx.dialogs().enqueue(path(QStringLiteral("weg.csv")));
     button(*m_form, "btnCsvImport")->click();
-    QCOMPARE(m_dialogs->messages().size(), 1);
-    QCOMPARE(m_dialogs->messages().first().message.icon, MsgIcon::Error);
-    QVERIFY(m_dialogs->messages().first().message.text.startsWith(QStringLiteral("Die Datei \"")));
+    QCOMPARE(m_fx.dialogs().messages().size(), 1);
+    QCOMPARE(m_fx.dialogs().messages().first().message.icon, MsgIcon::Error);
+    QVERIFY(m_fx.dialogs().messages().first().message.text.startsWith(QStringLiteral("Die Datei \"")));
     QCOMPARE(closed.size(), 0);
 }
 
@@ -240,10 +242,10 @@ void TestImportWindow::csvRefusedInsertIsAnError()
     QVERIFY(m_own->DB_Command(QStringLiteral("ALTER TABLE empfaenger RENAME TO empfaenger_alt")));
     QVERIFY(m_own->DB_Command(QStringLiteral("CREATE VIEW empfaenger AS SELECT * FROM empfaenger_alt")));
     QSignalSpy closed(m_form.get(), &QDialog::finished);
-    m_dialogs->enqueue(fixture(QStringLiteral("kunden_utf8.csv")));
+    m_fx.dialogs().enqueue(fixture(QStringLiteral("kunden_utf8.csv")));
     button(*m_form, "btnCsvImport")->click();
-    QCOMPARE(m_dialogs->messages().size(), 1);
-    const MessageRequest box = m_dialogs->messages().constFirst().message;
+    QCOMPARE(m_fx.dialogs().messages().size(), 1);
+    const MessageRequest box = m_fx.dialogs().messages().constFirst().message;
     QCOMPARE(box.icon, MsgIcon::Error);
     QVERIFY2(box.text.startsWith(QStringLiteral("Der Empfänger \"Name\" konnte nicht gespeichert werden!")),
              qPrintable(box.text));
@@ -261,15 +263,15 @@ void TestImportWindow::faktunaStandardFileWithSecondFile()
     // Without the second file the count covers the first.
     QSignalSpy closed(m_form.get(), &QDialog::finished);
     button(*m_form, "btnFaktunaImport")->click();
-    QCOMPARE(m_dialogs->messageTexts(), QStringList{"Es wurden 1 Datensätze importiert!"});
+    QCOMPARE(m_fx.dialogs().messageTexts(), QStringList{"Es wurden 1 Datensätze importiert!"});
 
     QVERIFY(importdb::makeSiblingFile(path(QStringLiteral("Faktuna/data/data2.zvk")),
                                       QStringLiteral("pelican"),
                                       {Customer{"A GmbH", "Anton", "Weg 1", "", "1", "X", "", ""},
                                        Customer{"B AG", "Berta", "Weg 2", "", "2", "Y", "", ""}}));
-    m_dialogs->clear();
+    m_fx.dialogs().clear();
     button(*m_form, "btnFaktunaImport")->click();
-    QCOMPARE(m_dialogs->messageTexts(), QStringList{"Es wurden 1 Datensätze importiert!"});
+    QCOMPARE(m_fx.dialogs().messageTexts(), QStringList{"Es wurden 1 Datensätze importiert!"});
     QCOMPARE(closed.size(), 0); // the dialog stays open
     QVERIFY(!m_sibling->IsDBConnect());
     QCOMPARE(importdb::recipients(*m_own),
@@ -281,17 +283,17 @@ void TestImportWindow::faktunaAsksForFolder()
     m_siblingFile = path(QStringLiteral("nirgends/data.zvk"));
     // Cancelled folder dialog: nothing more happens.
     button(*m_form, "btnFaktunaImport")->click();
-    QCOMPARE(m_dialogs->messageTexts(), QStringList{ImportWindow::NoStandardFolderText});
-    QCOMPARE(m_dialogs->records().size(), 2);
-    QCOMPARE(m_dialogs->records().at(1).kind, Kind::Directory);
-    QVERIFY(m_dialogs->records().at(1).caption.startsWith(QStringLiteral("Auswahl Installationsordner")));
+    QCOMPARE(m_fx.dialogs().messageTexts(), QStringList{ImportWindow::NoStandardFolderText});
+    QCOMPARE(m_fx.dialogs().records().size(), 2);
+    QCOMPARE(m_fx.dialogs().records().at(1).kind, Kind::Directory);
+    QVERIFY(m_fx.dialogs().records().at(1).caption.startsWith(QStringLiteral("Auswahl Installationsordner")));
 
     // A folder without the database.
-    m_dialogs->clear();
-    m_dialogs->enqueueButton(MsgButton::Ok);
-    m_dialogs->enqueue(m_dir.path());
+    m_fx.dialogs().clear();
+    m_fx.dialogs().enqueueButton(MsgButton::Ok);
+    m_fx.dialogs().enqueue(m_fx.dir().path());
     button(*m_form, "btnFaktunaImport")->click();
-    QCOMPARE(m_dialogs->messageTexts(),
+    QCOMPARE(m_fx.dialogs().messageTexts(),
              (QStringList{ImportWindow::NoStandardFolderText, ImportWindow::NoDatabaseText}));
 
     // The right folder: its data folder is read.
@@ -299,13 +301,14 @@ void TestImportWindow::faktunaAsksForFolder()
     QVERIFY(importdb::makeSiblingFile(path(QStringLiteral("Faktuna/data/data.zvk")),
                                       QStringLiteral("pelican"),
                                       {importdb::Customer{"C", "Cäsar", "Weg", "", "3", "Z", "", ""}}));
-    m_dialogs->clear();
-    m_dialogs->enqueueButton(MsgButton::Ok);
-    m_dialogs->enqueue(path(QStringLiteral("Faktuna")));
+    m_fx.dialogs().clear();
+    m_fx.dialogs().enqueueButton(MsgButton::Ok);
+    m_fx.dialogs().enqueue(path(QStringLiteral("Faktuna")));
     button(*m_form, "btnFaktunaImport")->click();
-    QCOMPARE(m_dialogs->messageTexts(), (QStringList{ImportWindow::NoStandardFolderText,
-                                                     QStringLiteral("Es wurden 1 Datensätze importiert!")}));
-    QCOMPARE(m_dialogs->messages().first().message.icon, MsgIcon::Error);
+    QCOMPARE(m_fx.dialogs().messageTexts(),
+             (QStringList{ImportWindow::NoStandardFolderText,
+                          QStringLiteral("Es wurden 1 Datensätze importiert!")}));
+    QCOMPARE(m_fx.dialogs().messages().first().message.icon, MsgIcon::Error);
 }
 
 void TestImportWindow::faktunaUnreadableFileAndOtherFileName()
@@ -316,8 +319,8 @@ void TestImportWindow::faktunaUnreadableFileAndOtherFileName()
     QVERIFY(importdb::makeSiblingFile(m_siblingFile, QStringLiteral("anders"),
                                       {Customer{"A GmbH", "Anton", "Weg 1", "", "1", "X", "", ""}}));
     button(*m_form, "btnFaktunaImport")->click();
-    QCOMPARE(m_dialogs->messages().size(), 1);
-    const MessageRequest box = m_dialogs->messages().constFirst().message;
+    QCOMPARE(m_fx.dialogs().messages().size(), 1);
+    const MessageRequest box = m_fx.dialogs().messages().constFirst().message;
     QCOMPARE(box.icon, MsgIcon::Error);
     QVERIFY2(box.text.startsWith(u"Die Datei \""_qs + QDir::toNativeSeparators(m_siblingFile) +
                                  u"\" kann nicht geöffnet werden"_qs),
@@ -331,9 +334,9 @@ void TestImportWindow::faktunaUnreadableFileAndOtherFileName()
     QVERIFY(importdb::makeSiblingFile(path(QStringLiteral("Faktuna/data/data2.zvk")),
                                       QStringLiteral("pelican"),
                                       {Customer{"C KG", "Cäsar", "Weg 3", "", "3", "Z", "", ""}}));
-    m_dialogs->clear();
+    m_fx.dialogs().clear();
     button(*m_form, "btnFaktunaImport")->click();
-    QCOMPARE(m_dialogs->messageTexts(), QStringList{"Es wurden 1 Datensätze importiert!"});
+    QCOMPARE(m_fx.dialogs().messageTexts(), QStringList{"Es wurden 1 Datensätze importiert!"});
     QCOMPARE(importdb::recipients(*m_own), QStringList{"B AG||Berta||Weg 2|2 Y||"});
 }
 
@@ -347,17 +350,17 @@ void TestImportWindow::networkEntryOnF12()
     QVERIFY(QTest::qWaitForWindowExposed(m_form.get()));
     m_form->activateWindow();
 
-    m_dialogs->enqueue(path(QStringLiteral("leer"))); // no data.zvk there: stops without a message
+    m_fx.dialogs().enqueue(path(QStringLiteral("leer"))); // no data.zvk there: stops without a message
     QTest::keyClick(m_form.get(), Qt::Key_F12);
-    QCOMPARE(m_dialogs->records().size(), 1);
-    QCOMPARE(m_dialogs->records().first().kind, Kind::Directory);
+    QCOMPARE(m_fx.dialogs().records().size(), 1);
+    QCOMPARE(m_fx.dialogs().records().first().kind, Kind::Directory);
     QVERIFY(m_wait.isEmpty());
 
-    m_dialogs->clear();
-    m_dialogs->enqueue(path(QStringLiteral("Netz")));
+    m_fx.dialogs().clear();
+    m_fx.dialogs().enqueue(path(QStringLiteral("Netz")));
     QTest::keyClick(m_form.get(), Qt::Key_F12);
     QCOMPARE(m_wait, (QStringList{"Bitte warten!", "<closed>"}));
-    QCOMPARE(m_dialogs->messageTexts(), QStringList{"Es wurden 1 Datensätze importiert!"});
+    QCOMPARE(m_fx.dialogs().messageTexts(), QStringList{"Es wurden 1 Datensätze importiert!"});
     QVERIFY(m_form->isVisible());
     QCOMPARE(importdb::recipients(*m_own), QStringList{"N||Nora||Netzweg|Köln||"});
 }
@@ -380,11 +383,11 @@ void TestImportWindow::longImportShowsProgressAndCancels()
         QVERIFY(!button(*m_form, "btnSchliessen")->isEnabled());
         button(*m_form, "btnImportAbbrechen")->click();
     });
-    m_dialogs->enqueue(f.fileName());
+    m_fx.dialogs().enqueue(f.fileName());
     button(*m_form, "btnCsvImport")->click();
     QVERIFY(barSeen);
     QCOMPARE(barText, QStringLiteral("1 von 500"));
-    QCOMPARE(m_dialogs->messageTexts(), QStringList{"Es wurden 1 Datensätze importiert!"});
+    QCOMPARE(m_fx.dialogs().messageTexts(), QStringList{"Es wurden 1 Datensätze importiert!"});
     QCOMPARE(importdb::recipients(*m_own).size(), 1);
     QVERIFY(button(*m_form, "btnSchliessen")->isEnabled());
 }

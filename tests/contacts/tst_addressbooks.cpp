@@ -95,9 +95,7 @@ class TestAddressBooks : public QObject
         AddressBookEnvironment env;
         env.tivra = m_tivra.get();
         env.programFolder = programFolder();
-        env.lockKeys = [] {
-            return std::optional<AddressBookLockKeys>(AddressBookLockKeys{true, false, true});
-        };
+        env.lockKeys = [] { return std::optional<LockKeyStates>(LockKeyStates{true, false, true}); };
         m_editAbs = std::make_unique<AddressEditDialog>(AddressEditDialog::Sender);
         m_editEmp = std::make_unique<AddressEditDialog>(AddressEditDialog::Recipient);
         m_senders = std::make_unique<SenderBook>();

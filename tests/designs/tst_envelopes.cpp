@@ -6,6 +6,7 @@
 #include "envelopewindow.h"
 #include "fakedialogs.h"
 #include "fixture.h"
+#include "qtprinters.h"
 
 #include <QDir>
 #include <QListWidget>
@@ -208,6 +209,10 @@ void TestEnvelopes::window_printsThroughCups()
             .absolutePath();
     QDir().mkpath(out);
     Clock::setFixed(QDateTime(QDate(2021, 3, 4), QTime(9, 0)));
+    // The queue's own paper comes from CUPS.
+    QtPrinters cups;
+    setPlatformPrinters(&cups);
+    const auto platformPrinters = qScopeGuard([] { setPlatformPrinters(nullptr); });
 
     FakeDialogs fake;
     QPrinter printer;

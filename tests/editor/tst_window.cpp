@@ -11,6 +11,7 @@
 #include "hunspellchecker.h"
 #include "mainwindow.h"
 #include "messagetext.h"
+#include "programfixture.h"
 #include "session.h"
 #include "storedform.h"
 
@@ -93,14 +94,13 @@ class TestEditorWindow : public QObject
 {
     Q_OBJECT
 
-    QTemporaryDir m_dir;
-    std::unique_ptr<FakeDialogs> m_dialogs;
+    testenv::ProgramFixture<> m_fx;
 
 private slots:
-    void init() { m_dialogs = std::make_unique<FakeDialogs>(); }
+    void init() { m_fx.setUp(); }
     void cleanup()
     {
-        m_dialogs.reset();
+        m_fx.tearDown();
         QGuiApplication::clipboard()->clear();
     }
 
@@ -197,63 +197,63 @@ void TestEditorWindow::createTableAsksForItsSize()
 {
     ExtendedEditor form;
     setText(form, QString());
-    m_dialogs->enqueue(QStringLiteral("drei"));
+    m_fx.dialogs().enqueue(QStringLiteral("drei"));
     action(form, "actTableCreate")->trigger();
     QVERIFY(!firstTable(form.document()));
-    QCOMPARE(m_dialogs->messageTexts(),
+    QCOMPARE(m_fx.dialogs().messageTexts(),
              QStringList{
                  QStringLiteral("Bitte die Größe als Spalten x Zeilen angeben, z. B. 3 x 3 (je 1 bis 50).")});
 
-    m_dialogs->enqueue(QStringLiteral("4 x 2"));
+    m_fx.dialogs().enqueue(QStringLiteral("4 x 2"));
     action(form, "actTableCreate")->trigger();
     QTextTable *t = firstTable(form.document());
     QVERIFY(t);
     QCOMPARE(t->columns(), 4);
     QCOMPARE(t->rows(), 2);
-    QCOMPARE(m_dialogs->records().at(0).caption, QStringLiteral("Tabelle einfügen"));
+    QCOMPARE(m_fx.dialogs().records().at(0).caption, QStringLiteral("Tabelle einfügen"));
 
     // The same button inside a cell nests a table there.
     form.editor()->setTextCursor(t->cellAt(1, 1).firstCursorPosition());
-    m_dialogs->enqueue(QStringLiteral("2 x 2"));
+    m_fx.dialogs().enqueue(QStringLiteral("2 x 2"));
     action(form, "actTableCreate")->trigger();
     QVERIFY(form.editor()->textCursor().currentTable() != t);
     QCOMPARE(form.editor()->textCursor().currentTable()->parentFrame(), t);
 
-    m_dialogs->enqueueCancel();
+    m_fx.dialogs().enqueueCancel();
     action(form, "actTableCreate")->trigger();
-    QCOMPARE(m_dialogs->messages().size(), 1);
+    QCOMPARE(m_fx.dialogs().messages().size(), 1);
 
     // "Zelle teilen" on a cell that was never merged says so.
     form.editor()->setTextCursor(t->cellAt(0, 0).firstCursorPosition());
     action(form, "actSplitCell")->trigger();
-    QCOMPARE(m_dialogs->messages().size(), 2);
-    QVERIFY(m_dialogs->messages().last().message.text.contains(QStringLiteral("nicht verbunden")));
+    QCOMPARE(m_fx.dialogs().messages().size(), 2);
+    QVERIFY(m_fx.dialogs().messages().last().message.text.contains(QStringLiteral("nicht verbunden")));
 }
 
 void TestEditorWindow::insertPicture()
 {
     ExtendedEditor form;
     setText(form, QStringLiteral("ab"));
-    m_dialogs->enqueue(QString()); // cancelled
+    m_fx.dialogs().enqueue(QString()); // cancelled
     action(form, "actInsertPicture")->trigger();
     QCOMPARE(form.document()->toPlainText(), QStringLiteral("ab"));
-    QCOMPARE(m_dialogs->records().at(0).file.filter,
+    QCOMPARE(m_fx.dialogs().records().at(0).file.filter,
              QStringLiteral("Alle (*.jpg *.jpeg *.bmp);;Portable Network Graphics (*.png);;"
                             "JPEG-Grafikdatei (*.jpg);;JPEG-Grafikdatei (*.jpeg);;Bitmaps (*.bmp)"));
 
-    m_dialogs->enqueue(pictureFile(m_dir));
+    m_fx.dialogs().enqueue(pictureFile(m_fx.dir()));
     action(form, "actInsertPicture")->trigger();
     QVERIFY(hasPicture(form.document()));
-    QVERIFY(m_dialogs->messages().isEmpty());
+    QVERIFY(m_fx.dialogs().messages().isEmpty());
 
-    const QString notAPicture = m_dir.filePath(QStringLiteral("text.bmp"));
+    const QString notAPicture = m_fx.path(QStringLiteral("text.bmp"));
     QFile f(notAPicture);
     QVERIFY(f.open(QIODevice::WriteOnly));
     f.write("nichts");
     f.close();
-    m_dialogs->enqueue(notAPicture);
+    m_fx.dialogs().enqueue(notAPicture);
     action(form, "actInsertPicture")->trigger();
-    QCOMPARE(m_dialogs->messageTexts(),
+    QCOMPARE(m_fx.dialogs().messageTexts(),
              QStringList{QStringLiteral("Die Datei „%1“ ist kein lesbares Bild.").arg(notAPicture)});
 }
 
@@ -261,25 +261,25 @@ void TestEditorWindow::findAndReplaceThroughDialogs()
 {
     ExtendedEditor form;
     setText(form, QStringLiteral("Rot und rot und Blau"));
-    m_dialogs->enqueue(QStringLiteral("und"));
+    m_fx.dialogs().enqueue(QStringLiteral("und"));
     action(form, "actFind")->trigger();
     QCOMPARE(form.editor()->textCursor().selectedText(), QStringLiteral("und"));
     QCOMPARE(form.editor()->textCursor().selectionStart(), 4);
 
-    m_dialogs->enqueue(QStringLiteral("Grün"));
+    m_fx.dialogs().enqueue(QStringLiteral("Grün"));
     action(form, "actFind")->trigger();
-    QCOMPARE(m_dialogs->messageTexts().last(), QStringLiteral("„Grün“ wurde nicht gefunden."));
+    QCOMPARE(m_fx.dialogs().messageTexts().last(), QStringLiteral("„Grün“ wurde nicht gefunden."));
 
-    m_dialogs->clear();
-    m_dialogs->enqueue(QStringLiteral("rot"));
-    m_dialogs->enqueue(QStringLiteral("Gelb"));
+    m_fx.dialogs().clear();
+    m_fx.dialogs().enqueue(QStringLiteral("rot"));
+    m_fx.dialogs().enqueue(QStringLiteral("Gelb"));
     action(form, "actReplace")->trigger();
     QCOMPARE(form.document()->toPlainText(), QStringLiteral("Gelb und Gelb und Blau"));
-    QCOMPARE(m_dialogs->messageTexts(), QStringList{QStringLiteral("2 Stellen wurden ersetzt.")});
+    QCOMPARE(m_fx.dialogs().messageTexts(), QStringList{QStringLiteral("2 Stellen wurden ersetzt.")});
 
     // Cancelling the replacement changes nothing.
-    m_dialogs->enqueue(QStringLiteral("Blau"));
-    m_dialogs->enqueueCancel();
+    m_fx.dialogs().enqueue(QStringLiteral("Blau"));
+    m_fx.dialogs().enqueueCancel();
     action(form, "actReplace")->trigger();
     QCOMPARE(form.document()->toPlainText(), QStringLiteral("Gelb und Gelb und Blau"));
 }
@@ -510,7 +510,7 @@ void TestEditorWindow::spellDialogPlacement()
 
 void TestEditorWindow::spellDialogSteps()
 {
-    HunspellChecker checker(m_dir.path() + u'/');
+    HunspellChecker checker(m_fx.folder());
     if (!checker.isAvailable())
         QSKIP("no German dictionary installed");
     ExtendedEditor form;
@@ -547,7 +547,7 @@ void TestEditorWindow::spellDialogSteps()
 
 void TestEditorWindow::spellDialogWithNothingLeft()
 {
-    HunspellChecker checker(m_dir.path() + u'/');
+    HunspellChecker checker(m_fx.folder());
     if (!checker.isAvailable())
         QSKIP("no German dictionary installed");
     ExtendedEditor form;
@@ -662,7 +662,7 @@ void TestEditorWindow::handOver()
 
     // A table, a numbered list and a picture made in the editor come back and
     // survive the stored form (saving and loading the letter).
-    const QString picture = pictureFile(m_dir);
+    const QString picture = pictureFile(m_fx.dir());
     QTimer::singleShot(0, &form, [&] {
         QTextCursor c(form.document());
         c.movePosition(QTextCursor::End);

@@ -8,6 +8,7 @@
 #include "cupspdf.h"
 #include "mail.h"
 #include "programprinter.h"
+#include "qtprinters.h"
 
 #include <QApplication>
 #include <QDirIterator>
@@ -442,6 +443,11 @@ private slots:
         const auto removeQueue = qScopeGuard([&] {
             run(QStringLiteral("lpadmin"), {QStringLiteral("-x"), faxQueue});
         });
+
+        // The fax queue is found, and the default printer named, by asking CUPS.
+        QtPrinters cups;
+        setPlatformPrinters(&cups);
+        const auto platformPrinters = qScopeGuard([] { setPlatformPrinters(nullptr); });
 
         Clock::setFixed(QDateTime(QDate(2020, 12, 14), QTime(10, 0)));
         FakeDialogs fake;

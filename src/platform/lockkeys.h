@@ -2,6 +2,7 @@
 // The states of Num Lock, Caps Lock and Scroll Lock for the status bar. Qt
 // has no portable way to ask; on Linux the keyboard LEDs in sysfs tell them.
 
+#include <functional>
 #include <optional>
 
 namespace notella
@@ -15,5 +16,7 @@ struct LockKeyStates {
 
 // std::nullopt where the platform does not tell (no keyboard LEDs visible).
 std::optional<LockKeyStates> lockKeyStates();
+// Where a window asks for the states: lockKeyStates, or a test's own.
+using LockKeysSource = std::function<std::optional<LockKeyStates>()>;
 
 } // namespace notella
