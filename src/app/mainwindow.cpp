@@ -271,7 +271,9 @@ void MainWindow::setProgramWindows(notella::ProgramWindows *windows)
 
 notella::Letter MainWindow::readFields() const
 {
-    notella::Letter l;
+    notella::Letter l = m_record;
+    l.warum.clear();
+    l.nachricht.clear();
     l.datum = m_datum->date();
     l.betreff = m_betreff->text();
     l.ort = m_ort->text();
@@ -285,11 +287,6 @@ notella::Letter MainWindow::readFields() const
         *a[i] = m_a[i]->text();
         *e[i] = m_e[i]->text();
     }
-    l.anredeempf = m_anredeempf->text();
-    l.freitext = m_freitext->text();
-    l.sonstiges = m_sonstiges->text();
-    l.bank = m_bank->text();
-    l.schuber = m_schuber->text();
     return l;
 }
 
@@ -321,11 +318,7 @@ void MainWindow::writeFields(const notella::Letter &l)
         setIfChanged(m_a[i], *a[i]);
         setIfChanged(m_e[i], *e[i]);
     }
-    setIfChanged(m_anredeempf, l.anredeempf);
-    setIfChanged(m_freitext, l.freitext);
-    setIfChanged(m_sonstiges, l.sonstiges);
-    setIfChanged(m_bank, l.bank);
-    setIfChanged(m_schuber, l.schuber);
+    m_record = l;
 }
 
 notella::Letter MainWindow::letter() const
@@ -348,6 +341,11 @@ void MainWindow::setLetter(const notella::Letter &l, QString *readProblem)
         *readProblem = problem;
 }
 
+bool MainWindow::enclosuresTicked() const
+{
+    return m_cbAnlagen->isChecked();
+}
+
 void MainWindow::resetSalutations(const QStringList &items)
 {
     m_anrede->clear();
@@ -368,6 +366,12 @@ void MainWindow::ClearLetter()
     applyMessagePageWidth();
     m_nachricht->viewport()->update();
     m_blank = readFields();
+    m_storedVersion.reset();
+}
+
+bool MainWindow::isUnchangedSinceStored() const
+{
+    return m_storedVersion && letter() == *m_storedVersion;
 }
 
 bool MainWindow::holdsTypedContent() const
@@ -396,6 +400,9 @@ bool MainWindow::mayDiscardIncomplete()
 
 bool MainWindow::saveBeforeReplacing(const QString &message)
 {
+    // Stored as it stands: another save would only ask the duplicate question.
+    if (isUnchangedSinceStored())
+        return true;
     switch (SaveLetter(message)) {
     case notella::SaveResult::Failed:
         return false;
@@ -410,82 +417,20 @@ bool MainWindow::saveBeforeReplacing(const QString &message)
 
 notella::SaveResult MainWindow::SaveLetter(const QString &message)
 {
-    using notella::MsgButton;
-    using notella::SaveResult;
-
     notella::Letter l = letter();
-    notella::replaceDoubleQuotes(l);
+    // The user sees the replaced quotes even when the letter cannot be stored.
+    notella::prepareForSave(l);
     writeFields(l);
-    l.warum = notella::warumOf(l);
-    if (!notella::meetsSaveConditions(l, m_nachricht->toPlainText()))
-        return SaveResult::Incomplete;
-
-    const TTivraTyp kind = m_tivra1->DBType();
-    // Every statement's outcome is checked: a success message for a letter the
-    // database refused would let the user discard the only copy.
-    const auto failed = [this] {
-        const QString reason = m_tivra1->DBConnection()->LastError.msg;
-        notella::dialogs().error(
-            QCoreApplication::applicationName(),
-            QStringLiteral("Das Schreiben konnte nicht in der Datenbank gespeichert werden!") +
-                (reason.isEmpty() ? QString() : QStringLiteral("\n\n") + reason) +
-                QStringLiteral("\n\nDie Eingaben im Fenster bleiben erhalten."));
-        return SaveResult::Failed;
-    };
-
-    if (!m_tivra1->DB_SELECT(notella::duplicateCheckSql(l, kind)))
-        return failed();
-    if (m_tivra1->GetLastRowsAffected() < 1) {
-        if (!m_tivra1->DB_Command(notella::insertSql(l, kind)))
-            return failed();
-        notella::dialogs().showMessage(message);
-        return SaveResult::Inserted;
-    }
-
-    const MsgButton answer = notella::dialogs().question(
-        QCoreApplication::applicationName(),
-        QStringLiteral(
-            "Das Schreiben ist schon in der Datenbank vorhanden - wollen Sie dies jetzt mit der aktuellen "
-            "Version überschreiben?\n\nBei Klick auf \"Nein\" wird eine Kopie, erkenntlich am Zusatz "
-            "\"[!Kopie!]\" im Betreff, in der Datenbank abgelegt!\n\nDer Knopf \"Schließen\" speichert "
-            "nichts in der Datenbank!"),
-        MsgButton::Yes | MsgButton::No | MsgButton::Close, MsgButton::Close);
-    if (answer == MsgButton::Yes) {
-        if (!m_tivra1->DB_Update(notella::overwriteSql(l, kind)))
-            return failed();
-        if (m_tivra1->GetLastRowsAffected() < 1) {
-            // Another workstation deleted or changed the letter since the duplicate check.
-            if (notella::dialogs().question(
-                    QCoreApplication::applicationName(),
-                    QStringLiteral(
-                        "Das Schreiben konnte nicht überschrieben werden, weil es inzwischen an einem "
-                        "anderen Arbeitsplatz geändert oder gelöscht wurde.\n\nMöchten Sie es als neues "
-                        "Schreiben speichern?"),
-                    MsgButton::Yes | MsgButton::No, MsgButton::Yes) != MsgButton::Yes)
-                return SaveResult::Declined;
-            if (!m_tivra1->DB_Command(notella::insertSql(l, kind)))
-                return failed();
-            m_schuber->setText(notella::generalFolder());
-            notella::dialogs().showMessage(
-                QStringLiteral("Das Schreiben wurde als neues Schreiben gespeichert!"));
-            return SaveResult::Inserted;
-        }
-        m_schuber->setText(notella::generalFolder());
-        notella::dialogs().showMessage(QStringLiteral("Schreiben erfolgreich überschrieben!"));
-        return SaveResult::Overwritten;
-    }
-    if (answer == MsgButton::No) {
-        // The window's subject stays as it is, so a second copy gets the suffix once.
-        notella::Letter copy = l;
-        copy.betreff += notella::copySuffix();
-        if (!m_tivra1->DB_Command(notella::insertSql(copy, kind)))
-            return failed();
-        notella::dialogs().showMessage(
-            QStringLiteral("Eine Kopie des Schreibens wurde gespeichert - erkennbar durch "
-                           "den Zusatz [!Kopie!] im Betrefffeld!"));
-        return SaveResult::Copied;
-    }
-    return SaveResult::Declined;
+    const notella::SaveOutcome outcome =
+        notella::saveLetter(*m_tivra1, l, m_nachricht->toPlainText(), message);
+    writeFields(l); // an overwrite files the letter in the general folder again
+    if (outcome.result == notella::SaveResult::Inserted || outcome.result == notella::SaveResult::Overwritten)
+        m_storedVersion = letter();
+    if (outcome.error)
+        notella::dialogs().error(QCoreApplication::applicationName(), outcome.message);
+    else if (!outcome.message.isEmpty())
+        notella::dialogs().showMessage(outcome.message);
+    return outcome.result;
 }
 
 bool MainWindow::saveCommand()
@@ -510,6 +455,7 @@ bool MainWindow::LoadLetter(int id)
     }
     QString readProblem;
     setLetter(stored, &readProblem);
+    m_storedVersion = letter();
     // Overwriting would store only what was read: the user must know before.
     if (!readProblem.isEmpty())
         notella::dialogs().warning(

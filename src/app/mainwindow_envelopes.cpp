@@ -1,7 +1,7 @@
 #include "mainwindow.h"
 
 #include "envelopewindow.h"
-#include "letterlayoutinput.h"
+#include "letterdocument.h"
 #include "maincommands.h"
 #include "program.h"
 
@@ -11,7 +11,7 @@ void MainWindow::wireEnvelopes(notella::ProgramWindows &windows)
 {
     EnvelopeWindow *envelopes = windows.envelopes.get();
     EnvelopeWindow::Environment env;
-    env.letter = [this] { return notella::layoutInputFromMainWindow(*this); };
+    env.letter = [this] { return notella::layoutInputFromLetter(letter(), enclosuresTicked()); };
     envelopes->setEnvironment(std::move(env));
     m_ribbon.umschlaege->setEnabled(true);
     connect(m_ribbon.umschlaege, &QToolButton::clicked, this, [this, envelopes] {

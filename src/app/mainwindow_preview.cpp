@@ -1,7 +1,7 @@
 #include "mainwindow.h"
 
 #include "letter.h"
-#include "letterlayoutinput.h"
+#include "letterdocument.h"
 #include "maincommands.h"
 #include "previewwindow.h"
 #include "program.h"
@@ -14,7 +14,7 @@ void MainWindow::wirePrintPreview(notella::ProgramWindows &windows)
     PreviewWindow *preview = windows.preview.get();
     PreviewWindow::Environment env;
     // Read at every rebuild, so the preview shows the letter as it is now.
-    env.letter = [this] { return notella::layoutInputFromMainWindow(*this); };
+    env.letter = [this] { return notella::layoutInputFromLetter(letter(), enclosuresTicked()); };
     env.database = Tivra1();
     env.programFolder = m_session.programFolder();
     preview->setEnvironment(std::move(env));
