@@ -24,6 +24,7 @@
 #include "storedform.h"
 #include "tivra.h"
 #include "updatewindow.h"
+#include "wiring.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -48,8 +49,6 @@ namespace
 const QString SavedText = QStringLiteral("Das Schreiben wurde erfolgreich gesichert!");
 const QString AutoSavedText = QStringLiteral(
     "Da das geöffnete Schreiben noch nicht abgespeichert gewesen war, wurde es jetzt gesichert!");
-const QString BeforeBackupText =
-    QStringLiteral("Vor einer Sicherung werden alle geöffneten Dokumente automatisch gespeichert!");
 } // namespace
 
 MainWindow::MainWindow(notella::Session &session, notella::SplashWindow *splash, QWidget *parent)
@@ -155,38 +154,6 @@ bool MainWindow::runCloseSequence()
     return true;
 }
 
-void MainWindow::wireBackupWindow(notella::ProgramWindows &windows)
-{
-    notella::BackupEnvironment env;
-    env.programFolder = m_session.programFolder();
-    env.executable = QCoreApplication::applicationFilePath();
-    env.password = [this] { return m_session.config().backupPassword(); };
-    env.shippedPassword = [] { return notella::Config::shippedBackupPassword(); };
-    env.writeBackupDate = [this](const QDate &d) { m_session.config().setBackupDate(d); };
-    env.closeConnections = [this] {
-        m_tivra1->FreeDBConnection();
-        m_tivra2->FreeDBConnection();
-    };
-    // After a failed backup or restore the folder is as it was: open the data again as at start.
-    env.reopenConnections = [this] { m_session.selectDataModeAndConnect(*m_tivra1); };
-    windows.backup->setEnvironment(env);
-    m_ribbon.sicherungen->setEnabled(true);
-    connect(m_ribbon.sicherungen, &QToolButton::clicked, this, [this, b = windows.backup.get()] {
-        // A backup ends with a restart: a letter that could not be stored would be lost.
-        if (!saveBeforeReplacing(BeforeBackupText))
-            return;
-        hide();
-        b->exec();
-        show();
-    });
-}
-
-void MainWindow::wirePasswordsWindow()
-{
-    m_ribbon.kennwoerter->setEnabled(true);
-    connect(m_ribbon.kennwoerter, &QToolButton::clicked, this, &MainWindow::showPasswordsWindow);
-}
-
 void MainWindow::showPasswordsWindow()
 {
     notella::PasswordsWindow w(this);
@@ -206,30 +173,6 @@ void MainWindow::offerOwnPasswords()
 {
     if (m_session.offerOwnKey())
         showPasswordsWindow();
-}
-
-void MainWindow::wireUpdateWindow(notella::ProgramWindows &windows)
-{
-    notella::Config &config = m_session.config();
-    notella::UpdateWiring w;
-    w.pageAddress = notella::updatePageAddress(
-        config.read(QStringLiteral("Einstellungen"), QStringLiteral("UpdateSeite")));
-    w.writeReminderDate = [&config](const QDate &d) { config.setUpdateDate(d); };
-    w.showBackup = [this, b = windows.backup.get()] {
-        // As on the ribbon: the restart after a backup must not drop the letter. After the
-        // close sequence (the update reminder) the letter is already dealt with.
-        if (!m_closed && !saveBeforeReplacing(BeforeBackupText))
-            return false;
-        b->exec();
-        return true; // a completed backup restarts the program and never comes back here
-    };
-    // True only when the program really ends; the close sequence runs once.
-    w.closeProgram = [this] { return m_closed || close(); };
-    w.messageWindow = windows.message.get();
-    windows.update->setWiring(std::move(w));
-    m_ribbon.updates->setEnabled(true);
-    connect(m_ribbon.updates, &QToolButton::clicked, windows.update.get(),
-            [u = windows.update.get()] { u->exec(); });
 }
 
 void MainWindow::closeEvent(QCloseEvent *event)
@@ -253,18 +196,8 @@ void MainWindow::showEvent(QShowEvent *event)
 void MainWindow::setProgramWindows(notella::ProgramWindows *windows)
 {
     m_windows = windows;
-    if (windows) {
-        wireUpdateWindow(*windows);
-        wireBackupWindow(*windows);
-        wirePasswordsWindow();
-        wireArchiveWindow(*windows);
-        wireAddressBooks(*windows);
-        wireImportWindow(*windows);
-        wireExtendedEditorWindow(*windows);
-        wirePrintPreview(*windows);
-        wireEnvelopes(*windows);
-        wireMainCommands(*windows);
-    }
+    if (windows)
+        notella::wireProgram(*this, *windows);
 }
 
 // ---- The letter record ----------------------------------------------------

@@ -58,7 +58,13 @@ public:
     // False when the letter could not be stored and the user keeps the window open.
     bool runCloseSequence();
 
+    // True once the close sequence has run: the letter is dealt with.
+    bool isClosed() const { return m_closed; }
+    // "Kennwörter": the passwords window, modally.
+    void showPasswordsWindow();
+
     // The windows opened from here; they are created after the main window.
+    // Handing them over wires them (wiring.h).
     void setProgramWindows(notella::ProgramWindows *windows);
 
     // The current letter as the controls hold it; nachricht is the stored form
@@ -131,18 +137,6 @@ protected:
 
 private:
     void buildRibbonAndStatusBar();
-    void wireUpdateWindow(notella::ProgramWindows &windows);
-    void wireBackupWindow(notella::ProgramWindows &windows);
-    void wirePasswordsWindow();
-    void showPasswordsWindow();
-    // Each window family is wired in its own file (mainwindow_<name>.cpp).
-    void wireArchiveWindow(notella::ProgramWindows &windows);
-    void wireAddressBooks(notella::ProgramWindows &windows);
-    void wireImportWindow(notella::ProgramWindows &windows);
-    void wireExtendedEditorWindow(notella::ProgramWindows &windows);
-    void wirePrintPreview(notella::ProgramWindows &windows);
-    void wireEnvelopes(notella::ProgramWindows &windows);
-    void wireMainCommands(notella::ProgramWindows &windows);
     void buildLetterArea();
     QGroupBox *buildAddressBox(const QString &objectName, const QString &title, QChar prefix,
                                QLineEdit **edits, QToolButton **chooseButton);
