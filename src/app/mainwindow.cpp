@@ -24,6 +24,7 @@
 #include "storedform.h"
 #include "tivra.h"
 #include "updatewindow.h"
+#include "wiring.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -50,8 +51,6 @@ namespace
 const QString SavedText = QStringLiteral("Das Schreiben wurde erfolgreich gesichert!");
 const QString AutoSavedText = QStringLiteral(
     "Da das geöffnete Schreiben noch nicht abgespeichert gewesen war, wurde es jetzt gesichert!");
-const QString BeforeBackupText =
-    QStringLiteral("Vor einer Sicherung werden alle geöffneten Dokumente automatisch gespeichert!");
 } // namespace
 
 MainWindow::MainWindow(notella::Session &session, notella::SplashWindow *splash, QWidget *parent)
@@ -157,38 +156,6 @@ bool MainWindow::runCloseSequence()
     return true;
 }
 
-void MainWindow::wireBackupWindow(notella::ProgramWindows &windows)
-{
-    notella::BackupEnvironment env;
-    env.programFolder = m_session.programFolder();
-    env.executable = QCoreApplication::applicationFilePath();
-    env.password = [this] { return m_session.config().backupPassword(); };
-    env.shippedPassword = [] { return notella::Config::shippedBackupPassword(); };
-    env.writeBackupDate = [this](const QDate &d) { m_session.config().setBackupDate(d); };
-    env.closeConnections = [this] {
-        m_tivra1->FreeDBConnection();
-        m_tivra2->FreeDBConnection();
-    };
-    // After a failed backup or restore the folder is as it was: open the data again as at start.
-    env.reopenConnections = [this] { m_session.selectDataModeAndConnect(*m_tivra1); };
-    windows.backup->setEnvironment(env);
-    m_ribbon.sicherungen->setEnabled(true);
-    connect(m_ribbon.sicherungen, &QToolButton::clicked, this, [this, b = windows.backup.get()] {
-        // A backup ends with a restart: a letter that could not be stored would be lost.
-        if (!saveBeforeReplacing(BeforeBackupText))
-            return;
-        hide();
-        b->exec();
-        show();
-    });
-}
-
-void MainWindow::wirePasswordsWindow()
-{
-    m_ribbon.kennwoerter->setEnabled(true);
-    connect(m_ribbon.kennwoerter, &QToolButton::clicked, this, &MainWindow::showPasswordsWindow);
-}
-
 void MainWindow::showPasswordsWindow()
 {
     notella::PasswordsWindow w(this);
@@ -208,30 +175,6 @@ void MainWindow::offerOwnPasswords()
 {
     if (m_session.offerOwnKey())
         showPasswordsWindow();
-}
-
-void MainWindow::wireUpdateWindow(notella::ProgramWindows &windows)
-{
-    notella::Config &config = m_session.config();
-    notella::UpdateWiring w;
-    w.pageAddress = notella::updatePageAddress(
-        config.read(QStringLiteral("Einstellungen"), QStringLiteral("UpdateSeite")));
-    w.writeReminderDate = [&config](const QDate &d) { config.setUpdateDate(d); };
-    w.showBackup = [this, b = windows.backup.get()] {
-        // As on the ribbon: the restart after a backup must not drop the letter. After the
-        // close sequence (the update reminder) the letter is already dealt with.
-        if (!m_closed && !saveBeforeReplacing(BeforeBackupText))
-            return false;
-        b->exec();
-        return true; // a completed backup restarts the program and never comes back here
-    };
-    // True only when the program really ends; the close sequence runs once.
-    w.closeProgram = [this] { return m_closed || close(); };
-    w.messageWindow = windows.message.get();
-    windows.update->setWiring(std::move(w));
-    m_ribbon.updates->setEnabled(true);
-    connect(m_ribbon.updates, &QToolButton::clicked, windows.update.get(),
-            [u = windows.update.get()] { u->exec(); });
 }
 
 void MainWindow::closeEvent(QCloseEvent *event)
@@ -255,25 +198,17 @@ void MainWindow::showEvent(QShowEvent *event)
 void MainWindow::setProgramWindows(notella::ProgramWindows *windows)
 {
     m_windows = windows;
-    if (windows) {
-        wireUpdateWindow(*windows);
-        wireBackupWindow(*windows);
-        wirePasswordsWindow();
-        wireArchiveWindow(*windows);
-        wireAddressBooks(*windows);
-        wireImportWindow(*windows);
-        wireExtendedEditorWindow(*windows);
-        wirePrintPreview(*windows);
-        wireEnvelopes(*windows);
-        wireMainCommands(*windows);
-    }
+    if (windows)
+        notella::wireProgram(*this, *windows);
 }
 
 // ---- The letter record ----------------------------------------------------
 
 notella::Letter MainWindow::readFields() const
 {
-    notella::Letter l;
+    notella::Letter l = m_record;
+    l.warum.clear();
+    l.nachricht.clear();
     l.datum = m_datum->date();
     l.betreff = m_betreff->text();
     l.ort = m_ort->text();
@@ -287,11 +222,6 @@ notella::Letter MainWindow::readFields() const
         *a[i] = m_a[i]->text();
         *e[i] = m_e[i]->text();
     }
-    l.anredeempf = m_anredeempf->text();
-    l.freitext = m_freitext->text();
-    l.sonstiges = m_sonstiges->text();
-    l.bank = m_bank->text();
-    l.schuber = m_schuber->text();
     return l;
 }
 
@@ -313,11 +243,7 @@ void MainWindow::writeFields(const notella::Letter &l)
         setIfChanged(m_a[i], *a[i]);
         setIfChanged(m_e[i], *e[i]);
     }
-    setIfChanged(m_anredeempf, l.anredeempf);
-    setIfChanged(m_freitext, l.freitext);
-    setIfChanged(m_sonstiges, l.sonstiges);
-    setIfChanged(m_bank, l.bank);
-    setIfChanged(m_schuber, l.schuber);
+    m_record = l;
 }
 
 notella::Letter MainWindow::letter() const
@@ -340,6 +266,11 @@ void MainWindow::setLetter(const notella::Letter &l, QString *readProblem)
         *readProblem = problem;
 }
 
+bool MainWindow::enclosuresTicked() const
+{
+    return m_cbAnlagen->isChecked();
+}
+
 void MainWindow::resetSalutations(const QStringList &items)
 {
     m_anrede->clear();
@@ -360,6 +291,12 @@ void MainWindow::ClearLetter()
     applyMessagePageWidth();
     m_nachricht->viewport()->update();
     m_blank = readFields();
+    m_storedVersion.reset();
+}
+
+bool MainWindow::isUnchangedSinceStored() const
+{
+    return m_storedVersion && letter() == *m_storedVersion;
 }
 
 bool MainWindow::holdsTypedContent() const
@@ -388,6 +325,9 @@ bool MainWindow::mayDiscardIncomplete()
 
 bool MainWindow::saveBeforeReplacing(const QString &message)
 {
+    // Stored as it stands: another save would only ask the duplicate question.
+    if (isUnchangedSinceStored())
+        return true;
     switch (SaveLetter(message)) {
     case notella::SaveResult::Failed:
         return false;
@@ -402,82 +342,20 @@ bool MainWindow::saveBeforeReplacing(const QString &message)
 
 notella::SaveResult MainWindow::SaveLetter(const QString &message)
 {
-    using notella::MsgButton;
-    using notella::SaveResult;
-
     notella::Letter l = letter();
-    notella::replaceDoubleQuotes(l);
+    // The user sees the replaced quotes even when the letter cannot be stored.
+    notella::prepareForSave(l);
     writeFields(l);
-    l.warum = notella::warumOf(l);
-    if (!notella::meetsSaveConditions(l, m_nachricht->toPlainText()))
-        return SaveResult::Incomplete;
-
-    const TTivraTyp kind = m_tivra1->DBType();
-    // Every statement's outcome is checked: a success message for a letter the
-    // database refused would let the user discard the only copy.
-    const auto failed = [this] {
-        const QString reason = m_tivra1->DBConnection()->LastError.msg;
-        notella::dialogs().error(
-            QCoreApplication::applicationName(),
-            QStringLiteral("Das Schreiben konnte nicht in der Datenbank gespeichert werden!") +
-                (reason.isEmpty() ? QString() : QStringLiteral("\n\n") + reason) +
-                QStringLiteral("\n\nDie Eingaben im Fenster bleiben erhalten."));
-        return SaveResult::Failed;
-    };
-
-    if (!m_tivra1->DB_SELECT(notella::duplicateCheckSql(l, kind)))
-        return failed();
-    if (m_tivra1->GetLastRowsAffected() < 1) {
-        if (!m_tivra1->DB_Command(notella::insertSql(l, kind)))
-            return failed();
-        notella::dialogs().showMessage(message);
-        return SaveResult::Inserted;
-    }
-
-    const MsgButton answer = notella::dialogs().question(
-        QCoreApplication::applicationName(),
-        QStringLiteral(
-            "Das Schreiben ist schon in der Datenbank vorhanden - wollen Sie dies jetzt mit der aktuellen "
-            "Version überschreiben?\n\nBei Klick auf \"Nein\" wird eine Kopie, erkenntlich am Zusatz "
-            "\"[!Kopie!]\" im Betreff, in der Datenbank abgelegt!\n\nDer Knopf \"Schließen\" speichert "
-            "nichts in der Datenbank!"),
-        MsgButton::Yes | MsgButton::No | MsgButton::Close, MsgButton::Close);
-    if (answer == MsgButton::Yes) {
-        if (!m_tivra1->DB_Update(notella::overwriteSql(l, kind)))
-            return failed();
-        if (m_tivra1->GetLastRowsAffected() < 1) {
-            // Another workstation deleted or changed the letter since the duplicate check.
-            if (notella::dialogs().question(
-                    QCoreApplication::applicationName(),
-                    QStringLiteral(
-                        "Das Schreiben konnte nicht überschrieben werden, weil es inzwischen an einem "
-                        "anderen Arbeitsplatz geändert oder gelöscht wurde.\n\nMöchten Sie es als neues "
-                        "Schreiben speichern?"),
-                    MsgButton::Yes | MsgButton::No, MsgButton::Yes) != MsgButton::Yes)
-                return SaveResult::Declined;
-            if (!m_tivra1->DB_Command(notella::insertSql(l, kind)))
-                return failed();
-            m_schuber->setText(notella::generalFolder());
-            notella::dialogs().showMessage(
-                QStringLiteral("Das Schreiben wurde als neues Schreiben gespeichert!"));
-            return SaveResult::Inserted;
-        }
-        m_schuber->setText(notella::generalFolder());
-        notella::dialogs().showMessage(QStringLiteral("Schreiben erfolgreich überschrieben!"));
-        return SaveResult::Overwritten;
-    }
-    if (answer == MsgButton::No) {
-        // The window's subject stays as it is, so a second copy gets the suffix once.
-        notella::Letter copy = l;
-        copy.betreff += notella::copySuffix();
-        if (!m_tivra1->DB_Command(notella::insertSql(copy, kind)))
-            return failed();
-        notella::dialogs().showMessage(
-            QStringLiteral("Eine Kopie des Schreibens wurde gespeichert - erkennbar durch "
-                           "den Zusatz [!Kopie!] im Betrefffeld!"));
-        return SaveResult::Copied;
-    }
-    return SaveResult::Declined;
+    const notella::SaveOutcome outcome =
+        notella::saveLetter(*m_tivra1, l, m_nachricht->toPlainText(), message);
+    writeFields(l); // an overwrite files the letter in the general folder again
+    if (outcome.result == notella::SaveResult::Inserted || outcome.result == notella::SaveResult::Overwritten)
+        m_storedVersion = letter();
+    if (outcome.error)
+        notella::dialogs().error(QCoreApplication::applicationName(), outcome.message);
+    else if (!outcome.message.isEmpty())
+        notella::dialogs().showMessage(outcome.message);
+    return outcome.result;
 }
 
 bool MainWindow::saveCommand()
@@ -502,6 +380,7 @@ bool MainWindow::LoadLetter(int id)
     }
     QString readProblem;
     setLetter(stored, &readProblem);
+    m_storedVersion = letter();
     // Overwriting would store only what was read: the user must know before.
     if (!readProblem.isEmpty())
         notella::dialogs().warning(

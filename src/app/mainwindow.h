@@ -10,6 +10,8 @@
 
 #include <QMainWindow>
 
+#include <optional>
+
 class QCheckBox;
 class QComboBox;
 class QDateEdit;
@@ -56,7 +58,13 @@ public:
     // False when the letter could not be stored and the user keeps the window open.
     bool runCloseSequence();
 
+    // True once the close sequence has run: the letter is dealt with.
+    bool isClosed() const { return m_closed; }
+    // "Kennwörter": the passwords window, modally.
+    void showPasswordsWindow();
+
     // The windows opened from here; they are created after the main window.
+    // Handing them over wires them (wiring.h).
     void setProgramWindows(notella::ProgramWindows *windows);
 
     // The current letter as the controls hold it; nachricht is the stored form
@@ -67,6 +75,8 @@ public:
     // when there are enclosures, the message is read from its stored form.
     // *readProblem (German) says what of the message could not be read.
     void setLetter(const notella::Letter &letter, QString *readProblem = nullptr);
+    // The box "Anlagen :": whether the enclosures are printed.
+    bool enclosuresTicked() const;
     // Resets the current letter to a new, empty one dated today.
     void ClearLetter();
 
@@ -86,6 +96,9 @@ public:
     // the archive, backup and update): false when it must stay in the window,
     // because the save failed or the user keeps a letter that cannot be stored.
     bool saveBeforeReplacing(const QString &message);
+    // True when the window holds exactly the letter it last saved or loaded;
+    // a new letter has no stored version and is never unchanged.
+    bool isUnchangedSinceStored() const;
 
     // "Absender auswählen" / "Empfänger auswählen": the address book modally,
     // then the hand-over when an entry was chosen.
@@ -124,18 +137,6 @@ protected:
 
 private:
     void buildRibbonAndStatusBar();
-    void wireUpdateWindow(notella::ProgramWindows &windows);
-    void wireBackupWindow(notella::ProgramWindows &windows);
-    void wirePasswordsWindow();
-    void showPasswordsWindow();
-    // Each window family is wired in its own file (mainwindow_<name>.cpp).
-    void wireArchiveWindow(notella::ProgramWindows &windows);
-    void wireAddressBooks(notella::ProgramWindows &windows);
-    void wireImportWindow(notella::ProgramWindows &windows);
-    void wireExtendedEditorWindow(notella::ProgramWindows &windows);
-    void wirePrintPreview(notella::ProgramWindows &windows);
-    void wireEnvelopes(notella::ProgramWindows &windows);
-    void wireMainCommands(notella::ProgramWindows &windows);
     void buildLetterArea();
     QGroupBox *buildAddressBox(const QString &objectName, const QString &title, QChar prefix,
                                QLineEdit **edits, QToolButton **chooseButton);
@@ -159,6 +160,8 @@ private:
     TTivra *m_tivra2;
     bool m_closed = false;
     notella::Letter m_blank; // the fields of a new letter, to tell typed content
+    // The letter as the window held it right after its last save or load.
+    std::optional<notella::Letter> m_storedVersion;
     bool m_shownOnce = false;
     notella::ProgramWindows *m_windows = nullptr;
     QDialog *m_extendedEditor = nullptr;
@@ -199,10 +202,8 @@ private:
     QPlainTextEdit *m_anlagen = nullptr;
     QLabel *m_lblUnter = nullptr;
     QLineEdit *m_unter = nullptr;
-    // Fields the window holds without showing them.
-    QLineEdit *m_freitext = nullptr;
-    QLineEdit *m_anredeempf = nullptr;
-    QLineEdit *m_schuber = nullptr;
-    QLineEdit *m_sonstiges = nullptr;
-    QLineEdit *m_bank = nullptr;
+    // The record as last written into the window. Its fields without a control
+    // (freitext, anredeempf, schuber, sonstiges, bank) are the letter's; the
+    // others are read from the controls.
+    notella::Letter m_record;
 };

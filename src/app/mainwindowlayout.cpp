@@ -46,13 +46,6 @@ QLineEdit *newEdit(QWidget *parent, const QString &objectName, const QString &ac
 }
 
 // A field the window holds without showing it.
-QLineEdit *newHiddenField(QWidget *parent, const QString &objectName, const QString &accessibleName)
-{
-    QLineEdit *edit = newEdit(parent, objectName, accessibleName);
-    edit->hide();
-    return edit;
-}
-
 QToolButton *newButton(QWidget *parent, const QString &objectName, const QString &text,
                        const QString &accessibleName, const QString &hint)
 {
@@ -221,13 +214,6 @@ void MainWindow::buildLetterArea()
     connect(m_cbAnlagen, &QCheckBox::toggled, m_anlagen, &QWidget::setVisible);
     m_unter = newEdit(box, QStringLiteral("unter"), QStringLiteral("Unterschrift :"));
     m_lblUnter = newLabel(box, QStringLiteral("lblUnter"), QStringLiteral("Unterschrift :"), m_unter);
-
-    m_freitext = newHiddenField(m_area, QStringLiteral("freitext"), QStringLiteral("Freitext"));
-    m_anredeempf =
-        newHiddenField(m_area, QStringLiteral("anredeempf"), QStringLiteral("Anrede des Empfängers"));
-    m_schuber = newHiddenField(m_area, QStringLiteral("schuber"), QStringLiteral("Schuber"));
-    m_sonstiges = newHiddenField(m_area, QStringLiteral("sonstiges"), QStringLiteral("Sonstige Angaben"));
-    m_bank = newHiddenField(m_area, QStringLiteral("bank"), QStringLiteral("Bankverbindung"));
 
     // Tab order follows the form from top left to bottom right.
     QWidget *order[] = {m_a[0],        m_a[1],          m_a[2],    m_a[3], m_a[4],   m_a[5],  m_a[6],

@@ -1,6 +1,7 @@
 #include "archivepreview.h"
 
 #include "dbrecordsets.h"
+#include "letter.h"
 #include "pagezoom.h"
 #include "rtfreader.h"
 #include "storedform.h"
@@ -30,7 +31,9 @@ constexpr qreal MarginMm = 20.0;
 
 QList<PreviewLine> previewLines(const TDBRecordsets &letter, int row)
 {
-    const auto v = [&](const char *column) { return letter.GetValue(row, QString::fromLatin1(column)); };
+    const Letter l = textFieldsFromRow(letter, row);
+    // The date as stored: the preview shows even a date that cannot be read.
+    const QString datum = letter.GetValue(row, QStringLiteral("datum"));
     QList<PreviewLine> lines;
     const auto line = [&](const QString &text) { lines.append({PreviewLine::Text, text, false}); };
     const auto empty = [&](int n = 1) {
@@ -43,14 +46,14 @@ QList<PreviewLine> previewLines(const TDBRecordsets &letter, int row)
     };
 
     // Sender block.
-    ifSet(v("a0"));
-    ifSet(v("a1"));
-    ifSet(v("a2"));
-    line(v("a3"));
-    line(v("a4"));
-    v("a5").isEmpty() ? empty() : line(QStringLiteral("Telefon ") + v("a5"));
-    v("a6").isEmpty() ? empty() : line(QStringLiteral("Telefax ") + v("a6"));
-    v("freitext").isEmpty() ? empty() : line(v("freitext"));
+    ifSet(l.a0);
+    ifSet(l.a1);
+    ifSet(l.a2);
+    line(l.a3);
+    line(l.a4);
+    l.a5.isEmpty() ? empty() : line(QStringLiteral("Telefon ") + l.a5);
+    l.a6.isEmpty() ? empty() : line(QStringLiteral("Telefax ") + l.a6);
+    l.freitext.isEmpty() ? empty() : line(l.freitext);
     empty();
     // Puts the recipient block at the same height whatever the sender block holds.
     if (lines.size() < 8)
@@ -58,29 +61,29 @@ QList<PreviewLine> previewLines(const TDBRecordsets &letter, int row)
     empty(2);
 
     // Recipient block.
-    ifSet(v("e0"));
-    ifSet(v("anredeempf"));
-    line(v("e1"));
-    ifSet(v("e2"));
-    line(v("e3"));
-    line(v("e4"));
+    ifSet(l.e0);
+    ifSet(l.anredeempf);
+    line(l.e1);
+    ifSet(l.e2);
+    line(l.e3);
+    line(l.e4);
     empty(3);
 
-    lines.append({PreviewLine::Text, v("ort") + QStringLiteral(", den ") + v("datum"), true});
+    lines.append({PreviewLine::Text, l.ort + QStringLiteral(", den ") + datum, true});
     empty(2);
-    line(v("betreff"));
+    line(l.betreff);
     empty(2);
-    line(v("anrede"));
+    line(l.anrede);
     empty();
-    lines.append({PreviewLine::Message, v("nachricht"), false});
+    lines.append({PreviewLine::Message, l.nachricht, false});
     empty();
-    line(v("gruss"));
+    line(l.gruss);
     empty(2);
-    line(v("unter"));
-    if (!v("anlagen").isEmpty()) {
+    line(l.unter);
+    if (!l.anlagen.isEmpty()) {
         empty(2);
         line(QStringLiteral("Anlagen:"));
-        line(v("anlagen"));
+        line(l.anlagen);
     }
     return lines;
 }

@@ -1,5 +1,7 @@
 #include "letterdocument.h"
 
+#include "storedform.h"
+
 namespace notella
 {
 
@@ -175,6 +177,16 @@ QStringList letterDesignCaptions()
     for (int i = 0; i < kLetterDesignCount; ++i)
         out << letterDesignInfo(i).caption;
     return out;
+}
+
+LetterLayoutInput layoutInputFromLetter(const Letter &letter, bool enclosures)
+{
+    LetterLayoutInput in;
+    static_cast<Letter &>(in) = letter;
+    in.Letter::nachricht.clear();
+    in.nachricht = StoredForm::toRtf(letter.nachricht);
+    in.enclosures = enclosures;
+    return in;
 }
 
 } // namespace notella

@@ -4,6 +4,8 @@
 // LetterDocumentBuilder (letterdocumentbuilder.h), painted by LetterRenderer
 // (letterrenderer.h) and written as RTF by letterrtf.h. No widgets here.
 
+#include "letter.h"
+
 #include <QColor>
 #include <QDate>
 #include <QImage>
@@ -239,26 +241,19 @@ LetterDesignInfo letterDesignInfo(int design);
 // The seven captions in list order.
 QStringList letterDesignCaptions();
 
-// What a build reads of the letter, taken from the composition window at the
-// start of every build (see src/app/letterlayoutinput.h). A field is empty
-// only when it is the empty string.
-struct LetterLayoutInput {
-    QString a0, a1, a2, a3, a4, a5, a6; // sender: company, name, addition, street, town, phone, fax
-    QString freitext;                   // sender e-mail or web address
-    QString bank;                       // sender bank details, several lines
-    QString sonstiges;                  // sender other details, several lines
-    QString e0, e1, e2, e3, e4, e5, e6; // recipient, the same order
-    QString anredeempf;                 // recipient's form of address
-    QString betreff;
-    QString ort;
-    QDate datum; // printed "dd.MM.yyyy"; a null date prints nothing
-    QString anrede;
-    QByteArray nachricht; // the message as RTF (damaged RTF builds what is readable)
-    QString gruss;
-    QString unter;
-    QString anlagen;         // enclosure lines
+// What a build reads of the letter: the letter record, taken from the
+// composition window at the start of every build, with the message as RTF and
+// the "Anlagen :" check box. A field is empty only when it is the empty string.
+// The record's datum prints "dd.MM.yyyy" (a null date prints nothing); its
+// schuber is the folder it is filed in (the PDF's keywords), not printed.
+struct LetterLayoutInput : Letter {
+    // The message as RTF (damaged RTF builds what is readable); it stands in
+    // for the record's stored form, which a build never reads.
+    QByteArray nachricht;
     bool enclosures = false; // the "Anlagen :" check box
-    QString schuber;         // the folder it is filed in (the PDF's keywords); not printed
 };
+
+// The record with its message turned from the stored form back into RTF.
+LetterLayoutInput layoutInputFromLetter(const Letter &letter, bool enclosures);
 
 } // namespace notella

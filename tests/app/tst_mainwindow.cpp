@@ -506,7 +506,6 @@ void TestMainWindow::recipientHandOver()
     QCOMPARE(l.e5, u"0123"_qs);
     QCOMPARE(l.e6, u"0124"_qs);
     QCOMPARE(l.anredeempf, u"Frau"_qs);
-    QCOMPARE(child<QLineEdit>(main(), "anredeempf")->text(), u"Frau"_qs);
     QCOMPARE(l.a1, u"Absender bleibt"_qs);
     QCOMPARE(l.ort, u"Ort bleibt"_qs); // the place comes from the sender only
 

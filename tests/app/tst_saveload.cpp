@@ -24,6 +24,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QImage>
+#include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QProcess>
 #include <QPushButton>
@@ -281,6 +282,8 @@ private slots:
     void incompleteLetterIsNotDroppedSilently_data();
     void incompleteLetterIsNotDroppedSilently();
     void failedStatementsKeepTheWindow();
+    void unchangedLetterIsNotStoredAgain_data();
+    void unchangedLetterIsNotStoredAgain();
     void roundTrip_data();
     void roundTrip();
     void loadSetsBoxesAndKeepsSalutationList();
@@ -841,6 +844,94 @@ void TestSaveLoad::roundTrip()
     QCOMPARE(main().SaveLetter(SavedText), SaveResult::Overwritten);
     QCOMPARE(m_fx.dialogs().messageTexts(), (QStringList{QuestionText, OverwrittenText}));
     QCOMPARE(rows(), 1);
+}
+
+void TestSaveLoad::unchangedLetterIsNotStoredAgain_data()
+{
+    QTest::addColumn<QString>("command");
+    QTest::addColumn<bool>("loaded"); // else saved with "Speichern"
+    QTest::addColumn<QString>("edit");
+    QTest::addColumn<bool>("asks");
+    for (const char *command : {"Neu", "Laden", "Sicherungen"}) {
+        const QString c = QString::fromLatin1(command);
+        QTest::addRow("%s, loaded", command) << c << true << QString() << false;
+        QTest::addRow("%s, saved", command) << c << false << QString() << false;
+        QTest::addRow("%s, typed and undone", command) << c << true << u"undone"_qs << false;
+        QTest::addRow("%s, street changed", command) << c << true << u"street"_qs << true;
+        QTest::addRow("%s, message changed", command) << c << false << u"message"_qs << true;
+    }
+    QTest::newRow("Neu, enclosures changed") << u"Neu"_qs << true << u"enclosures"_qs << true;
+}
+
+// A letter just saved or loaded and not changed since is neither stored again
+// nor asked about; any change brings the duplicate question as before.
+void TestSaveLoad::unchangedLetterIsNotStoredAgain()
+{
+    QFETCH(QString, command);
+    QFETCH(bool, loaded);
+    QFETCH(QString, edit);
+    QFETCH(bool, asks);
+    openLocal();
+    if (QTest::currentTestFailed())
+        return;
+    ProgramWindows windows(&main());
+    main().setProgramWindows(&windows);
+    main().show();
+
+    Letter l = sample();
+    l.anlagen = u"Prospekt"_qs;
+    fill(l);
+    main().ribbon().speichern->click();
+    QCOMPARE(rows(), 1);
+    if (loaded) {
+        QVERIFY(db().DB_SELECT(u"SELECT id FROM dokumente"_qs));
+        main().ClearLetter();
+        QVERIFY(main().LoadLetter(db().Recordset.GetValue(0, u"id"_qs).toInt()));
+    }
+    // A mark no save writes: an overwrite of the row would drop it.
+    QVERIFY(db().DB_Update(u"UPDATE dokumente SET warum=\"unberührt\""_qs));
+    const auto before = stored();
+
+    auto *street = main().findChild<QLineEdit *>(u"a3"_qs);
+    QVERIFY(street);
+    if (edit == u"undone") {
+        street->setFocus();
+        QTest::keyClicks(street, u"x"_qs);
+        QTest::keyClick(street, Qt::Key_Backspace);
+        main().messageEditor()->textCursor().insertText(u" Zusatz"_qs);
+        main().messageEditor()->undo();
+    } else if (edit == u"street") {
+        street->setText(street->text() + u" 1"_qs);
+    } else if (edit == u"message") {
+        main().messageEditor()->textCursor().insertText(u" Zusatz"_qs);
+    } else if (edit == u"enclosures") {
+        main().findChild<QPlainTextEdit *>(u"anlagen"_qs)->setPlainText(u"Preisliste"_qs);
+    }
+
+    m_dialogs->clear();
+    m_dialogs->enqueueButton(MsgButton::Close);
+    bool wentOn = false;
+    QObject guard; // drops the timer when the backup window never opens
+    QTimer::singleShot(0, &guard, [&] {
+        wentOn = windows.backup->isVisible();
+        windows.backup->reject();
+    });
+    if (command == u"Neu") {
+        main().ribbon().neu->click();
+        wentOn = main().letter().e1.isEmpty();
+    } else if (command == u"Laden") {
+        wentOn = windows.archive->environment().saveOpenLetter();
+    } else {
+        main().ribbon().sicherungen->click();
+    }
+
+    QVERIFY(wentOn);
+    if (asks)
+        QCOMPARE(m_dialogs->messageTexts(), QStringList{QuestionText});
+    else
+        QCOMPARE(m_dialogs->messageTexts(), QStringList());
+    // "Schließen" stores nothing either: the row is untouched in both cases.
+    QCOMPARE(stored(), before);
 }
 
 void TestSaveLoad::loadSetsBoxesAndKeepsSalutationList()

@@ -1,10 +1,13 @@
 #include "letterstore.h"
 
+#include "dialogs.h"
 #include "formatrules.h"
 #include "sqlquote.h"
 #include "sqlstrings.h"
 #include "tivra.h"
 #include "tivraerrors.h"
+
+#include <QCoreApplication>
 
 namespace notella
 {
@@ -17,11 +20,6 @@ QString generalFolder()
 QString copySuffix()
 {
     return QStringLiteral(" [!Kopie!]");
-}
-
-QString datumText(const QDate &date)
-{
-    return date.toString(QStringLiteral("dd.MM.yyyy"));
 }
 
 void replaceDoubleQuotes(Letter &l)
@@ -60,40 +58,14 @@ QStringList missingForSave(const Letter &l, const QString &messagePlainText)
 namespace
 {
 
-// The 28 columns in the order of the insert, each with its value. schuber is
-// always the general folder.
-QList<std::pair<const char *, QString>> columnValues(const Letter &l)
+// Every column of a new row with its value; schuber is always the general folder.
+QList<std::pair<QString, QString>> columnValues(const Letter &l)
 {
-    return {
-        {"datum", datumText(l.datum)},
-        {"warum", l.warum},
-        {"betreff", l.betreff},
-        {"ort", l.ort},
-        {"anrede", l.anrede},
-        {"nachricht", l.nachricht},
-        {"gruss", l.gruss},
-        {"unter", l.unter},
-        {"anlagen", l.anlagen},
-        {"a0", l.a0},
-        {"a1", l.a1},
-        {"a2", l.a2},
-        {"a3", l.a3},
-        {"a4", l.a4},
-        {"a5", l.a5},
-        {"a6", l.a6},
-        {"e0", l.e0},
-        {"anredeempf", l.anredeempf},
-        {"e1", l.e1},
-        {"e2", l.e2},
-        {"e3", l.e3},
-        {"e4", l.e4},
-        {"e5", l.e5},
-        {"e6", l.e6},
-        {"freitext", l.freitext},
-        {"sonstiges", l.sonstiges},
-        {"bank", l.bank},
-        {"schuber", generalFolder()},
-    };
+    QList<std::pair<QString, QString>> out;
+    for (const LetterField &f : letterFields())
+        out.append({QString::fromLatin1(f.column), storedValue(l, f)});
+    out.last().second = generalFolder();
+    return out;
 }
 
 // The condition that finds the stored letters equal to this one.
@@ -119,7 +91,7 @@ QString insertSql(const Letter &l, TTivraTyp kind)
     QStringList columns;
     QStringList values;
     for (const auto &[column, value] : columnValues(l)) {
-        columns << QString::fromLatin1(column);
+        columns << column;
         values << SqlQuote::literal(value, kind);
     }
     return QStringLiteral("INSERT INTO dokumente (") + columns.join(QStringLiteral(", ")) +
@@ -130,9 +102,84 @@ QString overwriteSql(const Letter &l, TTivraTyp kind)
 {
     QStringList assignments;
     for (const auto &[column, value] : columnValues(l))
-        assignments << QString::fromLatin1(column) + u'=' + SqlQuote::literal(value, kind);
+        assignments << column + u'=' + SqlQuote::literal(value, kind);
     return QStringLiteral("UPDATE dokumente SET ") + assignments.join(QStringLiteral(", ")) +
            QStringLiteral(" WHERE ") + sameLetter(l, kind);
+}
+
+void prepareForSave(Letter &letter)
+{
+    replaceDoubleQuotes(letter);
+    letter.warum = warumOf(letter);
+}
+
+SaveOutcome saveLetter(TTivra &tivra, Letter &l, const QString &messagePlainText,
+                       const QString &newRowMessage)
+{
+    prepareForSave(l);
+    if (!meetsSaveConditions(l, messagePlainText))
+        return {SaveResult::Incomplete, {}, false};
+
+    const TTivraTyp kind = tivra.DBType();
+    const auto failed = [&tivra] {
+        const QString reason = tivra.DBConnection() ? tivra.DBConnection()->LastError.msg : QString();
+        return SaveOutcome{SaveResult::Failed,
+                           QStringLiteral("Das Schreiben konnte nicht in der Datenbank gespeichert werden!") +
+                               (reason.isEmpty() ? QString() : QStringLiteral("\n\n") + reason) +
+                               QStringLiteral("\n\nDie Eingaben im Fenster bleiben erhalten."),
+                           true};
+    };
+
+    if (!tivra.DB_SELECT(duplicateCheckSql(l, kind)))
+        return failed();
+    if (tivra.GetLastRowsAffected() < 1) {
+        if (!tivra.DB_Command(insertSql(l, kind)))
+            return failed();
+        return {SaveResult::Inserted, newRowMessage, false};
+    }
+
+    const MsgButton answer = dialogs().question(
+        QCoreApplication::applicationName(),
+        QStringLiteral(
+            "Das Schreiben ist schon in der Datenbank vorhanden - wollen Sie dies jetzt mit der aktuellen "
+            "Version überschreiben?\n\nBei Klick auf \"Nein\" wird eine Kopie, erkenntlich am Zusatz "
+            "\"[!Kopie!]\" im Betreff, in der Datenbank abgelegt!\n\nDer Knopf \"Schließen\" speichert "
+            "nichts in der Datenbank!"),
+        MsgButton::Yes | MsgButton::No | MsgButton::Close, MsgButton::Close);
+    if (answer == MsgButton::Yes) {
+        if (!tivra.DB_Update(overwriteSql(l, kind)))
+            return failed();
+        if (tivra.GetLastRowsAffected() < 1) {
+            // Another workstation deleted or changed the letter since the duplicate check.
+            if (dialogs().question(
+                    QCoreApplication::applicationName(),
+                    QStringLiteral(
+                        "Das Schreiben konnte nicht überschrieben werden, weil es inzwischen an einem "
+                        "anderen Arbeitsplatz geändert oder gelöscht wurde.\n\nMöchten Sie es als neues "
+                        "Schreiben speichern?"),
+                    MsgButton::Yes | MsgButton::No, MsgButton::Yes) != MsgButton::Yes)
+                return {SaveResult::Declined, {}, false};
+            if (!tivra.DB_Command(insertSql(l, kind)))
+                return failed();
+            l.schuber = generalFolder();
+            return {SaveResult::Inserted,
+                    QStringLiteral("Das Schreiben wurde als neues Schreiben gespeichert!"), false};
+        }
+        l.schuber = generalFolder();
+        return {SaveResult::Overwritten, QStringLiteral("Schreiben erfolgreich überschrieben!"), false};
+    }
+    if (answer == MsgButton::No) {
+        // The window's subject stays as it is, so a second copy gets the suffix once.
+        Letter copy = l;
+        copy.betreff += copySuffix();
+        if (!tivra.DB_Command(insertSql(copy, kind)))
+            return failed();
+        return {SaveResult::Copied,
+                QStringLiteral("Eine Kopie des Schreibens wurde gespeichert - erkennbar durch "
+                               "den Zusatz [!Kopie!] im Betrefffeld!"),
+                false};
+    }
+    return {SaveResult::Declined, {}, false};
 }
 
 bool readStoredLetter(TTivra &tivra, int id, Letter &letter, QString *problem)
@@ -157,27 +204,16 @@ bool readStoredLetter(TTivra &tivra, int id, Letter &letter, QString *problem)
     }
     const TDBRecordsets &rs = tivra.Recordset;
     // Another workstation may have deleted the row since the list was shown.
-    if (rs.Rows() < 1 || rs.Columns.size() < 29)
+    if (rs.Rows() < 1)
         return fail(QStringLiteral("Das Schreiben ist nicht mehr in der Datenbank vorhanden!"));
 
-    // Column i of the template goes to field i, whatever the column is called.
-    const auto value = [&rs](int i) { return rs.GetValue(0, rs.Columns[i]); };
-    Letter l;
+    Letter l = textFieldsFromRow(rs, 0);
     try {
-        l.datum = FormatRules::toDateTime(value(1)).date();
+        l.datum = FormatRules::toDateTime(rs.GetValue(0, QStringLiteral("datum"))).date();
     } catch (const EConvertError &e) {
         return fail(QStringLiteral("Das Schreiben kann nicht geladen werden: sein Datum ist ungültig.\n\n") +
                     e.message());
     }
-    l.warum = value(2);
-    QString *fields[] = {&l.schuber,   &l.betreff, &l.ort, &l.anrede, &l.nachricht,  &l.gruss,
-                         &l.unter,     &l.anlagen, &l.a0,  &l.a1,     &l.a2,         &l.a3,
-                         &l.a4,        &l.a5,      &l.a6,  &l.e0,     &l.anredeempf, &l.e1,
-                         &l.e2,        &l.e3,      &l.e4,  &l.e5,     &l.e6,         &l.freitext,
-                         &l.sonstiges, &l.bank};
-    int column = 3;
-    for (QString *field : fields)
-        *field = value(column++);
     letter = l;
     return true;
 }

@@ -1,12 +1,16 @@
 #pragma once
 // The letter record: the fields of one letter, named by the columns of
-// `dokumente`, and the rules that fill it when a new letter starts or a
-// sender or recipient is taken over from the address books. No widgets here;
-// the main window reads and writes its controls through this record.
+// `dokumente`, the one table of those fields, and the rules that fill it when
+// a new letter starts or a sender or recipient is taken over from the address
+// books. No widgets here; the main window reads and writes its controls
+// through this record.
 
 #include <QDate>
+#include <QList>
 #include <QString>
 #include <QStringList>
+
+class TDBRecordsets;
 
 namespace notella
 {
@@ -31,6 +35,38 @@ struct Letter {
 
     bool operator==(const Letter &) const = default;
 };
+
+// How a field is held.
+enum class FieldKind {
+    Date,    // a QDate, stored as text "dd.MM.yyyy"
+    Line,    // one line of text
+    Lines,   // several lines, each followed by CR LF when stored
+    Message, // the message in its stored form
+};
+
+struct LetterField {
+    const char *column; // the column of `dokumente`, also the member's name
+    FieldKind kind;
+    const char *label;     // German, as the window labels it
+    QString Letter::*text; // the member; null for the date
+};
+
+// Every field of the record, once, in the column order of a new row. Adding a
+// field to Letter means adding it here; everything that stores, reads or shows
+// a letter goes through this table.
+const QList<LetterField> &letterFields();
+// The field stored in this column (compared exactly); null when there is none.
+const LetterField *letterField(QStringView column);
+
+// The date as the letter stores it ("dd.MM.yyyy").
+QString datumText(const QDate &date);
+// The field's value as it is stored; the date as datumText.
+QString storedValue(const Letter &letter, const LetterField &field);
+
+// The text fields of row `row` of a result, each read by its column name; a
+// column the result lacks leaves its field empty. The date stays null: its
+// stored text is the row's "datum", which the caller reads as it needs.
+Letter textFieldsFromRow(const TDBRecordsets &rows, int row);
 
 // The fixed items of the closing-phrase box; a new letter takes the first.
 QStringList closingPhrases();
