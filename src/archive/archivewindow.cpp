@@ -18,9 +18,9 @@
 #include <QHash>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QHideEvent>
 #include <QLabel>
 #include <QMenu>
-#include <QHideEvent>
 #include <QShowEvent>
 #include <QSignalBlocker>
 #include <QSplitter>

@@ -908,8 +908,8 @@ void TestSaveLoad::unchangedLetterIsNotStoredAgain()
         main().findChild<QPlainTextEdit *>(u"anlagen"_qs)->setPlainText(u"Preisliste"_qs);
     }
 
-    m_dialogs->clear();
-    m_dialogs->enqueueButton(MsgButton::Close);
+    m_fx.dialogs().clear();
+    m_fx.dialogs().enqueueButton(MsgButton::Close);
     bool wentOn = false;
     QObject guard; // drops the timer when the backup window never opens
     QTimer::singleShot(0, &guard, [&] {
@@ -927,9 +927,9 @@ void TestSaveLoad::unchangedLetterIsNotStoredAgain()
 
     QVERIFY(wentOn);
     if (asks)
-        QCOMPARE(m_dialogs->messageTexts(), QStringList{QuestionText});
+        QCOMPARE(m_fx.dialogs().messageTexts(), QStringList{QuestionText});
     else
-        QCOMPARE(m_dialogs->messageTexts(), QStringList());
+        QCOMPARE(m_fx.dialogs().messageTexts(), QStringList());
     // "Schließen" stores nothing either: the row is untouched in both cases.
     QCOMPARE(stored(), before);
 }
