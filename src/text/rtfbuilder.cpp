@@ -19,7 +19,7 @@ namespace Rtf
 size_t qHash(const CharState &s, size_t seed = 0)
 {
     return qHashMulti(seed, s.font, s.halfPoints, s.bold, s.italic, s.underline, s.strike, s.hidden,
-                      s.vertical, s.color, s.background, s.link);
+                      s.vertical, s.color, s.background, s.highlight, s.link);
 }
 
 namespace
@@ -111,6 +111,15 @@ void Builder::items(QTextCursor &cursor, const std::vector<Item> &list, Lists &l
     }
 }
 
+// Word's sixteen highlight colours, by their \highlight number.
+QColor highlightColor(int index)
+{
+    static constexpr QRgb kColors[16] = {0x000000, 0x0000ff, 0x00ffff, 0x00ff00, 0xff00ff, 0xff0000,
+                                         0xffff00, 0xffffff, 0x000080, 0x008080, 0x008000, 0x800080,
+                                         0x800000, 0x808000, 0x808080, 0xc0c0c0};
+    return index >= 1 && index <= 16 ? QColor(kColors[index - 1]) : QColor();
+}
+
 QColor Builder::color(int index) const
 {
     if (index < 0 || size_t(index) >= m_model.colors.size())
@@ -142,7 +151,9 @@ QTextCharFormat Builder::charFormat(const CharState &s)
         f.setVerticalAlignment(QTextCharFormat::AlignSubScript);
     if (const QColor c = color(s.color); c.isValid())
         f.setForeground(c);
-    if (const QColor c = s.background > 0 ? color(s.background) : QColor(); c.isValid())
+    if (const QColor c = s.highlight > 0 ? highlightColor(s.highlight) : QColor(); c.isValid())
+        f.setBackground(c);
+    else if (const QColor c = s.background > 0 ? color(s.background) : QColor(); c.isValid())
         f.setBackground(c);
     if (s.link >= 0 && s.link < m_model.links.size()) {
         f.setAnchor(true);

@@ -38,6 +38,7 @@ void Parser::onWord(const RtfTokenizer::Token &t)
         case Kw::k_pn:
         case Kw::k_fldinst:
         case Kw::k_ud:
+        case Kw::k_generator:
             break;
         default:
             setDest(Dest::Skip);
@@ -167,6 +168,10 @@ bool Parser::destinationWord(Kw kw, const RtfTokenizer::Token &t)
         break;
     case Kw::k_nesttableprops:
         setDest(Dest::NestTableProps);
+        break;
+    case Kw::k_generator:
+        setDest(Dest::Generator);
+        m_generator.clear();
         break;
     default:
         return false;
@@ -394,10 +399,19 @@ bool Parser::characterWord(Kw kw, const RtfTokenizer::Token &t)
         g.chars.color = std::clamp(p, -1, kMaxTableEntries);
         break;
     case Kw::k_cb:
-    case Kw::k_highlight:
     case Kw::k_chcbpat:
-        // Index 0 is "no highlight".
+        // Index 0 is "no background".
         g.chars.background = p > 0 ? std::min(p, kMaxTableEntries) : 0;
+        break;
+    case Kw::k_highlight:
+        // Word means one of its sixteen highlight colours; the rich edit
+        // control and this program's earlier versions meant a colour table entry.
+        if (highlightIsTableIndex()) {
+            g.chars.background = p > 0 ? std::min(p, kMaxTableEntries) : 0;
+            g.chars.highlight = 0;
+        } else {
+            g.chars.highlight = p >= 1 && p <= 16 ? p : 0;
+        }
         break;
     default:
         return false;

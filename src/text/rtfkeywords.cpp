@@ -19,18 +19,18 @@ struct Entry {
 // starred unknown destinations and show the text of the others; these are the
 // unstarred ones real writers produce, so their text never leaks into a letter.
 constexpr std::string_view kSkipped[] = {
-    "aftncn",     "aftnsep",     "aftnsepc",  "annotation", "atnauthor",  "atnid",        "atnref",
-    "atrfend",    "atrfstart",   "author",    "bkmkend",    "bkmkstart",  "buptim",       "category",
-    "comment",    "company",     "creatim",   "datafield",  "docvar",     "doccomm",      "falt",
-    "ffdeftext",  "ffentrymcr",  "ffexitmcr", "ffformat",   "ffhelptext", "ffl",          "ffname",
-    "ffstattext", "filetbl",     "footer",    "footerf",    "footerl",    "footerr",      "footnote",
-    "formfield",  "ftncn",       "ftnsep",    "ftnsepc",    "generator",  "header",       "headerf",
-    "headerl",    "headerr",     "hlinkbase", "info",       "keywords",   "levelnumbers", "lfolevel",
-    "listname",   "listpicture", "listtext",  "manager",    "nextfile",   "nonesttables", "nonshppict",
-    "objalias",   "objclass",    "objdata",   "objname",    "objsect",    "objtime",      "operator",
-    "panose",     "pgdsctbl",    "pntext",    "printim",    "private",    "revtbl",       "revtim",
-    "rsidtbl",    "rxe",         "shprslt",   "stylesheet", "subject",    "tc",           "template",
-    "title",      "txe",         "userprops", "xe",         "xmlnstbl",
+    "aftncn",      "aftnsep",    "aftnsepc",   "annotation", "atnauthor",    "atnid",      "atnref",
+    "atrfend",     "atrfstart",  "author",     "bkmkend",    "bkmkstart",    "buptim",     "category",
+    "comment",     "company",    "creatim",    "datafield",  "docvar",       "doccomm",    "falt",
+    "ffdeftext",   "ffentrymcr", "ffexitmcr",  "ffformat",   "ffhelptext",   "ffl",        "ffname",
+    "ffstattext",  "filetbl",    "footer",     "footerf",    "footerl",      "footerr",    "footnote",
+    "formfield",   "ftncn",      "ftnsep",     "ftnsepc",    "header",       "headerf",    "headerl",
+    "headerr",     "hlinkbase",  "info",       "keywords",   "levelnumbers", "lfolevel",   "listname",
+    "listpicture", "listtext",   "manager",    "nextfile",   "nonesttables", "nonshppict", "objalias",
+    "objclass",    "objdata",    "objname",    "objsect",    "objtime",      "operator",   "panose",
+    "pgdsctbl",    "pntext",     "printim",    "private",    "revtbl",       "revtim",     "rsidtbl",
+    "rxe",         "shprslt",    "stylesheet", "subject",    "tc",           "template",   "title",
+    "txe",         "userprops",  "xe",         "xmlnstbl",
 };
 
 std::vector<Entry> makeTable()

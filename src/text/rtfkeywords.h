@@ -19,7 +19,7 @@ namespace Rtf
     X(pndec) X(pnucltr) X(pnlcltr) X(pnucrm) X(pnlcrm) \
     X(plain) X(b) X(i) X(ul) X(uld) X(uldash) X(uldashd) X(uldashdd) X(uldb) X(ulhwave) X(ulldash) X(ulth) \
     X(ulthd) X(ulthdash) X(ulthdashd) X(ulthdashdd) X(ulthldash) X(ululdbwave) X(ulw) X(ulwave) X(ulnone) \
-    X(strike) X(striked) X(super) X(sub) X(nosupersub) X(up) X(dn) X(fs) X(cf) X(cb) X(highlight) X(chcbpat) X(v) \
+    X(strike) X(striked) X(super) X(sub) X(nosupersub) X(up) X(dn) X(fs) X(cf) X(cb) X(highlight) X(generator) X(chcbpat) X(v) \
     X(pard) X(par) X(sect) X(page) X(line) X(tab) X(ql) X(qr) X(qc) X(qj) X(qd) \
     X(li) X(lin) X(ri) X(rin) X(fi) X(sb) X(sa) X(sl) X(slmult) X(intbl) X(itap) \
     X(emdash) X(endash) X(bullet) X(lquote) X(rquote) X(ldblquote) X(rdblquote) X(emspace) X(enspace) \

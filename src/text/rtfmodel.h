@@ -32,7 +32,8 @@ struct CharState {
     int vertical = 0; // 0 baseline, 1 superscript, 2 subscript
     int color = -1;   // -1: no colour given
     int background = 0;
-    int link = -1; // index into Document::links
+    int highlight = 0; // 1-16: Word's fixed highlight colours; 0: none
+    int link = -1;     // index into Document::links
     bool operator==(const CharState &) const = default;
 };
 

@@ -312,6 +312,7 @@ void Parser::onText(QByteArrayView bytes)
     case Dest::FieldInst:
     case Dest::PnBefore:
     case Dest::PnAfter:
+    case Dest::Generator:
         queue(bytes);
         return;
     default:
@@ -394,6 +395,10 @@ void Parser::deliver(const QString &text)
     case Dest::PnAfter:
         if (m_pn.after.size() < 32)
             m_pn.after += text;
+        break;
+    case Dest::Generator:
+        if (m_generator.size() < 256)
+            m_generator += text;
         break;
     default:
         break;
@@ -485,6 +490,15 @@ void Parser::finishPicture(const Group &parent)
     m_doc.images.push_back(
         Image{std::move(bytes), m_pict.goalWidth, m_pict.goalHeight, m_pict.scaleX, m_pict.scaleY});
     m_para.inlines.push_back(Inline{QString(), parent.chars, int(m_doc.images.size()) - 1});
+}
+
+bool Parser::highlightIsTableIndex() const
+{
+    const QString name = m_generator.trimmed();
+    for (const char16_t *writer : {u"Notella", u"Riched", u"Msftedit"})
+        if (name.startsWith(QStringView(writer), Qt::CaseInsensitive))
+            return true;
+    return false;
 }
 
 int Parser::linkOf(const QString &instruction)

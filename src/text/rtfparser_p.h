@@ -36,6 +36,7 @@ enum class Dest : unsigned char {
     PnAfter,
     NestTableProps,
     ShapeInst, // text skipped, but pictures and text boxes inside still count
+    Generator, // the name of the program that wrote the file
 };
 
 enum class Blip { None, Png, Jpeg, Dib, Unsupported };
@@ -126,6 +127,8 @@ private:
     void commitColor();
     void finishPicture(const Group &parent);
     int linkOf(const QString &instruction);
+    // Whether \highlight names a colour table entry rather than one of Word's colours.
+    bool highlightIsTableIndex() const;
     QTextListFormat listFormat(int override, int level);
     void borderWord(Kw kw, int param);
 
@@ -169,6 +172,7 @@ private:
     Picture m_pict;
     int m_brokenPictures = 0;
     int m_unsupportedPictures = 0;
+    QString m_generator;
 
     ListDef m_list;
     Level m_level;

@@ -337,8 +337,12 @@ void Writer::writeCharFormat(QByteArray &out, const QTextCharFormat &format)
         out += "\\sub";
     if (format.hasProperty(QTextFormat::ForegroundBrush) && format.foreground().style() != Qt::NoBrush)
         appendWord(out, "\\cf", colorIndex(format.foreground().color()));
-    if (format.hasProperty(QTextFormat::BackgroundBrush) && format.background().style() != Qt::NoBrush)
-        appendWord(out, "\\highlight", colorIndex(format.background().color()));
+    if (format.hasProperty(QTextFormat::BackgroundBrush) && format.background().style() != Qt::NoBrush) {
+        // Shading from the colour table: \highlight would mean Word's fixed colours there.
+        const int index = colorIndex(format.background().color());
+        appendWord(out, "\\chcbpat", index);
+        appendWord(out, "\\cb", index);
+    }
 }
 
 bool Writer::writeImage(const QTextImageFormat &format)

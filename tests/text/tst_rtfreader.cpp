@@ -8,6 +8,7 @@
 
 #include "docdump.h"
 #include "rtfreader.h"
+#include "rtfwriter.h"
 #include "textimages.h"
 
 #include <QBuffer>
@@ -73,6 +74,8 @@ private slots:
     void text_data();
     void text();
     void characterStateChanges();
+    void highlightColours_data();
+    void highlightColours();
     void pictureForms();
     void brokenInput_data();
     void brokenInput();
@@ -222,6 +225,42 @@ void TestRtfReader::characterStateChanges()
     QCOMPARE(docdump::chars(doc, formatOf(doc, QStringLiteral("U"))), QStringLiteral("Liberation Sans,12.0"));
     QCOMPARE(docdump::chars(doc, formatOf(doc, QStringLiteral("T"))),
              QStringLiteral("Liberation Sans,12.0,b,sup"));
+}
+
+// Word's \highlight is one of its sixteen fixed colours; the rich edit control
+// and this program's earlier files meant an entry of the colour table.
+void TestRtfReader::highlightColours_data()
+{
+    QTest::addColumn<QByteArray>("generator");
+    QTest::addColumn<QString>("expected");
+    QTest::newRow("word") << QByteArray("{\\*\\generator Microsoft Word 11.0.8134;}") << u"bg#ffff00"_qs;
+    QTest::newRow("no generator") << QByteArray() << u"bg#ffff00"_qs;
+    QTest::newRow("wordpad") << QByteArray("{\\*\\generator Riched20 10.0.19041}") << u"bg#008000"_qs;
+    QTest::newRow("this program") << QByteArray("{\\*\\generator Notella;}") << u"bg#008000"_qs;
+}
+
+void TestRtfReader::highlightColours()
+{
+    QFETCH(QByteArray, generator);
+    QFETCH(QString, expected);
+    QByteArray rtf = "{\\rtf1\\ansi{\\fonttbl{\\f0 Liberation Sans;}}{\\colortbl;\\red255\\green0\\blue0;"
+                     "\\red0\\green0\\blue255;\\red0\\green0\\blue0;\\red10\\green10\\blue10;"
+                     "\\red20\\green20\\blue20;\\red30\\green30\\blue30;\\red0\\green128\\blue0;}";
+    rtf += generator;
+    rtf += "\\f0\\fs20 {\\highlight7 X}Y}";
+    QTextDocument doc;
+    QVERIFY(RtfReader::read(rtf, &doc));
+    QCOMPARE(docdump::chars(doc, formatOf(doc, u"X"_qs)), u"Liberation Sans,10.0,"_qs + expected);
+    QCOMPARE(docdump::chars(doc, formatOf(doc, u"Y"_qs)), u"Liberation Sans,10.0"_qs);
+
+    // What this program writes reads back as the same colour, whatever reads it:
+    // shading from the colour table, never \highlight.
+    const QByteArray written = RtfWriter::write(doc);
+    QVERIFY(!written.contains("\\highlight"));
+    QVERIFY(written.contains("\\chcbpat"));
+    QTextDocument again;
+    QVERIFY(RtfReader::read(written, &again));
+    QCOMPARE(docdump::chars(again, formatOf(again, u"X"_qs)), u"Liberation Sans,10.0,"_qs + expected);
 }
 
 void TestRtfReader::pictureForms()
