@@ -263,7 +263,7 @@ int main(int argc, char **argv)
     save(windows.backup.get(), QStringLiteral("sicherung.png"));
     windows.backup->hide();
 
-    save(windows.update.get(), QStringLiteral("update.png"), {420, 260});
+    save(windows.update.get(), QStringLiteral("update.png"));
     windows.update->hide();
 
     PasswordsWindow passwords;
