@@ -65,6 +65,9 @@ PreviewWindow::PreviewWindow(QWidget *parent) : QDialog(parent)
     m_designs->setToolTip(QStringLiteral("Wählen Sie hier den gewünschten Vorlagen-Stil aus."));
     m_designs->addItems(letterDesignCaptions());
     m_designs->setCurrentRow(0);
+    // Every design in sight: the list is short and never scrolls.
+    m_designs->setMinimumHeight(m_designs->sizeHintForRow(0) * m_designs->count() +
+                                2 * m_designs->frameWidth() + 2);
     (new QVBoxLayout(designBox))->addWidget(m_designs);
     side->addWidget(designBox);
 

@@ -6,7 +6,9 @@
 #include "textimages.h"
 
 #include <QBuffer>
+#include <QColor>
 #include <QImage>
+#include <QPainter>
 #include <QtEndian>
 
 #include <algorithm>
@@ -478,10 +480,23 @@ void Parser::finishPicture(const Group &parent)
         bytes = dibToPng(bytes);
         kind = TextImages::sniff(bytes);
     }
+    if (kind == TextImages::Kind::None && m_pict.blip == Blip::Unsupported) {
+        // A metafile cannot be drawn here; a grey field of its size keeps its
+        // place in the text, so the reader sees that something is missing.
+        ++m_unsupportedPictures;
+        // Drawn once a size; a file full of metafiles of odd sizes gets the small field.
+        const bool known = m_placeholders.contains({m_pict.goalWidth, m_pict.goalHeight});
+        const QPair<int, int> size = known || m_placeholders.size() < 16
+                                         ? qMakePair(m_pict.goalWidth, m_pict.goalHeight)
+                                         : qMakePair(0, 0);
+        auto it = m_placeholders.find(size);
+        if (it == m_placeholders.end())
+            it = m_placeholders.insert(size, placeholderPicture(size.first, size.second));
+        bytes = *it;
+        kind = TextImages::sniff(bytes);
+    }
     if (kind == TextImages::Kind::None) {
-        if (m_pict.blip == Blip::Unsupported)
-            ++m_unsupportedPictures;
-        else if (!bytes.isEmpty() || m_pict.blip != Blip::None)
+        if (!bytes.isEmpty() || m_pict.blip != Blip::None)
             ++m_brokenPictures;
         return;
     }
@@ -490,6 +505,27 @@ void Parser::finishPicture(const Group &parent)
     m_doc.images.push_back(
         Image{std::move(bytes), m_pict.goalWidth, m_pict.goalHeight, m_pict.scaleX, m_pict.scaleY});
     m_para.inlines.push_back(Inline{QString(), parent.chars, int(m_doc.images.size()) - 1});
+}
+
+QByteArray Parser::placeholderPicture(int goalWidth, int goalHeight)
+{
+    // Twips to pixels; without a size, a small field.
+    const int w = goalWidth > 0 ? std::clamp(goalWidth / 15, 8, 1000) : 96;
+    const int h = goalHeight > 0 ? std::clamp(goalHeight / 15, 8, 1000) : 64;
+    QImage image(w, h, QImage::Format_RGB32);
+    image.fill(QColor(0xe0, 0xe0, 0xe0));
+    {
+        QPainter p(&image);
+        p.setPen(QColor(0x80, 0x80, 0x80));
+        p.drawRect(0, 0, w - 1, h - 1);
+        p.drawLine(0, 0, w - 1, h - 1);
+        p.drawLine(0, h - 1, w - 1, 0);
+    }
+    QByteArray png;
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    return png;
 }
 
 bool Parser::highlightIsTableIndex() const
@@ -731,7 +767,9 @@ void Parser::finish()
     if (m_brokenPictures > 0)
         m_doc.warnings << QStringLiteral("Ein beschädigtes Bild wurde übergangen.");
     if (m_unsupportedPictures > 0)
-        m_doc.warnings << QStringLiteral("Ein Bild in einem nicht unterstützten Format wurde übergangen.");
+        m_doc.warnings << QStringLiteral(
+            "Ein Bild in einem nicht unterstützten Format (etwa WMF oder EMF) wird als graues Feld "
+            "gezeigt.");
 }
 
 } // namespace detail

@@ -9,6 +9,8 @@
 #include "rtftokenizer.h"
 
 #include <array>
+#include <QHash>
+#include <QPair>
 
 namespace Rtf::detail
 {
@@ -129,6 +131,8 @@ private:
     int linkOf(const QString &instruction);
     // Whether \highlight names a colour table entry rather than one of Word's colours.
     bool highlightIsTableIndex() const;
+    // A grey field with a cross, as PNG, for a picture that cannot be drawn.
+    static QByteArray placeholderPicture(int goalWidth, int goalHeight);
     QTextListFormat listFormat(int override, int level);
     void borderWord(Kw kw, int param);
 
@@ -173,6 +177,7 @@ private:
     int m_brokenPictures = 0;
     int m_unsupportedPictures = 0;
     QString m_generator;
+    QHash<QPair<int, int>, QByteArray> m_placeholders; // by goal width and height
 
     ListDef m_list;
     Level m_level;

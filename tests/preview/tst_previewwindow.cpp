@@ -79,6 +79,15 @@ private slots:
         QCOMPARE(f.designList()->item(6)->text(), QStringLiteral("Telefax"));
         QCOMPARE(f.designList()->toolTip(),
                  QStringLiteral("Wählen Sie hier den gewünschten Vorlagen-Stil aus."));
+        // All seven designs in sight, none cut off at the list's edge.
+        f.resize(1100, 760);
+        f.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&f));
+        const QRect shown = f.designList()->viewport()->rect();
+        for (int i = 0; i < f.designList()->count(); ++i)
+            QVERIFY2(shown.contains(f.designList()->visualItemRect(f.designList()->item(i))),
+                     qPrintable(f.designList()->item(i)->text()));
+        f.hide();
         const QStringList fonts{QStringLiteral("Tahoma (Standard)"), QStringLiteral("Arial"),
                                 QStringLiteral("Calibri")};
         for (int i = 0; i < 3; ++i) {

@@ -95,7 +95,8 @@ void TestRtfReader::fixtures_data()
         << QStringLiteral("word_style") << QString();
     QTest::newRow("WordPad: old numbering, metafile picture")
         << QStringLiteral("wordpad_style")
-        << QStringLiteral("Ein Bild in einem nicht unterstützten Format wurde übergangen.");
+        << QStringLiteral("Ein Bild in einem nicht unterstützten Format (etwa WMF oder EMF) wird als graues "
+                          "Feld gezeigt.");
 }
 
 void TestRtfReader::fixtures()
