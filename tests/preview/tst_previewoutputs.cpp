@@ -61,11 +61,12 @@ QSet<QString> pdfFiles(const QString &folder)
     return out;
 }
 
-// The file cups-pdf writes for a job: a new PDF in the output folder, once
-// it is complete.
-QString awaitNewPdf(const QString &folder, const QSet<QString> &before)
+// The file cups-pdf writes for a job: a new PDF in the output folder whose
+// name starts as given (other tests print into the same folder), once it is
+// complete.
+QString awaitNewPdf(const QString &folder, const QSet<QString> &before, const QString &start = QString())
 {
-    return testenv::awaitPrintedPdf(folder, QStringLiteral("*.pdf"), 120000,
+    return testenv::awaitPrintedPdf(folder, start + QStringLiteral("*.pdf"), 120000,
                                     QStringList(before.begin(), before.end()));
 }
 } // namespace
@@ -409,7 +410,7 @@ private slots:
         QVERIFY(!p.form.isVisible());
         QVERIFY(fake.messages().isEmpty());
 
-        const QString printed = awaitNewPdf(out, before);
+        const QString printed = awaitNewPdf(out, before, QStringLiteral("Schreiben_CupsTestAG"));
         QVERIFY2(!printed.isEmpty(), "cups-pdf wrote no file");
         QVERIFY2(QFileInfo(printed).fileName().contains(
                      QStringLiteral("Schreiben_CupsTestAG_ErikaBeispiel_14122020")),
@@ -473,7 +474,7 @@ private slots:
         const QString title = QStringLiteral("Schreiben_BeispielAG_ErikaBeispiel_14122020");
         QSettings ini(p.path(QStringLiteral("fritzfax.ini")), QSettings::IniFormat);
         QCOMPARE(ini.value(QStringLiteral("Print/") + title).toString(), QStringLiteral("0999 12345"));
-        const QString printed = awaitNewPdf(out, before);
+        const QString printed = awaitNewPdf(out, before, title);
         QVERIFY2(!printed.isEmpty(), "the fax queue got no job");
         const QString faxJobs =
             run(QStringLiteral("lpstat"),

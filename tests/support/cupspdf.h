@@ -43,6 +43,11 @@ inline QString awaitPrintedPdf(const QString &folder, const QString &pattern, in
                 }
             }
         }
+        if (!candidate.isEmpty() && !QFileInfo::exists(candidate)) {
+            // Another test printing at the same time took its own file away.
+            candidate.clear();
+            lastSize = -1;
+        }
         if (!candidate.isEmpty()) {
             const qint64 size = QFileInfo(candidate).size();
             if (size > 0 && size == lastSize && pdfInfo(candidate).contains(QStringLiteral("Pages:")))
