@@ -262,22 +262,8 @@ QToolButton *ArchiveWindow::addRibbonButton(const QString &objectName, const QSt
         {QStringLiteral("btnOrdnerAnlegen"), QStringLiteral("folder-new")},
         {QStringLiteral("btnSchliessen"), QStringLiteral("window-close")},
     };
-    auto *button = new QToolButton(page);
-    button->setObjectName(objectName);
-    button->setText(caption);
-    button->setIcon(notella::themeIcon(icons.value(objectName)));
-    button->setIconSize(notella::kRibbonIconSize);
-    button->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
-    button->setAccessibleName(caption);
-    button->setToolTip(hint);
-    button->setStatusTip(hint);
-    button->setAccessibleDescription(hint);
-    button->setAutoRaise(true);
-    button->setMinimumWidth(100);
-    button->setMinimumHeight(40);
-    auto *pageLayout = static_cast<QHBoxLayout *>(page->layout());
-    pageLayout->insertWidget(pageLayout->count() - 1, button); // before the closing stretch
-    return button;
+    return notella::addRibbonButton(page, objectName, caption, hint,
+                                    notella::themeIcon(icons.value(objectName)));
 }
 
 QTreeWidgetItem *ArchiveWindow::cabinetNode() const

@@ -220,22 +220,7 @@ QIcon barIcon(const QString &objectName)
 QToolButton *AddressBookWindow::addButton(const QString &objectName, const QString &caption,
                                           const QString &hint)
 {
-    auto *button = new QToolButton(m_page);
-    button->setObjectName(objectName);
-    button->setText(caption);
-    button->setIcon(barIcon(objectName));
-    button->setIconSize(notella::kRibbonIconSize);
-    button->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
-    button->setAccessibleName(caption);
-    button->setToolTip(hint);
-    button->setStatusTip(hint);
-    button->setAccessibleDescription(hint);
-    button->setAutoRaise(true);
-    button->setMinimumWidth(100);
-    button->setMinimumHeight(40);
-    auto *pageLayout = static_cast<QHBoxLayout *>(m_page->layout());
-    pageLayout->insertWidget(pageLayout->count() - 1, button); // before the closing stretch
-    return button;
+    return notella::addRibbonButton(m_page, objectName, caption, hint, barIcon(objectName));
 }
 
 QAction *AddressBookWindow::addMenuItem(const QString &objectName, const QString &text)

@@ -1,5 +1,8 @@
 #include "qticons.h"
 
+#include <QHBoxLayout>
+#include <QToolButton>
+
 #include <QFile>
 
 namespace notella
@@ -19,6 +22,27 @@ QIcon bundledIcon(const QString &name)
 QIcon themeIcon(const QString &name)
 {
     return QIcon::fromTheme(name, bundledIcon(name));
+}
+
+QToolButton *addRibbonButton(QWidget *page, const QString &objectName, const QString &caption,
+                             const QString &hint, const QIcon &icon)
+{
+    auto *button = new QToolButton(page);
+    button->setObjectName(objectName);
+    button->setText(caption);
+    button->setIcon(icon);
+    button->setIconSize(kRibbonIconSize);
+    button->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
+    button->setAccessibleName(caption);
+    button->setToolTip(hint);
+    button->setStatusTip(hint);
+    button->setAccessibleDescription(hint);
+    button->setAutoRaise(true);
+    button->setMinimumWidth(100);
+    button->setMinimumHeight(40);
+    auto *pageLayout = static_cast<QHBoxLayout *>(page->layout());
+    pageLayout->insertWidget(pageLayout->count() - 1, button); // before the closing stretch
+    return button;
 }
 
 } // namespace notella

@@ -6,6 +6,9 @@
 #include <QIcon>
 #include <QSize>
 
+class QToolButton;
+class QWidget;
+
 namespace notella
 {
 
@@ -18,5 +21,10 @@ inline constexpr QSize kToolIconSize{22, 22};
 QIcon themeIcon(const QString &name);
 // Only the bundled icon, which is what the tests and the manual's pictures show.
 QIcon bundledIcon(const QString &name);
+
+// A ribbon button with its icon above the caption, added to `page` (whose
+// layout is a row ending in a stretch) before that stretch.
+QToolButton *addRibbonButton(QWidget *page, const QString &objectName, const QString &caption,
+                             const QString &hint, const QIcon &icon);
 
 } // namespace notella
