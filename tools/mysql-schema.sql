@@ -33,3 +33,22 @@ CREATE TABLE Update_v03 (id INT PRIMARY KEY, gruppe TEXT) CHARACTER SET utf8mb4;
 
 INSERT INTO schubkasten (gruppe) VALUES ('Allgemein'), ('Privates'), ('Bewerbungen'), ('Geschäftliches'),
   ('Versicherung');
+
+-- The archive list: the listed columns of every letter, kept in step by the triggers whoever
+-- writes, so that a folder is sorted from this narrow table instead of from every letter with
+-- its message. Update_v04 tells the program that the table is complete.
+CREATE TABLE dokumente_liste (
+  id INT PRIMARY KEY, schuber TEXT, e0 TEXT, e1 TEXT, datum TEXT, betreff TEXT,
+  INDEX dokumente_liste_schuber (schuber(64))
+) CHARACTER SET utf8mb4;
+CREATE TRIGGER dokumente_liste_neu AFTER INSERT ON dokumente FOR EACH ROW
+  REPLACE INTO dokumente_liste (id, schuber, e0, e1, datum, betreff)
+  VALUES (NEW.id, NEW.schuber, NEW.e0, NEW.e1, NEW.datum, NEW.betreff);
+CREATE TRIGGER dokumente_liste_vorher BEFORE UPDATE ON dokumente FOR EACH ROW
+  DELETE FROM dokumente_liste WHERE id = OLD.id;
+CREATE TRIGGER dokumente_liste_nachher AFTER UPDATE ON dokumente FOR EACH ROW
+  REPLACE INTO dokumente_liste (id, schuber, e0, e1, datum, betreff)
+  VALUES (NEW.id, NEW.schuber, NEW.e0, NEW.e1, NEW.datum, NEW.betreff);
+CREATE TRIGGER dokumente_liste_weg AFTER DELETE ON dokumente FOR EACH ROW
+  DELETE FROM dokumente_liste WHERE id = OLD.id;
+CREATE TABLE Update_v04 (id INT PRIMARY KEY, gruppe TEXT) CHARACTER SET utf8mb4;

@@ -1,5 +1,6 @@
 #include "schema.h"
 
+#include "archivesql.h"
 #include "tivra.h"
 
 namespace notella
@@ -89,6 +90,71 @@ void UpgradeSchema(TTivra &t, const QString &updateV03Statement)
 
     if (!t.ISTable(QStringLiteral("Update_v03")))
         t.DB_Command(updateV03Statement);
+
+    if (t.DBType() == db_MYSQL && !t.ISTable(notella::archive::serverListMarker()))
+        addServerListTable(t);
+}
+
+QStringList serverListStatements()
+{
+    const QString columns = QStringLiteral("id, schuber, e0, e1, datum, betreff");
+    const QString values = QStringLiteral("NEW.id, NEW.schuber, NEW.e0, NEW.e1, NEW.datum, NEW.betreff");
+    return {
+        QStringLiteral(
+            "CREATE TABLE IF NOT EXISTS dokumente_liste (id INT PRIMARY KEY, schuber TEXT, e0 TEXT, "
+            "e1 TEXT, datum TEXT, betreff TEXT, INDEX dokumente_liste_schuber (schuber(64))) "
+            "CHARACTER SET utf8mb4"),
+        QStringLiteral("DROP TRIGGER IF EXISTS dokumente_liste_neu"),
+        QStringLiteral("DROP TRIGGER IF EXISTS dokumente_liste_vorher"),
+        QStringLiteral("DROP TRIGGER IF EXISTS dokumente_liste_nachher"),
+        QStringLiteral("DROP TRIGGER IF EXISTS dokumente_liste_weg"),
+        QStringLiteral("CREATE TRIGGER dokumente_liste_neu AFTER INSERT ON dokumente FOR EACH ROW "
+                       "REPLACE INTO dokumente_liste (%1) VALUES (%2)")
+            .arg(columns, values),
+        QStringLiteral("CREATE TRIGGER dokumente_liste_vorher BEFORE UPDATE ON dokumente FOR EACH ROW "
+                       "DELETE FROM dokumente_liste WHERE id = OLD.id"),
+        QStringLiteral("CREATE TRIGGER dokumente_liste_nachher AFTER UPDATE ON dokumente FOR EACH ROW "
+                       "REPLACE INTO dokumente_liste (%1) VALUES (%2)")
+            .arg(columns, values),
+        QStringLiteral("CREATE TRIGGER dokumente_liste_weg AFTER DELETE ON dokumente FOR EACH ROW "
+                       "DELETE FROM dokumente_liste WHERE id = OLD.id"),
+        // After the triggers: a letter saved meanwhile is already there and is kept.
+        QStringLiteral("INSERT IGNORE INTO dokumente_liste (%1) SELECT %1 FROM dokumente").arg(columns),
+        // Last, so that an interrupted step runs again and the list is used only when complete.
+        QStringLiteral(
+            "CREATE TABLE IF NOT EXISTS %1 (id INT PRIMARY KEY, gruppe TEXT) CHARACTER SET utf8mb4")
+            .arg(notella::archive::serverListMarker()),
+    };
+}
+
+void addServerListTable(TTivra &main)
+{
+    // A connection of its own that shows no messages: a server that refuses
+    // triggers is no error the user has to read at every start.
+    TTivraConnectionOpt opt = main.DBConnectionOpt();
+    opt.CanShowMsg = false;
+    TTivra t;
+    if (!t.CreateDBConnection(opt))
+        return;
+    // Two workstations starting at once must not build the table twice over.
+    if (!t.DB_SELECT(QStringLiteral("SELECT GET_LOCK('notella_liste', 60) AS frei")) ||
+        t.Recordset.GetValue(0, QStringLiteral("frei")) != u"1")
+        return;
+    if (!t.ISTable(notella::archive::serverListMarker())) {
+        for (const QString &sql : serverListStatements()) {
+            if (!t.DB_Command(sql)) {
+                // Without the right to create triggers the list could fall behind other
+                // workstations' writes; the archive then reads the letters table as before.
+                for (const char *name : {"neu", "vorher", "nachher", "weg"})
+                    t.DB_Command(QStringLiteral("DROP TRIGGER IF EXISTS dokumente_liste_") +
+                                 QLatin1String(name));
+                t.DB_Command(QStringLiteral("DROP TABLE IF EXISTS dokumente_liste"));
+                break;
+            }
+        }
+    }
+    t.DB_SELECT(QStringLiteral("SELECT RELEASE_LOCK('notella_liste') AS frei"));
+    t.FreeDBConnection();
 }
 
 QStringList currentSchemaStatements()

@@ -36,6 +36,22 @@ QString folderSelect(const QString &columns, const std::optional<QString> &folde
     return sql + orderByRecipient(kind);
 }
 
+QString serverListMarker()
+{
+    return QStringLiteral("Update_v04");
+}
+
+QString serverPageSelect(const QString &columns, const std::optional<QString> &folder, int offset,
+                         bool listTable)
+{
+    QString sql = QStringLiteral("SELECT ") + columns + QStringLiteral(" FROM ") +
+                  (listTable ? QStringLiteral("dokumente_liste") : QStringLiteral("dokumente"));
+    if (folder)
+        sql += QStringLiteral(" WHERE schuber=") + SqlQuote::literal(*folder, db_MYSQL);
+    return sql + orderByRecipient(db_MYSQL) +
+           QStringLiteral(", id LIMIT %1 OFFSET %2").arg(ServerPageRows).arg(offset);
+}
+
 QString containsPattern(const QString &term)
 {
     QString escaped;

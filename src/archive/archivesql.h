@@ -18,6 +18,20 @@ QString generalFolder();
 // columns is the data mode's archive column list (between SELECT and FROM).
 QString folderSelect(const QString &columns, const std::optional<QString> &folder, TTivraTyp kind);
 
+// The guard table that tells the narrow list table `dokumente_liste` on the
+// server is complete and kept in step.
+QString serverListMarker();
+
+// On the server the list is read a page at a time.
+constexpr int ServerPageRows = 250;
+
+// One page of a folder's letters (or all letters for nullopt) on the server,
+// from `offset` on, in list order with the key deciding ties so that pages
+// neither repeat nor skip a letter. listTable: read the narrow list table
+// `dokumente_liste` instead of the letters themselves.
+QString serverPageSelect(const QString &columns, const std::optional<QString> &folder, int offset,
+                         bool listTable);
+
 // Every letter whose reason, subject, stored message, recipient name or firm
 // or date holds term as typed: % and _ are no wildcards. Letter case is
 // ignored, for umlauts too.

@@ -9,6 +9,7 @@
 #include "qtdeletekey.h"
 #include "qticons.h"
 #include "qtstatuspanel.h"
+#include "serverquery.h"
 #include "sqlstrings.h"
 #include "startupstatus.h"
 #include "tivra.h"
@@ -19,8 +20,11 @@
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QHideEvent>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QMenu>
+#include <QPushButton>
+#include <QScrollBar>
 #include <QShowEvent>
 #include <QSignalBlocker>
 #include <QSplitter>
@@ -191,6 +195,15 @@ ArchiveWindow::ArchiveWindow(QWidget *parent) : QDialog(parent)
     m_list->setContextMenuPolicy(Qt::CustomContextMenu);
     notella::onDeleteKey(m_list, [this] { deleteSelected(); });
     columnLayout->addWidget(m_list, 1);
+    connect(m_list->verticalScrollBar(), &QScrollBar::valueChanged, this, &ArchiveWindow::loadNextPageAtEnd);
+    connect(m_list->verticalScrollBar(), &QScrollBar::rangeChanged, this, &ArchiveWindow::loadNextPageAtEnd);
+    m_btnCancelLoad = new QPushButton(QStringLiteral("Laden abbrechen"), column);
+    m_btnCancelLoad->setObjectName(QStringLiteral("btnLadenAbbrechen"));
+    m_btnCancelLoad->setAccessibleName(m_btnCancelLoad->text());
+    m_btnCancelLoad->setToolTip(QStringLiteral("Bricht das Lesen der Liste vom Datenbankserver ab (Esc)."));
+    m_btnCancelLoad->hide();
+    connect(m_btnCancelLoad, &QPushButton::clicked, this, &ArchiveWindow::cancelLoading);
+    columnLayout->addWidget(m_btnCancelLoad);
 
     auto *previewColumn = new QWidget(m_splitter);
     previewColumn->setObjectName(QStringLiteral("previewColumn"));
@@ -289,17 +302,154 @@ void ArchiveWindow::showEvent(QShowEvent *event)
         return; // restored from minimised: nothing is rebuilt
     setLetterButtonsEnabled(false);
     ReloadFolders();
-    fillList(archive::folderSelect(m_env.archiveColumns, archive::generalFolder(),
-                                   m_env.tivra ? m_env.tivra->DBType() : db_MSAccess),
-             ShowWidths);
+    // Asked at each opening: another workstation may have built the table since.
+    m_listTable = serverMode() && m_env.tivra->ISTable(archive::serverListMarker());
+    listFolder(archive::generalFolder(), ShowWidths);
     m_statusPanels->start();
 }
 
 void ArchiveWindow::hideEvent(QHideEvent *event)
 {
-    if (!event->spontaneous())
+    if (!event->spontaneous()) {
+        cancelLoading();
         m_statusPanels->stop();
+    }
     QDialog::hideEvent(event);
+}
+
+void ArchiveWindow::keyPressEvent(QKeyEvent *event)
+{
+    // Esc stops a long listing first; the next Esc closes the window as usual.
+    if (event->key() == Qt::Key_Escape && isLoading()) {
+        cancelLoading();
+        event->accept();
+        return;
+    }
+    QDialog::keyPressEvent(event);
+}
+
+bool ArchiveWindow::serverMode() const
+{
+    return m_env.tivra && m_env.tivra->DBType() == db_MYSQL;
+}
+
+bool ArchiveWindow::isLoading() const
+{
+    return m_query && m_query->isRunning();
+}
+
+void ArchiveWindow::cancelLoading()
+{
+    if (!isLoading())
+        return;
+    m_query->cancel();
+    m_query.reset();
+    setLoading(false);
+    notella::setPanelText(m_sbText, QStringLiteral("Das Laden der Liste wurde abgebrochen."));
+}
+
+void ArchiveWindow::listFolder(const std::optional<QString> &folder, const QList<int> &widths)
+{
+    if (!serverMode()) {
+        fillList(archive::folderSelect(m_env.archiveColumns, folder,
+                                       m_env.tivra ? m_env.tivra->DBType() : db_MSAccess),
+                 widths);
+        return;
+    }
+    m_paging = true;
+    m_pageFolder = folder;
+    m_pageWidths = widths;
+    m_pageOffset = 0;
+    m_moreRows = false;
+    startServerQuery(archive::serverPageSelect(m_env.archiveColumns, folder, 0, m_listTable), false);
+}
+
+void ArchiveWindow::startServerQuery(const QString &select, bool append)
+{
+    if (isLoading()) {
+        m_query->cancel();
+        m_query.reset();
+        setLoading(false);
+    }
+    if (!append) {
+        // Emptying the list reports deselections; they are no choice of the user.
+        const QSignalBlocker blocker(m_list);
+        m_list->LoadRecordset({}, m_pageWidths, ListColumns, ListCaptions, QStringLiteral("id"));
+        clearPreview();
+    }
+    m_query = std::make_unique<archive::ServerQuery>(m_env.tivra->DBConnectionOpt(), select, this);
+    connect(m_query.get(), &archive::ServerQuery::finished, this,
+            [this, append](bool ok, const TDBRecordsets &rows, const QString &error) {
+                serverRowsArrived(ok, rows, error, append);
+            });
+    setLoading(true);
+    m_query->start();
+}
+
+void ArchiveWindow::setLoading(bool on)
+{
+    if (on) {
+        m_statusBeforeLoading = m_sbText->text();
+        notella::setPanelText(m_sbText, QStringLiteral("Die Liste wird vom Datenbankserver gelesen …"));
+        m_list->viewport()->setCursor(Qt::WaitCursor);
+        setCursor(Qt::BusyCursor);
+    } else {
+        notella::setPanelText(m_sbText, m_statusBeforeLoading);
+        m_list->viewport()->setCursor(Qt::PointingHandCursor);
+        unsetCursor();
+    }
+    m_btnCancelLoad->setVisible(on);
+}
+
+void ArchiveWindow::serverRowsArrived(bool ok, const TDBRecordsets &rows, const QString &error, bool append)
+{
+    // Deleted later: this runs inside its signal, and filling the list may start the next page.
+    if (m_query)
+        m_query.release()->deleteLater();
+    setLoading(false);
+    if (!ok) {
+        m_moreRows = false;
+        dialogs().error(QApplication::applicationName(),
+                        QStringLiteral("Die Schreiben konnten nicht vom Datenbankserver gelesen werden!") +
+                            (error.isEmpty() ? QString() : QStringLiteral("\n\n") + error));
+        return;
+    }
+    // Before the list grows: a grown list may ask for the next page at once.
+    if (m_paging) {
+        m_pageOffset += rows.Rows();
+        m_moreRows = rows.Rows() == archive::ServerPageRows;
+    }
+    const int before = append ? m_list->topLevelItemCount() : 0;
+    if (append) {
+        m_list->AppendRecordset(rows);
+    } else {
+        const QSignalBlocker blocker(m_list);
+        m_list->LoadRecordset(rows, m_pageWidths, ListColumns, ListCaptions, QStringLiteral("id"));
+    }
+    // Without a firm the joined name starts with the blank that joins it.
+    for (int i = before; i < m_list->topLevelItemCount(); ++i) {
+        QTreeWidgetItem *item = m_list->topLevelItem(i);
+        item->setText(0, item->text(0).trimmed());
+    }
+    if (!append)
+        m_fit->fit();
+    if (!m_paging) {
+        notella::setPanelText(m_sbText, QStringLiteral("Suchtext: ") + m_searchTerm +
+                                            QStringLiteral(" · Treffer: ") +
+                                            QString::number(m_list->topLevelItemCount()));
+    }
+}
+
+void ArchiveWindow::loadNextPageAtEnd()
+{
+    if (!m_paging || !m_moreRows || isLoading())
+        return;
+    const QScrollBar *bar = m_list->verticalScrollBar();
+    // The next page is asked for a screenful before the end, so scrolling rarely waits.
+    if (bar->maximum() > 0 && bar->value() < bar->maximum() - bar->pageStep())
+        return;
+    startServerQuery(archive::serverPageSelect(m_env.archiveColumns, m_pageFolder, m_pageOffset, m_listTable),
+                     true);
 }
 
 void ArchiveWindow::ReloadFolders()
@@ -359,9 +509,7 @@ void ArchiveWindow::clearPreview()
 
 void ArchiveWindow::ShowFolder(const std::optional<QString> &folder)
 {
-    const TTivraTyp kind = m_env.tivra ? m_env.tivra->DBType() : db_MSAccess;
-    fillList(archive::folderSelect(m_env.archiveColumns, folder, kind),
-             archive::proportionalWidths(m_list->width()));
+    listFolder(folder, archive::proportionalWidths(m_list->width()));
 }
 
 void ArchiveWindow::folderSelectionChanged()
@@ -500,6 +648,14 @@ void ArchiveWindow::searchLetters()
 {
     QString term = dialogs().inputBox(SearchTitle, SearchPrompt, QString()).value_or(QString());
     term.replace(u'"', QStringLiteral("''"));
+    if (serverMode()) {
+        // A search reads every letter on the server: in the background, all hits at once.
+        m_paging = false;
+        m_searchTerm = term;
+        m_pageWidths = archive::proportionalWidths(m_list->width());
+        startServerQuery(archive::searchSelect(m_env.archiveColumns, term, db_MYSQL), false);
+        return;
+    }
     const TTivraTyp kind = m_env.tivra ? m_env.tivra->DBType() : db_MSAccess;
     fillList(archive::searchSelect(m_env.archiveColumns, term, kind),
              archive::proportionalWidths(m_list->width()));

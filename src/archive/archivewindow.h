@@ -6,12 +6,15 @@
 #include "lockkeys.h"
 
 #include <functional>
+#include <memory>
 #include <optional>
 #include <QDialog>
 #include <QString>
 
 class QAction;
 class QLabel;
+class QPushButton;
+class TDBRecordsets;
 class QMenu;
 class QSplitter;
 class QTabWidget;
@@ -29,7 +32,8 @@ class ColumnFit;
 namespace archive
 {
 class ArchivePreviewView;
-}
+class ServerQuery;
+} // namespace archive
 class ClockStatusPanels;
 
 // What the archive needs of the rest of the program; the main window fills it
@@ -75,7 +79,12 @@ public:
     // Refills the folder tree and the list's folder menu.
     void ReloadFolders();
     // Refills the list with one folder's letters, or all letters for nullopt.
+    // On the server the list is read in pages in the background: the first
+    // page shows as soon as it is there, the next when the list is scrolled
+    // to its end; isLoading() meanwhile, and Esc or "Laden abbrechen" stops it.
     void ShowFolder(const std::optional<QString> &folder);
+    bool isLoading() const;
+    void cancelLoading();
     // Builds the preview of one stored letter, with the letter font applied.
     void BuildArchivePreview(int id);
 
@@ -102,10 +111,12 @@ public:
     QMenu *listMenu() const { return m_listMenu; }
     notella::archive::ArchivePreviewView *preview() const { return m_preview; }
     QLabel *statusText() const { return m_sbText; }
+    QPushButton *cancelLoadButton() const { return m_btnCancelLoad; }
 
 protected:
     void showEvent(QShowEvent *event) override;
     void hideEvent(QHideEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
 
 private:
     QToolButton *addRibbonButton(const QString &objectName, const QString &caption, const QString &hint);
@@ -114,6 +125,12 @@ private:
     void folderSelectionChanged();
     void letterSelectionChanged(bool selected, int key);
     void clearPreview();
+    bool serverMode() const;
+    void listFolder(const std::optional<QString> &folder, const QList<int> &widths);
+    void startServerQuery(const QString &select, bool append);
+    void serverRowsArrived(bool ok, const TDBRecordsets &rows, const QString &error, bool append);
+    void loadNextPageAtEnd();
+    void setLoading(bool on);
 
     notella::ArchiveEnvironment m_env;
     QTabWidget *m_ribbon;
@@ -131,4 +148,16 @@ private:
     QMenu *m_listMenu;
     notella::ClockStatusPanels *m_statusPanels;
     QLabel *m_sbText;
+    QPushButton *m_btnCancelLoad;
+
+    // The listing being read from the server.
+    std::unique_ptr<notella::archive::ServerQuery> m_query;
+    bool m_paging = false;    // a folder in pages (not a search)
+    bool m_listTable = false; // the server keeps the narrow list table
+    std::optional<QString> m_pageFolder;
+    QList<int> m_pageWidths;
+    int m_pageOffset = 0;
+    bool m_moreRows = false;
+    QString m_searchTerm;
+    QString m_statusBeforeLoading;
 };

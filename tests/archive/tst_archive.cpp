@@ -7,7 +7,9 @@
 #include "archivewindow.h"
 #include "datamode.h"
 #include "fakedialogs.h"
+#include "germanorder.h"
 #include "schema.h"
+#include "serverquery.h"
 #include "sqlcipherprovider.h"
 #include "sqlquote.h"
 #include "storedform.h"
@@ -21,6 +23,8 @@
 #include <QLabel>
 #include <QMenu>
 #include <QProcess>
+#include <QPushButton>
+#include <QScrollBar>
 #include <QTemporaryDir>
 #include <QTextBlock>
 #include <QTextDocument>
@@ -205,9 +209,14 @@ private slots:
     void loadSavesFirst();
     void searchAndLimitOnServer_data() { searchCases(); }
     void searchAndLimitOnServer();
+    void serverFolderInPages();
+    void serverListTableKeptInStep();
+    void serverQueryCancelAndFailure();
 
 private:
     void openWindow(TTivra &db, const QString &columns);
+    void prepareServer();
+    bool runMariaDb(const QString &sql, const QString &database = QString());
 
     QTemporaryDir m_dir;
     std::unique_ptr<TTivra> m_db;
@@ -218,6 +227,7 @@ private:
     // The server database, made once for all its rows.
     std::unique_ptr<TTivra> m_server;
     QString m_serverDb;
+    QStringList m_serverArgs;
 };
 
 void TestArchive::initTestCase()
@@ -817,56 +827,243 @@ void TestArchive::loadSavesFirst()
     QVERIFY(!m_form->isVisible());
 }
 
+void TestArchive::prepareServer()
+{
+    if (m_server)
+        return;
+    REQUIRE_MYSQL(server);
+    m_serverDb = QStringLiteral("notella_archive_%1").arg(QCoreApplication::applicationPid());
+    m_serverArgs = {QStringLiteral("--no-defaults"),
+                    QStringLiteral("-h"),
+                    server.host,
+                    QStringLiteral("-P"),
+                    server.port,
+                    QStringLiteral("-u"),
+                    server.user,
+                    QStringLiteral("-p") + server.password};
+    QVERIFY(runMariaDb(QStringLiteral("DROP DATABASE IF EXISTS ") + m_serverDb +
+                       QStringLiteral("; CREATE DATABASE ") + m_serverDb));
+    QFile script(QStringLiteral(NOTELLA_TEST_DATA "/../../tools/mysql-schema.sql"));
+    QVERIFY(script.open(QIODevice::ReadOnly));
+    QVERIFY(runMariaDb(QString::fromUtf8(script.readAll()), m_serverDb));
+    auto db = std::make_unique<TTivra>();
+    QVERIFY(db->CreateDBConnection(db_MYSQL, server.server(), m_serverDb, server.user, server.password, false,
+                                   false, QString(), false));
+    for (const StoredLetter &l : SearchLetters)
+        QVERIFY(insertLetter(*db, l) > 0);
+    insertMany(*db);
+    m_server = std::move(db);
+}
+
+// Runs statements through the mariadb client, as an administrator would.
+bool TestArchive::runMariaDb(const QString &sql, const QString &database)
+{
+    QProcess mysql;
+    QStringList args = m_serverArgs;
+    if (!database.isEmpty())
+        args << database;
+    mysql.start(QStringLiteral("mariadb"), args);
+    if (!mysql.waitForStarted())
+        return false;
+    mysql.write(sql.toUtf8());
+    mysql.closeWriteChannel();
+    const bool ok = mysql.waitForFinished(120000) && mysql.exitCode() == 0;
+    if (!ok)
+        qWarning() << mysql.readAllStandardError();
+    return ok;
+}
+
+// The rows of one statement as "id|column|..." lines, for comparing tables.
+static QStringList rowsOf(TTivra &db, const QString &select)
+{
+    QStringList out;
+    if (!db.DB_SELECT(select))
+        return {QStringLiteral("failed: ") + db.DBConnection()->LastError.msg};
+    for (int r = 0; r < db.Recordset.Rows(); ++r) {
+        QStringList cells;
+        for (int c = 0; c < db.Recordset.Columns.size(); ++c)
+            cells << db.Recordset.GetValue(r, c);
+        out << cells.join(u'|');
+    }
+    return out;
+}
+
+// The list's key column: the ids in list order.
+static QStringList listedIds(const ArchiveWindow &w)
+{
+    return column(w.letterList(), w.letterList()->columnCount());
+}
+
 void TestArchive::searchAndLimitOnServer()
 {
     QFETCH(QString, term);
     QFETCH(QStringList, found);
-    if (!m_server) {
-        REQUIRE_MYSQL(server);
-        m_serverDb = QStringLiteral("notella_archive_%1").arg(QCoreApplication::applicationPid());
-        const QStringList conn = {QStringLiteral("--no-defaults"),
-                                  QStringLiteral("-h"),
-                                  server.host,
-                                  QStringLiteral("-P"),
-                                  server.port,
-                                  QStringLiteral("-u"),
-                                  server.user,
-                                  QStringLiteral("-p") + server.password};
-        QProcess mysql;
-        mysql.start(
-            QStringLiteral("mariadb"),
-            conn + QStringList{QStringLiteral("-e"), QStringLiteral("DROP DATABASE IF EXISTS ") + m_serverDb +
-                                                         QStringLiteral("; CREATE DATABASE ") + m_serverDb});
-        QVERIFY(mysql.waitForFinished() && mysql.exitCode() == 0);
-        QFile script(QStringLiteral(NOTELLA_TEST_DATA "/../../tools/mysql-schema.sql"));
-        QVERIFY(script.open(QIODevice::ReadOnly));
-        mysql.start(QStringLiteral("mariadb"), conn + QStringList{m_serverDb});
-        QVERIFY(mysql.waitForStarted());
-        mysql.write(script.readAll());
-        mysql.closeWriteChannel();
-        QVERIFY(mysql.waitForFinished() && mysql.exitCode() == 0);
-        auto db = std::make_unique<TTivra>();
-        QVERIFY(db->CreateDBConnection(db_MYSQL, server.server(), m_serverDb, server.user, server.password,
-                                       false, false, QString(), false));
-        for (const StoredLetter &l : SearchLetters)
-            QVERIFY(insertLetter(*db, l) > 0);
-        insertMany(*db);
-        m_server = std::move(db);
-    }
+    prepareServer();
+    if (QTest::currentTestFailed())
+        return;
     openWindow(*m_server, archiveColumnList(DataMode::Server));
     ArchiveWindow &w = *m_form;
+    QTRY_VERIFY_WITH_TIMEOUT(!w.isLoading(), 60000);
     m_fake->enqueue(term);
     w.searchButton()->click();
+    QTRY_VERIFY_WITH_TIMEOUT(!w.isLoading(), 60000);
     QStringList listed = column(w.letterList(), 2);
     listed.removeAll(QStringLiteral("Massenbrief"));
     listed.sort();
     QCOMPARE(listed, found);
-    if (term.isEmpty()) {
-        // No row limit on the server.
+    QVERIFY(m_fake->messages().isEmpty());
+    if (term.isEmpty()) // a search has no row limit
         QCOMPARE(w.letterList()->topLevelItemCount(), int(SearchLetters.size()) + 320);
+}
+
+// A folder on the server is read a page at a time in the background; scrolling
+// to the end reads the next page, and the pages together are the whole folder
+// in list order without a letter twice, from the list table as from the letters.
+void TestArchive::serverFolderInPages()
+{
+    prepareServer();
+    if (QTest::currentTestFailed())
+        return;
+    const QString order = QStringLiteral(" WHERE schuber='Masse'") +
+                          GermanOrder::orderBy({QStringLiteral("e0"), QStringLiteral("e1")}, db_MYSQL) +
+                          QStringLiteral(", id");
+    QStringList expected = rowsOf(*m_server, QStringLiteral("SELECT id FROM dokumente") + order);
+    QCOMPARE(expected.size(), 320);
+    for (const bool listTable : {true, false}) {
+        if (!listTable)
+            QVERIFY(m_server->DB_Command(QStringLiteral("RENAME TABLE Update_v04 TO Update_v04_weg")));
+        openWindow(*m_server, archiveColumnList(DataMode::Server));
+        ArchiveWindow &w = *m_form;
+        QTRY_VERIFY_WITH_TIMEOUT(!w.isLoading(), 60000);
         w.ShowFolder(QStringLiteral("Masse"));
-        QCOMPARE(w.letterList()->topLevelItemCount(), 320);
+        QVERIFY(w.isLoading());
+        QVERIFY(w.cancelLoadButton()->isVisible());
+        QTRY_VERIFY_WITH_TIMEOUT(!w.isLoading(), 60000);
+        QCOMPARE(w.letterList()->topLevelItemCount(), 250);
+        QCOMPARE(listedIds(w), expected.mid(0, 250));
+        QScrollBar *bar = w.letterList()->verticalScrollBar();
+        bar->setValue(bar->maximum());
+        QTRY_COMPARE_WITH_TIMEOUT(w.letterList()->topLevelItemCount(), 320, 60000);
+        QTRY_VERIFY_WITH_TIMEOUT(!w.isLoading(), 60000);
+        QCOMPARE(listedIds(w), expected);
+        // Names without a firm are shown without the joining blank.
+        QCOMPARE(w.letterList()->topLevelItem(0)->text(0), QStringLiteral("Name 0"));
+        QVERIFY(!w.cancelLoadButton()->isVisible());
+        QVERIFY(m_fake->messages().isEmpty());
     }
+    QVERIFY(m_server->DB_Command(QStringLiteral("RENAME TABLE Update_v04_weg TO Update_v04")));
+}
+
+// The narrow list table follows every write to the letters, whoever writes,
+// and the upgrade step builds it for a server that has none.
+void TestArchive::serverListTableKeptInStep()
+{
+    prepareServer();
+    if (QTest::currentTestFailed())
+        return;
+    TTivra &db = *m_server;
+    const QString columns = QStringLiteral("SELECT id, schuber, e0, e1, datum, betreff FROM ");
+    const auto same = [&] {
+        return rowsOf(db, columns + QStringLiteral("dokumente ORDER BY id")) ==
+               rowsOf(db, columns + QStringLiteral("dokumente_liste ORDER BY id"));
+    };
+    const int id =
+        insertLetter(db, {QStringLiteral("Neu"), QStringLiteral("Neumann"), QStringLiteral("Firma"),
+                          QStringLiteral("x"), QStringLiteral("03.03.2026"), QStringLiteral("Privates")});
+    QVERIFY(id > 0);
+    QVERIFY(same());
+    QVERIFY(db.DB_Command(archive::moveLetterStatement(id, QStringLiteral("Bewerbungen"), db_MYSQL)));
+    QVERIFY(db.DB_Command(
+        QStringLiteral("UPDATE dokumente SET e1='Neumeier', id=%1 WHERE id=%2").arg(id + 1000).arg(id)));
+    QVERIFY(same());
+    QVERIFY(db.DB_Command(QStringLiteral("DELETE FROM dokumente WHERE id=%1").arg(id + 1000)));
+    QVERIFY(same());
+
+    // A server without the table gets it at the next start, once.
+    for (const char *sql : {"DROP TRIGGER dokumente_liste_neu", "DROP TRIGGER dokumente_liste_vorher",
+                            "DROP TRIGGER dokumente_liste_nachher", "DROP TRIGGER dokumente_liste_weg",
+                            "DROP TABLE dokumente_liste", "DROP TABLE Update_v04"})
+        QVERIFY2(db.DB_Command(QString::fromLatin1(sql)), sql);
+    UpgradeSchema(db, updateV03Statement(DataMode::Server));
+    QVERIFY(db.ISTable(archive::serverListMarker()));
+    QVERIFY(same());
+    UpgradeSchema(db, updateV03Statement(DataMode::Server));
+    QVERIFY(insertLetter(db, {QStringLiteral("Noch einer"), QStringLiteral("Nord"), QString(),
+                              QStringLiteral("x")}) > 0);
+    QVERIFY(same());
+
+    // Without the right to create triggers nothing is left behind, and the archive reads the letters.
+    REQUIRE_MYSQL(server);
+    const QString user = QStringLiteral("ohne_trigger");
+    QVERIFY(runMariaDb(
+        QStringLiteral("DROP USER IF EXISTS '%1'@'127.0.0.1'; CREATE USER '%1'@'127.0.0.1' "
+                       "IDENTIFIED BY 'kennwort'; GRANT SELECT, INSERT, UPDATE, DELETE, CREATE, DROP, "
+                       "INDEX, ALTER ON %2.* TO '%1'@'127.0.0.1';")
+            .arg(user, m_serverDb)));
+    for (const char *sql : {"DROP TRIGGER dokumente_liste_neu", "DROP TRIGGER dokumente_liste_vorher",
+                            "DROP TRIGGER dokumente_liste_nachher", "DROP TRIGGER dokumente_liste_weg",
+                            "DROP TABLE dokumente_liste", "DROP TABLE Update_v04"})
+        QVERIFY2(db.DB_Command(QString::fromLatin1(sql)), sql);
+    TTivra limited;
+    QVERIFY(limited.CreateDBConnection(db_MYSQL, server.server(), m_serverDb, user,
+                                       QStringLiteral("kennwort"), true, false, QString(), false));
+    UpgradeSchema(limited, updateV03Statement(DataMode::Server));
+    QVERIFY(m_fake->messages().isEmpty()); // no database message at start
+    QVERIFY(!db.ISTable(archive::serverListMarker()));
+    QVERIFY(!db.ISTable(QStringLiteral("dokumente_liste")));
+    openWindow(limited, archiveColumnList(DataMode::Server));
+    QTRY_VERIFY_WITH_TIMEOUT(!m_form->isLoading(), 60000);
+    QCOMPARE(m_form->letterList()->topLevelItemCount(), int(SearchLetters.size()) + 1);
+    m_form.reset();
+    limited.FreeDBConnection();
+    runMariaDb(QStringLiteral("DROP USER '%1'@'127.0.0.1'").arg(user));
+    // Back to the complete schema for the other cases.
+    UpgradeSchema(db, updateV03Statement(DataMode::Server));
+    QVERIFY(db.ISTable(archive::serverListMarker()));
+}
+
+// A running listing is stopped on the server, not only forgotten; a server
+// that cannot be reached is reported in German.
+void TestArchive::serverQueryCancelAndFailure()
+{
+    prepareServer();
+    if (QTest::currentTestFailed())
+        return;
+    TTivra &db = *m_server;
+    archive::ServerQuery query(db.DBConnectionOpt(), QStringLiteral("SELECT SLEEP(120) AS schlaf"));
+    bool finished = false;
+    connect(&query, &archive::ServerQuery::finished, this, [&finished] { finished = true; });
+    const auto sleeping = [&db] {
+        return db.DB_SELECT(QStringLiteral("SELECT COUNT(*) AS n FROM information_schema.PROCESSLIST WHERE "
+                                           "INFO LIKE 'SELECT SLEEP(120)%'")) &&
+               db.Recordset.GetValue(0, QStringLiteral("n")).toInt();
+    };
+    query.start();
+    QTRY_VERIFY_WITH_TIMEOUT(sleeping(), 60000);
+    query.cancel();
+    QVERIFY(!query.isRunning());
+    QTRY_VERIFY_WITH_TIMEOUT(!sleeping(), 60000);
+    QTest::qWait(200); // a late finished signal would arrive by now
+    QVERIFY(!finished);
+
+    TTivraConnectionOpt gone = db.DBConnectionOpt();
+    gone.DataSource = QStringLiteral("127.0.0.1:1");
+    openWindow(db, archiveColumnList(DataMode::Server));
+    QTRY_VERIFY_WITH_TIMEOUT(!m_form->isLoading(), 60000);
+    m_fake->clear();
+    TTivra unreachable;
+    unreachable.SetDBConnectionOpt(gone);
+    m_form->setEnvironment([&] {
+        ArchiveEnvironment env = m_form->environment();
+        env.tivra = &unreachable;
+        return env;
+    }());
+    m_form->ShowFolder(QStringLiteral("Allgemein"));
+    QTRY_VERIFY_WITH_TIMEOUT(!m_form->isLoading(), 60000);
+    QCOMPARE(m_fake->messages().size(), 1);
+    QVERIFY(m_fake->messages().first().message.text.startsWith(
+        QStringLiteral("Die Schreiben konnten nicht vom Datenbankserver gelesen werden!")));
+    QCOMPARE(m_form->letterList()->topLevelItemCount(), 0);
 }
 
 QTEST_MAIN(TestArchive)

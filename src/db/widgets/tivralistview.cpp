@@ -143,15 +143,40 @@ bool TTivraListView::LoadSQL(const QString &select, const QList<int> &widths, co
     sql.replace(QStringLiteral("#!orderby"), m_orderBy, Qt::CaseInsensitive);
     if (!m_tivra->DB_SELECT(sql))
         return false;
-    const TDBRecordsets &rs = m_tivra->Recordset;
+    setUpColumns(m_tivra->Recordset, widths, keyColumn, columnNames, captions);
+    addRows(m_tivra->Recordset);
+    return true;
+}
 
+void TTivraListView::LoadRecordset(const TDBRecordsets &rs, const QList<int> &widths,
+                                   const QStringList &columnNames, const QStringList &captions,
+                                   const QString &keyColumn)
+{
+    m_selItem = -1;
+    resetList();
+    setUpColumns(rs, widths, keyColumn, columnNames.isEmpty() ? nullptr : &columnNames,
+                 captions.isEmpty() ? nullptr : &captions);
+    addRows(rs);
+}
+
+void TTivraListView::AppendRecordset(const TDBRecordsets &rs)
+{
+    addRows(rs);
+}
+
+void TTivraListView::setUpColumns(const TDBRecordsets &rs, const QList<int> &widths, const QString &keyColumn,
+                                  const QStringList *columnNames, const QStringList *captions)
+{
     m_columnNames = columnNames ? *columnNames : rs.Columns;
     for (int i = 0; i < m_columnNames.size(); ++i) {
         const QString caption = captions && i < captions->size() ? captions->at(i) : m_columnNames[i];
         addColumn(caption, i < widths.size() ? widths[i] : -1);
     }
-
     m_keyColumn = keyColumn;
+}
+
+void TTivraListView::addRows(const TDBRecordsets &rs)
+{
     const int fields = int(m_columnNames.size());
     // Filled with painting off; without a listener for each new line the
     // lines go in as one block, which keeps large results quick.
@@ -161,7 +186,7 @@ bool TTivraListView::LoadSQL(const QString &select, const QList<int> &widths, co
     QList<int> columns;
     for (const QString &name : std::as_const(m_columnNames))
         columns.append(rs.ColumnIndex(name));
-    const int key = rs.ColumnIndex(keyColumn);
+    const int key = rs.ColumnIndex(m_keyColumn);
     QList<QTreeWidgetItem *> block;
     if (!eachLine)
         block.reserve(rs.Rows());
@@ -169,7 +194,7 @@ bool TTivraListView::LoadSQL(const QString &select, const QList<int> &widths, co
         auto *item = new QTreeWidgetItem;
         for (int f = 0; f < fields; ++f)
             item->setText(f, rs.GetValue(row, columns[f]));
-        if (!keyColumn.isEmpty())
+        if (!m_keyColumn.isEmpty())
             item->setText(fields, rs.GetValue(row, key)); // after the visible cells: kept, not shown
         if (eachLine) {
             addTopLevelItem(item);
@@ -182,7 +207,6 @@ bool TTivraListView::LoadSQL(const QString &select, const QList<int> &widths, co
         addTopLevelItems(block);
     setUpdatesEnabled(true);
     emit OnListLoadComplete(topLevelItemCount());
-    return true;
 }
 
 bool TTivraListView::loadNames(bool views)

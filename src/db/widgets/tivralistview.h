@@ -45,6 +45,11 @@ public:
     // nullptr for a list that is not given.
     bool LoadSQL(const QString &select, const QList<int> &widths, const QString &keyColumn,
                  const QStringList *columnNames, const QStringList *captions);
+    // The same from a result read elsewhere (another connection, another thread).
+    void LoadRecordset(const TDBRecordsets &rs, const QList<int> &widths, const QStringList &columnNames,
+                       const QStringList &captions, const QString &keyColumn);
+    // Adds a further page of the last loaded result's rows below the lines there.
+    void AppendRecordset(const TDBRecordsets &rs);
     bool LoadAllTables();
     bool LoadAllViews();
 
@@ -86,6 +91,9 @@ private:
     void SelItem(const QItemSelection &selected, const QItemSelection &deselected);
     void reportSelection(QTreeWidgetItem *item, bool selected);
     bool loadNames(bool views);
+    void setUpColumns(const TDBRecordsets &rs, const QList<int> &widths, const QString &keyColumn,
+                      const QStringList *columnNames, const QStringList *captions);
+    void addRows(const TDBRecordsets &rs);
 
     QPointer<TTivra> m_tivra;
     QPointer<TTivraSQLStrings> m_sqlString;

@@ -1,0 +1,45 @@
+#pragma once
+// One SELECT on the database server, run on a connection of its own in a
+// thread of its own, so that the archive window stays usable while a large
+// archive is read; cancel() stops the statement on the server.
+
+#include "dbrecordsets.h"
+#include "tivratypes.h"
+
+#include <memory>
+#include <QObject>
+#include <QString>
+
+namespace notella::archive
+{
+
+class ServerQuery : public QObject
+{
+    Q_OBJECT
+public:
+    // connection: the main connection's settings; messages are never shown from the thread.
+    ServerQuery(const TTivraConnectionOpt &connection, const QString &select, QObject *parent = nullptr);
+    // Cancels a statement still running; its thread ends on its own.
+    ~ServerQuery() override;
+
+    void start();
+    // Stops the statement on the server (KILL QUERY through a connection of
+    // its own, also in a thread, so that a server that is gone blocks nothing).
+    // finished is not emitted after this.
+    void cancel();
+    bool isRunning() const { return m_running; }
+
+signals:
+    // ok false: error holds the server's or the connection's message.
+    void finished(bool ok, const TDBRecordsets &rows, const QString &error);
+
+public:
+    // What the thread shares with this object; public only for the thread's function.
+    struct State;
+
+private:
+    std::shared_ptr<State> m_state;
+    bool m_running = false;
+};
+
+} // namespace notella::archive
