@@ -20,6 +20,19 @@ bool makeLetterDatabase(const QString &path, const QString &password, int letter
 // minutes. Empty when it could not be made.
 QString programFolder(const QString &name, int letters);
 
+// The coordinates of the benchmark's MariaDB server (NOTELLA_TEST_MYSQL_*,
+// written by scripts/test-services.sh); empty host when it is not set.
+struct ServerCoordinates {
+    QString host, port, user, password;
+    QString server() const { return host + u':' + port; }
+};
+ServerCoordinates serverCoordinates();
+
+// A database on that server with the program's schema (tools/mysql-schema.sql)
+// and `letters` stored letters like makeLetterDatabase's; made once and kept
+// while the server's data folder is kept. False with a message on stderr.
+bool serverLetterDatabase(const QString &database, int letters);
+
 // The word in 1 % of the made letters' messages.
 inline QString rareWord()
 {

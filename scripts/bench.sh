@@ -6,7 +6,7 @@ cd "$(dirname "$0")/.."
 root=$PWD
 state=$root/build/release/bench-services
 trap 'scripts/test-services.sh stop "$state"' EXIT
-scripts/test-services.sh start "$state"
+NOTELLA_KEEP_SERVER_DATA=1 scripts/test-services.sh start "$state"
 # shellcheck disable=SC1091
 source "$state/env"
 export QT_QPA_PLATFORM=offscreen

@@ -17,9 +17,15 @@ PY
 
 start_mariadb() {
   local dir=$state/mariadb
-  rm -rf "$dir"; mkdir -p "$dir/data"
+  # The benchmarks keep their large databases between runs (NOTELLA_KEEP_SERVER_DATA=1).
+  local reuse=0
+  if [ "${NOTELLA_KEEP_SERVER_DATA:-0}" = 1 ] && [ -d "$dir/data/mysql" ]; then
+    reuse=1
+  else
+    rm -rf "$dir"; mkdir -p "$dir/data"
+  fi
   local port; port=$(free_port)
-  mariadb-install-db --no-defaults --datadir="$dir/data" --user="$(id -un)" \
+  [ "$reuse" = 1 ] || mariadb-install-db --no-defaults --datadir="$dir/data" --user="$(id -un)" \
     --auth-root-authentication-method=normal --skip-test-db >"$dir/install.log" 2>&1
   mariadbd --no-defaults --datadir="$dir/data" --user="$(id -un)" \
     --bind-address=127.0.0.1 --port="$port" --socket="$dir/mysqld.sock" \
@@ -30,7 +36,7 @@ start_mariadb() {
     mariadb-admin --no-defaults --socket="$dir/mysqld.sock" -uroot ping >/dev/null 2>&1 && break
     sleep 0.2
   done
-  mariadb --no-defaults --socket="$dir/mysqld.sock" -uroot <<SQL
+  [ "$reuse" = 1 ] || mariadb --no-defaults --socket="$dir/mysqld.sock" -uroot <<SQL
 CREATE USER 'notella'@'127.0.0.1' IDENTIFIED BY 'notella-test';
 GRANT ALL PRIVILEGES ON *.* TO 'notella'@'127.0.0.1' WITH GRANT OPTION;
 CREATE DATABASE notella_test CHARACTER SET utf8mb4;

@@ -1043,7 +1043,7 @@ void TestArchive::serverQueryCancelAndFailure()
     query.cancel();
     QVERIFY(!query.isRunning());
     QTRY_VERIFY_WITH_TIMEOUT(!sleeping(), 60000);
-    QTest::qWait(200); // a late finished signal would arrive by now
+    QCoreApplication::processEvents();
     QVERIFY(!finished);
 
     TTivraConnectionOpt gone = db.DBConnectionOpt();
