@@ -1,6 +1,7 @@
 #include "schema.h"
 
 #include "archivesql.h"
+#include "startupstatus.h"
 #include "tivra.h"
 
 namespace notella
@@ -141,6 +142,8 @@ void addServerListTable(TTivra &main)
         t.Recordset.GetValue(0, QStringLiteral("frei")) != u"1")
         return;
     if (!t.ISTable(notella::archive::serverListMarker())) {
+        // Filling reads every letter once: with many letters this takes a while, once.
+        setStartupStatus(QStringLiteral("Die Aktenliste des Servers wird einmalig angelegt ..."));
         for (const QString &sql : serverListStatements()) {
             if (!t.DB_Command(sql)) {
                 // Without the right to create triggers the list could fall behind other
