@@ -98,13 +98,16 @@ void UpgradeSchema(TTivra &t, const QString &updateV03Statement)
 
 QStringList serverListStatements()
 {
-    const QString columns = QStringLiteral("id, schuber, e0, e1, datum, betreff");
-    const QString values = QStringLiteral("NEW.id, NEW.schuber, NEW.e0, NEW.e1, NEW.datum, NEW.betreff");
+    using notella::archive::serverSearchText;
+    const QString columns = QStringLiteral("id, schuber, e0, e1, datum, betreff, pruefsumme");
+    const QString values =
+        QStringLiteral("NEW.id, NEW.schuber, NEW.e0, NEW.e1, NEW.datum, NEW.betreff, SHA2(%1, 256)")
+            .arg(serverSearchText(QStringLiteral("NEW.")));
     return {
         QStringLiteral(
             "CREATE TABLE IF NOT EXISTS dokumente_liste (id INT PRIMARY KEY, schuber TEXT, e0 TEXT, "
-            "e1 TEXT, datum TEXT, betreff TEXT, INDEX dokumente_liste_schuber (schuber(64))) "
-            "CHARACTER SET utf8mb4"),
+            "e1 TEXT, datum TEXT, betreff TEXT, pruefsumme CHAR(64), signatur VARBINARY(512), "
+            "INDEX dokumente_liste_schuber (schuber(64))) CHARACTER SET utf8mb4"),
         QStringLiteral("DROP TRIGGER IF EXISTS dokumente_liste_neu"),
         QStringLiteral("DROP TRIGGER IF EXISTS dokumente_liste_vorher"),
         QStringLiteral("DROP TRIGGER IF EXISTS dokumente_liste_nachher"),
@@ -120,7 +123,9 @@ QStringList serverListStatements()
         QStringLiteral("CREATE TRIGGER dokumente_liste_weg AFTER DELETE ON dokumente FOR EACH ROW "
                        "DELETE FROM dokumente_liste WHERE id = OLD.id"),
         // After the triggers: a letter saved meanwhile is already there and is kept.
-        QStringLiteral("INSERT IGNORE INTO dokumente_liste (%1) SELECT %1 FROM dokumente").arg(columns),
+        QStringLiteral("INSERT IGNORE INTO dokumente_liste (%1) SELECT id, schuber, e0, e1, datum, betreff, "
+                       "SHA2(%2, 256) FROM dokumente")
+            .arg(columns, serverSearchText(QString())),
         // Last, so that an interrupted step runs again and the list is used only when complete.
         QStringLiteral(
             "CREATE TABLE IF NOT EXISTS %1 (id INT PRIMARY KEY, gruppe TEXT) CHARACTER SET utf8mb4")

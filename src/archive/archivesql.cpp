@@ -5,6 +5,8 @@
 
 #include <QStringList>
 
+#include <zlib.h>
+
 namespace notella::archive
 {
 
@@ -41,6 +43,47 @@ QString serverListMarker()
     return QStringLiteral("Update_v04");
 }
 
+QString searchConditions(const QString &term, TTivraTyp kind);
+
+QString serverSearchText(const QString &prefix)
+{
+    QStringList columns;
+    for (const QString &column : SearchColumns)
+        columns << prefix + column;
+    return QStringLiteral("CONCAT_WS(' ', ") + columns.join(QStringLiteral(", ")) + u')';
+}
+
+QByteArray searchSignature(const QByteArray &lowered)
+{
+    QByteArray signature(SignatureBytes, '\0');
+    const auto *bytes = reinterpret_cast<const Bytef *>(lowered.constData());
+    for (qsizetype i = 0; i + 3 <= lowered.size(); ++i) {
+        const uLong bit = crc32(0, bytes + i, 3) & (SignatureBytes * 8 - 1);
+        signature[qsizetype(bit >> 3)] = char(signature[qsizetype(bit >> 3)] | (1 << (bit & 7)));
+    }
+    return signature;
+}
+
+QString serverSignatureSearchSelect(const QString &columns, const QString &term,
+                                    const QByteArray &loweredTerm)
+{
+    if (loweredTerm.size() < 3)
+        return searchSelect(columns, term, db_MYSQL);
+    const QByteArray wanted = searchSignature(loweredTerm);
+    QStringList bits;
+    for (int i = 0; i < SignatureBytes; ++i) {
+        const int mask = quint8(wanted[i]);
+        if (mask)
+            bits << QStringLiteral("ASCII(SUBSTRING(signatur, %1, 1)) & %2 = %2").arg(i + 1).arg(mask);
+    }
+    // Letters without a signature yet (saved since the last filling) are read as before.
+    return QStringLiteral("SELECT ") + columns +
+           QStringLiteral(
+               " FROM dokumente WHERE id IN (SELECT id FROM dokumente_liste WHERE signatur IS NULL OR (") +
+           bits.join(QStringLiteral(" AND ")) + QStringLiteral(")) AND (") +
+           searchConditions(term, db_MYSQL) + u')' + orderByRecipient(db_MYSQL);
+}
+
 QString serverPageSelect(const QString &columns, const std::optional<QString> &folder, int offset,
                          bool listTable)
 {
@@ -64,7 +107,8 @@ QString containsPattern(const QString &term)
     return u'%' + escaped + u'%';
 }
 
-QString searchSelect(const QString &columns, const QString &term, TTivraTyp kind)
+// The conditions of the search, joined by OR.
+QString searchConditions(const QString &term, TTivraTyp kind)
 {
     const QString pattern = SqlQuote::literal(containsPattern(term), kind);
     QStringList conditions;
@@ -82,11 +126,16 @@ QString searchSelect(const QString &columns, const QString &term, TTivraTyp kind
             conditions << column + QStringLiteral(" LIKE ") + pattern + QStringLiteral(" ESCAPE \"!\"");
         }
     }
+    return conditions.join(QStringLiteral(" OR "));
+}
+
+QString searchSelect(const QString &columns, const QString &term, TTivraTyp kind)
+{
     // The German order is no index's order, so the embedded database reads the
     // table in its own order and sorts the hits, which for a rare term is
     // several times quicker than walking an index and fetching every letter.
     return QStringLiteral("SELECT ") + columns + QStringLiteral(" FROM dokumente WHERE ") +
-           conditions.join(QStringLiteral(" OR ")) + orderByRecipient(kind);
+           searchConditions(term, kind) + orderByRecipient(kind);
 }
 
 QString insertFolderStatement(const QString &name, TTivraTyp kind)

@@ -22,6 +22,24 @@ QString folderSelect(const QString &columns, const std::optional<QString> &folde
 // server is complete and kept in step.
 QString serverListMarker();
 
+// The searched columns of a letter as one text on the server, prefix "NEW."
+// inside a trigger: what the search signature of `dokumente_liste` describes.
+QString serverSearchText(const QString &prefix);
+
+// The search signature of a text (its UTF-8 bytes, lower case as the server
+// lowers them): 4096 bits, one set for each three consecutive bytes. A text
+// that holds a term has every bit of the term's signature set, so a letter
+// whose signature lacks one of them cannot hold it.
+QByteArray searchSignature(const QByteArray &lowered);
+constexpr int SignatureBytes = 512;
+
+// The search on the server with the list table: only letters whose signature
+// has every bit of the term's (or that have none yet) are read, and of those
+// the ones today's statement finds, in its order. loweredTerm: the term as the
+// server lowers it; a term of fewer than three bytes gives searchSelect's statement.
+QString serverSignatureSearchSelect(const QString &columns, const QString &term,
+                                    const QByteArray &loweredTerm);
+
 // On the server the list is read a page at a time.
 constexpr int ServerPageRows = 250;
 

@@ -9,7 +9,9 @@
 #include "qtdeletekey.h"
 #include "qticons.h"
 #include "qtstatuspanel.h"
+#include "searchindex.h"
 #include "serverquery.h"
+#include "sqlquote.h"
 #include "sqlstrings.h"
 #include "startupstatus.h"
 #include "tivra.h"
@@ -30,9 +32,12 @@
 #include <QSplitter>
 #include <QStatusBar>
 #include <QTabWidget>
+#include <QThread>
 #include <QToolButton>
 #include <QTreeWidget>
 #include <QVBoxLayout>
+
+#include <atomic>
 
 using notella::dialogs;
 namespace archive = notella::archive;
@@ -256,7 +261,24 @@ ArchiveWindow::ArchiveWindow(QWidget *parent) : QDialog(parent)
     setLetterButtonsEnabled(false);
 }
 
-ArchiveWindow::~ArchiveWindow() = default;
+struct ArchiveWindow::Filling {
+    std::atomic<bool> stop{false};
+    std::atomic<bool> running{true};
+};
+
+ArchiveWindow::~ArchiveWindow()
+{
+    // Threads still talking to the server are stopped and waited for, so none outlives the program.
+    if (m_filling)
+        m_filling->stop = true;
+    if (m_query) {
+        m_threads.append(m_query->thread());
+        m_query->cancel();
+    }
+    for (const QPointer<QThread> &thread : std::as_const(m_threads))
+        if (thread)
+            thread->wait(30000);
+}
 
 void ArchiveWindow::setEnvironment(notella::ArchiveEnvironment environment)
 {
@@ -304,6 +326,8 @@ void ArchiveWindow::showEvent(QShowEvent *event)
     ReloadFolders();
     // Asked at each opening: another workstation may have built the table since.
     m_listTable = serverMode() && m_env.tivra->ISTable(archive::serverListMarker());
+    if (m_listTable)
+        startSignatureFilling();
     listFolder(archive::generalFolder(), ShowWidths);
     m_statusPanels->start();
 }
@@ -311,6 +335,8 @@ void ArchiveWindow::showEvent(QShowEvent *event)
 void ArchiveWindow::hideEvent(QHideEvent *event)
 {
     if (!event->spontaneous()) {
+        if (m_filling)
+            m_filling->stop = true;
         cancelLoading();
         m_statusPanels->stop();
     }
@@ -342,10 +368,34 @@ void ArchiveWindow::cancelLoading()
 {
     if (!isLoading())
         return;
+    m_threads.append(m_query->thread());
     m_query->cancel();
     m_query.reset();
     setLoading(false);
     notella::setPanelText(m_sbText, QStringLiteral("Das Laden der Liste wurde abgebrochen."));
+}
+
+void ArchiveWindow::startSignatureFilling()
+{
+    if (m_filling && m_filling->running && !m_filling->stop)
+        return;
+    auto filling = std::make_shared<Filling>();
+    m_filling = filling;
+    TTivraConnectionOpt opt = m_env.tivra->DBConnectionOpt();
+    opt.CanShowMsg = false;
+    opt.CanCreateAccessDB = false;
+    QThread *thread = QThread::create([opt, filling] {
+        TTivra db;
+        if (db.CreateDBConnection(opt)) {
+            archive::fillSearchSignatures(db, filling->stop);
+            db.FreeDBConnection();
+        }
+        filling->running = false;
+    });
+    connect(thread, &QThread::finished, thread, &QObject::deleteLater);
+    m_threads.removeAll(nullptr);
+    m_threads.append(thread);
+    thread->start();
 }
 
 void ArchiveWindow::listFolder(const std::optional<QString> &folder, const QList<int> &widths)
@@ -366,7 +416,14 @@ void ArchiveWindow::listFolder(const std::optional<QString> &folder, const QList
 
 void ArchiveWindow::startServerQuery(const QString &select, bool append)
 {
+    startServerQuery(std::make_unique<archive::ServerQuery>(m_env.tivra->DBConnectionOpt(), select, this),
+                     append);
+}
+
+void ArchiveWindow::startServerQuery(std::unique_ptr<notella::archive::ServerQuery> query, bool append)
+{
     if (isLoading()) {
+        m_threads.append(m_query->thread());
         m_query->cancel();
         m_query.reset();
         setLoading(false);
@@ -377,7 +434,7 @@ void ArchiveWindow::startServerQuery(const QString &select, bool append)
         m_list->LoadRecordset({}, m_pageWidths, ListColumns, ListCaptions, QStringLiteral("id"));
         clearPreview();
     }
-    m_query = std::make_unique<archive::ServerQuery>(m_env.tivra->DBConnectionOpt(), select, this);
+    m_query = std::move(query);
     connect(m_query.get(), &archive::ServerQuery::finished, this,
             [this, append](bool ok, const TDBRecordsets &rows, const QString &error) {
                 serverRowsArrived(ok, rows, error, append);
@@ -653,7 +710,21 @@ void ArchiveWindow::searchLetters()
         m_paging = false;
         m_searchTerm = term;
         m_pageWidths = archive::proportionalWidths(m_list->width());
-        startServerQuery(archive::searchSelect(m_env.archiveColumns, term, db_MYSQL), false);
+        if (!m_listTable) {
+            startServerQuery(archive::searchSelect(m_env.archiveColumns, term, db_MYSQL), false);
+            return;
+        }
+        // The term in lower case as the server makes it, for the signatures of the list table.
+        auto makeSelect = [columns = m_env.archiveColumns, term](TTivra &db) {
+            QString lowered;
+            if (db.DB_SELECT(QStringLiteral("SELECT LOWER(CONVERT(%1 USING utf8mb4)) AS klein")
+                                 .arg(SqlQuote::literal(term, db_MYSQL))))
+                lowered = db.Recordset.GetValue(0, QStringLiteral("klein"));
+            return archive::serverSignatureSearchSelect(columns, term, lowered.toUtf8());
+        };
+        startServerQuery(std::make_unique<archive::ServerQuery>(m_env.tivra->DBConnectionOpt(),
+                                                                std::move(makeSelect), this),
+                         false);
         return;
     }
     const TTivraTyp kind = m_env.tivra ? m_env.tivra->DBType() : db_MSAccess;

@@ -9,7 +9,10 @@
 #include <memory>
 #include <optional>
 #include <QDialog>
+#include <QList>
+#include <QPointer>
 #include <QString>
+#include <QThread>
 
 class QAction;
 class QLabel;
@@ -128,9 +131,11 @@ private:
     bool serverMode() const;
     void listFolder(const std::optional<QString> &folder, const QList<int> &widths);
     void startServerQuery(const QString &select, bool append);
+    void startServerQuery(std::unique_ptr<notella::archive::ServerQuery> query, bool append);
     void serverRowsArrived(bool ok, const TDBRecordsets &rows, const QString &error, bool append);
     void loadNextPageAtEnd();
     void setLoading(bool on);
+    void startSignatureFilling();
 
     notella::ArchiveEnvironment m_env;
     QTabWidget *m_ribbon;
@@ -160,4 +165,9 @@ private:
     bool m_moreRows = false;
     QString m_searchTerm;
     QString m_statusBeforeLoading;
+    // The background filling of the server's search signatures.
+    struct Filling;
+    std::shared_ptr<Filling> m_filling;
+    // Worker threads still running, waited for when the window goes.
+    QList<QPointer<QThread>> m_threads;
 };

@@ -11,6 +11,7 @@ namespace notella::archive
 struct ServerQuery::State {
     TTivraConnectionOpt connection;
     QString select;
+    std::function<QString(TTivra &)> makeSelect;
     std::atomic<bool> cancelled{false};
     std::atomic<unsigned long long> connectionId{0};
     // Written by the thread before it ends, read after its finished signal.
@@ -46,6 +47,14 @@ ServerQuery::ServerQuery(const TTivraConnectionOpt &connection, const QString &s
     m_state->select = select;
 }
 
+ServerQuery::ServerQuery(const TTivraConnectionOpt &connection, std::function<QString(TTivra &)> makeSelect,
+                         QObject *parent)
+    : QObject(parent), m_state(std::make_shared<State>())
+{
+    m_state->connection = quiet(connection);
+    m_state->makeSelect = std::move(makeSelect);
+}
+
 ServerQuery::~ServerQuery()
 {
     if (m_running)
@@ -67,6 +76,7 @@ void ServerQuery::start()
             return;
         emit finished(state->ok, state->rows, state->error);
     });
+    m_thread = thread;
     thread->start();
 }
 
@@ -101,8 +111,9 @@ void run(ServerQuery::State &s)
     }
     if (db.DB_SELECT(QStringLiteral("SELECT CONNECTION_ID() AS verbindung")))
         s.connectionId = db.Recordset.GetValue(0, QStringLiteral("verbindung")).toULongLong();
+    const QString select = s.makeSelect && !s.cancelled ? s.makeSelect(db) : s.select;
     if (!s.cancelled) {
-        s.ok = db.DB_SELECT(s.select);
+        s.ok = db.DB_SELECT(select);
         if (s.ok)
             s.rows = std::move(db.Recordset);
         else

@@ -6,9 +6,14 @@
 #include "dbrecordsets.h"
 #include "tivratypes.h"
 
+#include <functional>
 #include <memory>
 #include <QObject>
+#include <QPointer>
 #include <QString>
+#include <QThread>
+
+class TTivra;
 
 namespace notella::archive
 {
@@ -19,6 +24,9 @@ class ServerQuery : public QObject
 public:
     // connection: the main connection's settings; messages are never shown from the thread.
     ServerQuery(const TTivraConnectionOpt &connection, const QString &select, QObject *parent = nullptr);
+    // The statement is made on the query's own connection first (it may ask the server).
+    ServerQuery(const TTivraConnectionOpt &connection, std::function<QString(TTivra &)> makeSelect,
+                QObject *parent = nullptr);
     // Cancels a statement still running; its thread ends on its own.
     ~ServerQuery() override;
 
@@ -28,6 +36,8 @@ public:
     // finished is not emitted after this.
     void cancel();
     bool isRunning() const { return m_running; }
+    // The thread while it runs, to be waited for before the program ends.
+    QThread *thread() const { return m_thread; }
 
 signals:
     // ok false: error holds the server's or the connection's message.
@@ -40,6 +50,7 @@ public:
 private:
     std::shared_ptr<State> m_state;
     bool m_running = false;
+    QPointer<QThread> m_thread;
 };
 
 } // namespace notella::archive

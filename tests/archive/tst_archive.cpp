@@ -9,6 +9,7 @@
 #include "fakedialogs.h"
 #include "germanorder.h"
 #include "schema.h"
+#include "searchindex.h"
 #include "serverquery.h"
 #include "sqlcipherprovider.h"
 #include "sqlquote.h"
@@ -212,6 +213,8 @@ private slots:
     void serverFolderInPages();
     void serverListTableKeptInStep();
     void serverQueryCancelAndFailure();
+    void serverSignatureSearch_data() { searchCases(); }
+    void serverSignatureSearch();
 
 private:
     void openWindow(TTivra &db, const QString &columns);
@@ -1064,6 +1067,64 @@ void TestArchive::serverQueryCancelAndFailure()
     QVERIFY(m_fake->messages().first().message.text.startsWith(
         QStringLiteral("Die Schreiben konnten nicht vom Datenbankserver gelesen werden!")));
     QCOMPARE(m_form->letterList()->topLevelItemCount(), 0);
+}
+
+// The search through the list table's signatures finds what the plain
+// statement finds, in its order: with every signature filled, with a letter
+// changed since (no signature until the next filling) and after refilling.
+void TestArchive::serverSignatureSearch()
+{
+    QFETCH(QString, term);
+    prepareServer();
+    if (QTest::currentTestFailed())
+        return;
+    TTivra &db = *m_server;
+    const std::atomic<bool> stop{false};
+    QVERIFY(archive::fillSearchSignatures(db, stop, 7) >= 0);
+    QCOMPARE(rowsOf(db, QStringLiteral("SELECT COUNT(*) FROM dokumente_liste WHERE signatur IS NULL")),
+             QStringList{QStringLiteral("0")});
+    const QString columns = archiveColumnList(DataMode::Server);
+    const auto lowered = [&](const QString &t) {
+        db.DB_SELECT(QStringLiteral("SELECT LOWER(CONVERT(%1 USING utf8mb4)) AS klein")
+                         .arg(SqlQuote::literal(t, db_MYSQL)));
+        return db.Recordset.GetValue(0, QStringLiteral("klein")).toUtf8();
+    };
+    const auto same = [&](const QString &t) {
+        const QStringList plain = rowsOf(db, archive::searchSelect(columns, t, db_MYSQL));
+        const QStringList signed_ = rowsOf(db, archive::serverSignatureSearchSelect(columns, t, lowered(t)));
+        if (plain != signed_)
+            qWarning() << t << plain << signed_;
+        return plain == signed_;
+    };
+    QVERIFY(same(term));
+
+    // A letter changed afterwards has no signature until the next filling and is found all the same.
+    const int id = insertLetter(
+        db, {QStringLiteral("Nachtrag"), QStringLiteral("Nolte"), QString(), QStringLiteral("alt")});
+    QVERIFY(id > 0);
+    QVERIFY(archive::fillSearchSignatures(db, stop) >= 1);
+    QVERIFY(db.DB_Command(QStringLiteral("UPDATE dokumente SET betreff=%1 WHERE id=%2")
+                              .arg(SqlQuote::literal(QStringLiteral("Nachtrag ") + term, db_MYSQL))
+                              .arg(id)));
+    QCOMPARE(rowsOf(db, QStringLiteral("SELECT signatur IS NULL FROM dokumente_liste WHERE id=%1").arg(id)),
+             QStringList{QStringLiteral("1")});
+    QVERIFY(same(term));
+    QVERIFY(archive::fillSearchSignatures(db, stop) >= 1);
+    QVERIFY(same(term));
+    QVERIFY(db.DB_Command(QStringLiteral("DELETE FROM dokumente WHERE id=%1").arg(id)));
+
+    // The signatures really narrow the search: a word of one letter only leaves few candidates.
+    const QByteArray word = lowered(QStringLiteral("Vermieter"));
+    QStringList bits;
+    const QByteArray sig = archive::searchSignature(word);
+    for (int i = 0; i < archive::SignatureBytes; ++i)
+        if (sig[i])
+            bits << QStringLiteral("ASCII(SUBSTRING(signatur, %1, 1)) & %2 = %2")
+                        .arg(i + 1)
+                        .arg(quint8(sig[i]));
+    const QStringList candidates = rowsOf(db, QStringLiteral("SELECT COUNT(*) FROM dokumente_liste WHERE ") +
+                                                  bits.join(QStringLiteral(" AND ")));
+    QVERIFY2(candidates.first().toInt() < 10, qPrintable(candidates.first()));
 }
 
 QTEST_MAIN(TestArchive)
