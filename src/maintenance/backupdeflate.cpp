@@ -42,6 +42,27 @@ qint64 readInto(QFile &file, QByteArray &buffer, qint64 at, qint64 length)
     return total;
 }
 
+// Whether samples spread over the data come out no smaller at a quick level: then
+// the highest level would store it too, as Deflate's stored blocks.
+bool incompressible(z_stream &probe, const Bytef *data, qint64 length)
+{
+    constexpr qint64 kSample = 16 * 1024;
+    constexpr int kSamples = 4;
+    if (length < kSamples * kSample)
+        return false;
+    Bytef out[kSample + 1024];
+    for (int i = 0; i < kSamples; ++i) {
+        deflateReset(&probe);
+        probe.next_in = const_cast<Bytef *>(data + (length - kSample) * i / (kSamples - 1));
+        probe.avail_in = uInt(kSample);
+        probe.next_out = out;
+        probe.avail_out = uInt(sizeof(out));
+        if (deflate(&probe, Z_FINISH) != Z_STREAM_END || qint64(probe.total_out) < kSample)
+            return false;
+    }
+    return true;
+}
+
 } // namespace
 
 ParallelDeflater::ParallelDeflater(const std::vector<File> &files, int level, int threads, qint64 pieceSize)
@@ -86,9 +107,12 @@ ParallelDeflater::~ParallelDeflater()
 
 void ParallelDeflater::work()
 {
-    z_stream stream{};
-    // Raw Deflate (negative window bits): the ZIP entry carries no zlib header.
-    const bool ready = deflateInit2(&stream, m_level, Z_DEFLATED, -15, 8, Z_DEFAULT_STRATEGY) == Z_OK;
+    // Raw Deflate (negative window bits): the ZIP entry carries no zlib header. One stream
+    // at the level asked for, one that stores, one quick one that samples a piece.
+    Streams streams;
+    const bool ready = deflateInit2(&streams.best, m_level, Z_DEFLATED, -15, 8, Z_DEFAULT_STRATEGY) == Z_OK &&
+                       deflateInit2(&streams.store, 0, Z_DEFLATED, -15, 8, Z_DEFAULT_STRATEGY) == Z_OK &&
+                       deflateInit2(&streams.probe, 1, Z_DEFLATED, -15, 8, Z_DEFAULT_STRATEGY) == Z_OK;
     std::unique_lock lock(m_mutex);
     for (;;) {
         m_changed.wait(lock,
@@ -98,7 +122,7 @@ void ParallelDeflater::work()
         Job &job = m_jobs[m_next++];
         lock.unlock();
         if (ready)
-            deflatePiece(job, &stream);
+            deflatePiece(job, streams);
         else
             job.piece.error = QStringLiteral("zu wenig Arbeitsspeicher");
         lock.lock();
@@ -106,13 +130,13 @@ void ParallelDeflater::work()
         m_changed.notify_all();
     }
     lock.unlock();
-    if (ready)
-        deflateEnd(&stream);
+    deflateEnd(&streams.best);
+    deflateEnd(&streams.store);
+    deflateEnd(&streams.probe);
 }
 
-void ParallelDeflater::deflatePiece(Job &job, void *streamPtr)
+void ParallelDeflater::deflatePiece(Job &job, Streams &streams)
 {
-    auto *stream = static_cast<z_stream *>(streamPtr);
     Piece &piece = job.piece;
     QFile file(m_files[size_t(job.file)].path);
     if (!file.open(QIODevice::ReadOnly)) {
@@ -140,8 +164,11 @@ void ParallelDeflater::deflatePiece(Job &job, void *streamPtr)
     piece.read = n;
     piece.crc = quint32(crc32_z(0, bytes + dictLength, size_t(n)));
 
+    // Noise (pictures, encrypted pages) gains nothing at any level, and the highest level
+    // would only spend its time finding that out: such a piece is stored as it is.
+    z_stream *stream = incompressible(streams.probe, bytes + dictLength, n) ? &streams.store : &streams.best;
     deflateReset(stream);
-    if (dictLength > 0)
+    if (dictLength > 0 && stream == &streams.best)
         deflateSetDictionary(stream, bytes, uInt(dictLength));
     stream->next_in = const_cast<Bytef *>(bytes + dictLength);
     stream->avail_in = uInt(n);

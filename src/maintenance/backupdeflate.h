@@ -12,6 +12,7 @@
 #include <QString>
 #include <thread>
 #include <vector>
+#include <zlib.h>
 
 namespace notella
 {
@@ -60,8 +61,13 @@ private:
         qint64 tailLength = 0;
     };
 
+    struct Streams {
+        z_stream best{};
+        z_stream store{};
+        z_stream probe{};
+    };
     void work();
-    void deflatePiece(Job &job, void *stream);
+    void deflatePiece(Job &job, Streams &streams);
 
     std::vector<File> m_files;
     std::vector<Job> m_jobs;

@@ -630,9 +630,10 @@ void TstBackup::largeFileInPieces()
     QFETCH(QString, password);
     QTemporaryDir tmp;
     const QString root = tmp.filePath(u"programm"_s);
+    // The noise runs are long enough to fill whole pieces, which are stored rather than deflated.
     QByteArray big;
     for (quint32 i = 0; big.size() < 14 * 1024 * 1024; ++i)
-        big += i % 3 == 2 ? noise(700000, 50 + i) : letterText(900000, 80 + i);
+        big += i % 3 == 2 ? noise(2500000, 50 + i) : letterText(900000, 80 + i);
     writeFile(root + u"/data.zvd"_s, big);
     writeFile(root + u"/config.ini"_s, "[User]\nBackup=2020.01.01\n");
     writeFile(root + u"/leer.txt"_s, {});
