@@ -43,7 +43,7 @@ qint64 readInto(QFile &file, QByteArray &buffer, qint64 at, qint64 length)
 }
 
 // Whether samples spread over the data come out no smaller at a quick level: then
-// the highest level would store it too, as Deflate's stored blocks.
+// every level would store it too, as Deflate's stored blocks.
 bool incompressible(z_stream &probe, const Bytef *data, qint64 length)
 {
     constexpr qint64 kSample = 16 * 1024;
@@ -164,8 +164,8 @@ void ParallelDeflater::deflatePiece(Job &job, Streams &streams)
     piece.read = n;
     piece.crc = quint32(crc32_z(0, bytes + dictLength, size_t(n)));
 
-    // Noise (pictures, encrypted pages) gains nothing at any level, and the highest level
-    // would only spend its time finding that out: such a piece is stored as it is.
+    // Noise (pictures, encrypted pages) gains nothing at any level, and a searching
+    // level would only spend its time finding that out: such a piece is stored as it is.
     z_stream *stream = incompressible(streams.probe, bytes + dictLength, n) ? &streams.store : &streams.best;
     deflateReset(stream);
     if (dictLength > 0 && stream == &streams.best)

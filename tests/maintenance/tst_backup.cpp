@@ -367,7 +367,7 @@ void TstBackup::archiveTakesProgramFolder()
     names.sort();
     QCOMPARE(names, kBackedUp);
 
-    // Every entry encrypted (upper-case text/binary flag) and deflated at the highest level ("defX").
+    // Every entry encrypted (upper-case text/binary flag) and deflated ("defX", "defN", ...), not stored.
     const Run info = run(u"zipinfo"_s, {archive});
     QCOMPARE(info.code, 0);
     int entries = 0;
@@ -377,7 +377,7 @@ void TstBackup::archiveTakesProgramFolder()
             continue;
         ++entries;
         QVERIFY2(f[4].at(0) == 'B' || f[4].at(0) == 'T', line.constData());
-        QVERIFY2(f[5] == "defX", line.constData());
+        QVERIFY2(f[5].startsWith("def"), line.constData());
     }
     QCOMPARE(entries, kBackedUp.size());
 
