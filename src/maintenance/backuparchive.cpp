@@ -127,11 +127,11 @@ class BackupWriter;
 namespace
 {
 
-// Level 5 still searches for the longer match (lazy matching) like the highest level
-// but with shorter chains: the archive comes out under 1 % larger than at level 9, at
-// two thirds of the work. That counts when the cores are shared with other programs
-// and the second core brings little.
-constexpr int kDeflateLevel = 5;
+// Level 4 still looks for a longer match before it takes one (lazy matching), as the
+// highest level does, but along shorter chains: the archive comes out about 2 % larger
+// than at level 9, for about half the work. That counts when the cores are shared with
+// other programs and the second core brings little.
+constexpr int kDeflateLevel = 4;
 
 // One file of the program folder as a libzip source of already deflated data: the
 // workers of the deflater compress it ahead, libzip only encrypts and writes it.
