@@ -283,6 +283,12 @@ int main(int argc, char **argv)
     for (const auto &[name, fn] : cases)
         benchmark::RegisterBenchmark(name, fn)->Unit(benchmark::kMillisecond)->Iterations(2)->UseRealTime();
     const int rc = benchutil::runAndPrint(argc, argv);
+    // The archives of the last runs: faster must not mean noticeably larger than zip -9.
+    const qint64 ownSize = QFileInfo(scratch(u"own.zip"_s)).size();
+    const qint64 zipSize = QFileInfo(scratch(u"reference.zip"_s)).size();
+    if (ownSize > 0 && zipSize > 0)
+        std::printf("BACKUP_200MB archive: %.2f MB, zip -9: %.2f MB, size ratio: %.4f\n",
+                    double(ownSize) / kMB, double(zipSize) / kMB, double(ownSize) / double(zipSize));
     // The program folder stays for the next run; archives and restored copies go.
     for (const QString &name : {u"own.zip"_s, u"reference.zip"_s, u"restore.zip"_s})
         QFile::remove(scratch(name));

@@ -1,5 +1,6 @@
 #include "backuparchive.h"
 
+#include "backupdeflate.h"
 #include "backupfiles.h"
 #include "clock.h"
 
@@ -10,9 +11,12 @@
 #include <QFileInfo>
 #include <QTextStream>
 
+#include <algorithm>
+#include <cstring>
 #include <memory>
 #include <vector>
 #include <zip.h>
+#include <zlib.h>
 
 #ifdef Q_OS_UNIX
 #include <sys/stat.h>
@@ -123,9 +127,16 @@ class BackupWriter;
 namespace
 {
 
-// One file of the program folder as a libzip source: opened only while libzip
-// compresses it, so that a thousand files never hold a thousand handles, and
-// counted as it is read, for the progress bars.
+// Level 4 still looks for a longer match before it takes one (lazy matching), as the
+// highest level does, but along shorter chains: the archive comes out about 2 % larger
+// than at level 9, for about half the work. That counts when the cores are shared with
+// other programs and the second core brings little.
+constexpr int kDeflateLevel = 4;
+
+// One file of the program folder as a libzip source of already deflated data: the
+// workers of the deflater compress it ahead, libzip only encrypts and writes it.
+// It takes the pieces one by one and lets each go once written, and counts the
+// file's bytes as they go, for the progress bars.
 struct FileSource {
     FileSource() { zip_error_init(&error); }
     ~FileSource() { zip_error_fini(&error); }
@@ -133,11 +144,20 @@ struct FileSource {
     FileSource &operator=(const FileSource &) = delete;
 
     BackupWriter *writer = nullptr;
+    ParallelDeflater *deflater = nullptr;
+    int index = 0;
     QString absolutePath;
     QString relativePath;
     qint64 size = 0;
     time_t mtime = 0;
-    QFile file;
+    // What has been handed to libzip so far; complete once the last piece was read.
+    int nextPiece = 0;
+    QByteArray piece;
+    qint64 piecePos = 0;
+    qint64 read = 0;
+    qint64 compressed = 0;
+    quint32 crc = 0;
+    bool complete = false;
     zip_error_t error;
 };
 
@@ -211,39 +231,75 @@ zip_int64_t fileSourceCallback(void *userdata, void *data, zip_uint64_t len, zip
     auto *src = static_cast<FileSource *>(userdata);
     switch (cmd) {
     case ZIP_SOURCE_OPEN:
-        src->file.setFileName(src->absolutePath);
-        if (!src->file.open(QIODevice::ReadOnly)) {
-            src->writer->failed(*src, src->file.errorString());
-            zip_error_set(&src->error, ZIP_ER_OPEN, 0);
-            return -1;
-        }
+        src->nextPiece = 0;
+        src->piece.clear();
+        src->piecePos = 0;
+        src->read = 0;
+        src->compressed = 0;
+        src->crc = quint32(crc32(0, nullptr, 0));
+        src->complete = false;
         src->writer->opened(*src);
         return 0;
     case ZIP_SOURCE_READ: {
-        const qint64 n = src->file.read(static_cast<char *>(data), qint64(len));
-        if (n < 0) {
-            src->writer->failed(*src, src->file.errorString());
-            zip_error_set(&src->error, ZIP_ER_READ, 0);
-            return -1;
+        while (src->piecePos == src->piece.size()) {
+            if (src->nextPiece == src->deflater->pieceCount(src->index)) {
+                src->complete = true;
+                src->piece.clear();
+                return 0;
+            }
+            ParallelDeflater::Piece piece = src->deflater->take(src->index, src->nextPiece++);
+            if (!piece.error.isEmpty()) {
+                src->writer->failed(*src, piece.error);
+                zip_error_set(&src->error, ZIP_ER_READ, 0);
+                return -1;
+            }
+            src->crc = quint32(crc32_combine(src->crc, piece.crc, z_off_t(piece.read)));
+            src->read += piece.read;
+            src->compressed += piece.data.size();
+            src->piece = std::move(piece.data);
+            src->piecePos = 0;
+            src->writer->advanced(piece.read);
         }
-        src->writer->advanced(n);
+        const qint64 n = std::min(qint64(len), qint64(src->piece.size()) - src->piecePos);
+        memcpy(data, src->piece.constData() + src->piecePos, size_t(n));
+        src->piecePos += n;
         return n;
     }
     case ZIP_SOURCE_CLOSE:
-        src->file.close();
+        src->piece.clear();
         return 0;
     case ZIP_SOURCE_STAT: {
         auto *st = ZIP_SOURCE_GET_ARGS(zip_stat_t, data, len, &src->error);
         if (!st)
             return -1;
         zip_stat_init(st);
-        st->valid = ZIP_STAT_MTIME;
+        // Deflated already: libzip takes the data as it is and only encrypts it. CRC and
+        // sizes are known once every piece went through; libzip asks again then.
+        st->valid = ZIP_STAT_MTIME | ZIP_STAT_SIZE | ZIP_STAT_COMP_METHOD | ZIP_STAT_ENCRYPTION_METHOD;
         st->mtime = src->mtime;
-        // The size lets libzip decide on ZIP64 per entry; a file that changes meanwhile
+        st->comp_method = ZIP_CM_DEFLATE;
+        st->encryption_method = ZIP_EM_NONE;
+        // The size lets libzip decide on ZIP64 per entry; a file that grows meanwhile
         // is read to its end all the same, and the CRC and sizes come from what was read.
-        st->valid |= ZIP_STAT_SIZE;
         st->size = zip_uint64_t(src->size);
+        if (src->complete) {
+            st->valid |= ZIP_STAT_CRC | ZIP_STAT_COMP_SIZE;
+            st->size = zip_uint64_t(src->read);
+            st->comp_size = zip_uint64_t(src->compressed);
+            st->crc = src->crc;
+        }
         return sizeof(zip_stat_t);
+    }
+    case ZIP_SOURCE_GET_FILE_ATTRIBUTES: {
+        auto *attributes = ZIP_SOURCE_GET_ARGS(zip_file_attributes_t, data, len, &src->error);
+        if (!attributes)
+            return -1;
+        zip_file_attributes_init(attributes);
+        // The entry's flags name the level it was deflated at, as libzip's own deflate sets them.
+        attributes->valid = ZIP_FILE_ATTRIBUTES_GENERAL_PURPOSE_BIT_FLAGS;
+        attributes->general_purpose_bit_flags = kDeflateLevel >= 8 ? 0x0002 : kDeflateLevel <= 2 ? 0x0004 : 0;
+        attributes->general_purpose_bit_mask = 0x0006;
+        return 0;
     }
     case ZIP_SOURCE_ERROR:
         return zip_error_to_data(&src->error, data, len);
@@ -251,7 +307,7 @@ zip_int64_t fileSourceCallback(void *userdata, void *data, zip_uint64_t len, zip
         // The FileSource itself belongs to the writer.
         return 0;
     case ZIP_SOURCE_SUPPORTS:
-        return ZIP_SOURCE_SUPPORTS_READABLE;
+        return ZIP_SOURCE_SUPPORTS_READABLE | ZIP_SOURCE_MAKE_COMMAND_BITMASK(ZIP_SOURCE_GET_FILE_ATTRIBUTES);
     default:
         zip_error_set(&src->error, ZIP_ER_OPNOTSUPP, 0);
         return -1;
@@ -320,7 +376,7 @@ BackupResult BackupWriter::run()
             return fail(BackupResult::Status::ArchiveUnwritable, m_archivePath, detail);
         }
         const auto idx = zip_uint64_t(index);
-        bool ok = zip_set_file_compression(za, idx, ZIP_CM_DEFLATE, 9) == 0 &&
+        bool ok = zip_set_file_compression(za, idx, ZIP_CM_DEFLATE, zip_uint32_t(kDeflateLevel)) == 0 &&
                   zip_file_set_encryption(za, idx, method, password.constData()) == 0 &&
                   zip_file_set_mtime(za, idx, src->mtime, 0) == 0;
 #ifdef Q_OS_UNIX
@@ -338,8 +394,18 @@ BackupResult BackupWriter::run()
         sources.push_back(std::move(src));
     }
 
-    // libzip compresses, encrypts and writes everything here, into a temporary file
+    // The workers deflate the files in the order libzip takes them, a bounded window
+    // ahead of it; libzip encrypts and writes everything here, into a temporary file
     // beside the archive that only takes the archive's name when all went well.
+    std::vector<ParallelDeflater::File> toDeflate;
+    toDeflate.reserve(sources.size());
+    for (const auto &src : sources)
+        toDeflate.push_back({src->absolutePath, src->size});
+    ParallelDeflater deflater(toDeflate, kDeflateLevel);
+    for (size_t i = 0; i < sources.size(); ++i) {
+        sources[i]->deflater = &deflater;
+        sources[i]->index = int(i);
+    }
     if (zip_close(za) != 0) {
         const QString detail = QString::fromLocal8Bit(zip_strerror(za));
         zip_discard(za);

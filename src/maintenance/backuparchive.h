@@ -1,6 +1,6 @@
 #pragma once
-// The backup of the program folder: one ZIP file whose entries are deflated at
-// the highest level and encrypted with the password. An own password gets
+// The backup of the program folder: one ZIP file whose entries are deflated,
+// on every core, and encrypted with the password. An own password gets
 // AES-256 (WinZip AE-2, read by 7-Zip); the shipped password keeps ZIP's
 // traditional PKWARE encryption, so that old tools and old backups go on
 // working. No widgets: the backup window drives it, tests and benchmarks call

@@ -300,6 +300,10 @@ private slots:
     void badArchivesChangeNothing_data();
     void badArchivesChangeNothing();
     void ownPasswordWritesAes();
+    void largeFileInPieces_data();
+    void largeFileInPieces();
+    void fileChangesDuringBackup_data();
+    void fileChangesDuringBackup();
     void restoreFindsPassword_data();
     void restoreFindsPassword();
     void unsafeEntryNames_data();
@@ -363,7 +367,7 @@ void TstBackup::archiveTakesProgramFolder()
     names.sort();
     QCOMPARE(names, kBackedUp);
 
-    // Every entry encrypted (upper-case text/binary flag) and deflated at the highest level ("defX").
+    // Every entry encrypted (upper-case text/binary flag) and deflated ("defX", "defN", ...), not stored.
     const Run info = run(u"zipinfo"_s, {archive});
     QCOMPARE(info.code, 0);
     int entries = 0;
@@ -373,7 +377,7 @@ void TstBackup::archiveTakesProgramFolder()
             continue;
         ++entries;
         QVERIFY2(f[4].at(0) == 'B' || f[4].at(0) == 'T', line.constData());
-        QVERIFY2(f[5] == "defX", line.constData());
+        QVERIFY2(f[5].startsWith("def"), line.constData());
     }
     QCOMPARE(entries, kBackedUp.size());
 
@@ -609,6 +613,134 @@ void TstBackup::ownPasswordWritesAes()
     for (const QString &name : kBackedUp)
         QCOMPARE(readFile(out + u'/' + name), readFile(root + u'/' + name));
     QVERIFY(!readFile(root + u"/Backup.log"_s).contains(own.toUtf8()));
+}
+
+// A file larger than a dozen of the pieces the workers deflate side by side, with
+// text and noise in turns, next to small and empty files: the pieces must join into
+// one stream that every tool reads back byte for byte, no larger than zip's own.
+void TstBackup::largeFileInPieces_data()
+{
+    QTest::addColumn<QString>("password");
+    QTest::newRow("shipped password, PKWARE") << kPassword;
+    QTest::newRow("own password, AES-256") << u"Kanzlei Möller 2026!"_s;
+}
+
+void TstBackup::largeFileInPieces()
+{
+    QFETCH(QString, password);
+    QTemporaryDir tmp;
+    const QString root = tmp.filePath(u"programm"_s);
+    // The noise runs are long enough to fill whole pieces, which are stored rather than deflated.
+    QByteArray big;
+    for (quint32 i = 0; big.size() < 14 * 1024 * 1024; ++i)
+        big += i % 3 == 2 ? noise(2500000, 50 + i) : letterText(900000, 80 + i);
+    writeFile(root + u"/data.zvd"_s, big);
+    writeFile(root + u"/config.ini"_s, "[User]\nBackup=2020.01.01\n");
+    writeFile(root + u"/leer.txt"_s, {});
+    writeFile(root + u"/Vorlagen/brief.rtf"_s, letterText(70000, 5));
+    writeFile(root + u"/unterschriften/u1.jpg"_s, noise(40000, 6));
+    const QStringList names = {u"Vorlagen/brief.rtf"_s, u"config.ini"_s, u"data.zvd"_s, u"leer.txt"_s,
+                               u"unterschriften/u1.jpg"_s};
+
+    const QString archive = tmp.filePath(u"sicherung.zip"_s);
+    BackupArchive a(root, password);
+    a.setShippedPassword(kPassword);
+    qint64 lastDone = -1;
+    bool progressWentBack = false;
+    a.setProgressHandler([&](const BackupProgress &p) {
+        progressWentBack = progressWentBack || p.totalDone < lastDone;
+        lastDone = p.totalDone;
+    });
+    const BackupResult r = a.create(archive);
+    QVERIFY2(r.ok(), qPrintable(r.message() + r.detail));
+    QCOMPARE(r.files, names.size());
+    QVERIFY(!progressWentBack);
+    QCOMPARE(lastDone, qint64(big.size()) + 25 + 70000 + 40000);
+
+    const bool aes = password != kPassword;
+    const Run seven = run(u"7z"_s, {u"t"_s, u"-p"_s + password, archive});
+    QVERIFY2(seven.code == 0 && seven.out.contains("Everything is Ok"), seven.out.constData());
+    if (!aes) {
+        const Run test = run(u"unzip"_s, {u"-t"_s, u"-P"_s, password, archive});
+        QVERIFY2(test.code == 0, test.out.constData());
+    }
+    const QString out = tmp.filePath(u"ausgepackt"_s);
+    QCOMPARE(run(u"7z"_s, {u"x"_s, u"-p"_s + password, u"-o"_s + out, archive}).code, 0);
+    for (const QString &name : names)
+        QVERIFY2(readFile(out + u'/' + name) == readFile(root + u'/' + name), qPrintable(name));
+
+    // Deflated at zip's own level: not noticeably larger than zip -9 makes it.
+    const QString reference = tmp.filePath(u"zip.zip"_s);
+    QProcess zip;
+    zip.setWorkingDirectory(root);
+    zip.start(u"zip"_s, {u"-q"_s, u"-9"_s, u"-r"_s, u"-P"_s, password, reference, u"."_s});
+    QVERIFY(zip.waitForFinished(120000) && zip.exitCode() == 0);
+    const qint64 own = QFileInfo(archive).size();
+    const qint64 zipSize = QFileInfo(reference).size();
+    QVERIFY2(own <= zipSize * 105 / 100, qPrintable(u"%1 against %2"_s.arg(own).arg(zipSize)));
+
+    // The program's own restore reads it back over a changed folder.
+    writeFile(root + u"/data.zvd"_s, "neuer Stand");
+    writeFile(root + u"/Vorlagen/brief.rtf"_s, "neuer Brief");
+    BackupArchive back(root, password);
+    back.setShippedPassword(kPassword);
+    const BackupResult restored = back.restore(archive);
+    QVERIFY2(restored.ok(), qPrintable(restored.message() + restored.detail));
+    QVERIFY(readFile(root + u"/data.zvd"_s) == big);
+    QCOMPARE(readFile(root + u"/Vorlagen/brief.rtf"_s), letterText(70000, 5));
+}
+
+// A file that vanishes, shrinks or turns unreadable while the workers take the
+// folder: the backup stops with the file's name, and no archive is left behind.
+void TstBackup::fileChangesDuringBackup_data()
+{
+    QTest::addColumn<QString>("change");
+    QTest::addColumn<QString>("file");
+    QTest::newRow("a later file vanishes") << u"remove"_s << u"zz-spaeter.txt"_s;
+    QTest::newRow("a later file becomes a folder") << u"folder"_s << u"zz-spaeter.txt"_s;
+    QTest::newRow("the large file shrinks") << u"shrink"_s << u"data.zvd"_s;
+}
+
+void TstBackup::fileChangesDuringBackup()
+{
+    QFETCH(QString, change);
+    QFETCH(QString, file);
+    QTemporaryDir tmp;
+    const QString root = tmp.filePath(u"programm"_s);
+    // Sorted first and larger than the pieces the workers may run ahead by: when the
+    // writer starts on it, the later file has not been opened yet.
+    writeFile(root + u"/data.zvd"_s, letterText(16 * 1024 * 1024, 11));
+    writeFile(root + u"/zz-spaeter.txt"_s, letterText(50000, 12));
+    const QString target = tmp.filePath(u"ziel"_s);
+    QVERIFY(QDir().mkpath(target));
+    const QString archive = target + u"/sicherung.zip"_s;
+    const QString path = root + u'/' + file;
+
+    BackupArchive a(root, kPassword);
+    a.setShippedPassword(kPassword);
+    bool changed = false;
+    a.setProgressHandler([&](const BackupProgress &) {
+        if (changed)
+            return;
+        changed = true;
+        if (change == u"remove"_s) {
+            QVERIFY(QFile::remove(path));
+        } else if (change == u"folder"_s) {
+            QVERIFY(QFile::remove(path));
+            QVERIFY(QDir().mkpath(path));
+        } else {
+            QVERIFY(QFile::resize(path, 3 * 1024 * 1024));
+        }
+    });
+    const BackupResult r = a.create(archive);
+    QVERIFY(changed);
+    QCOMPARE(r.status, BackupResult::Status::SourceUnreadable);
+    QCOMPARE(r.path, path);
+    QVERIFY2(
+        r.message().contains(u"\""_s + QDir::toNativeSeparators(path) + u"\" kann nicht gelesen werden"_s),
+        qPrintable(r.message()));
+    QCOMPARE(QDir(target).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), QStringList());
+    QVERIFY(readFile(root + u"/Backup.log"_s).contains("Fehler: " + path.toUtf8()));
 }
 
 // Which backups a restore reads with which setting: AES ones only with their own
