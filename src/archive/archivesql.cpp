@@ -48,7 +48,7 @@ QString containsPattern(const QString &term)
     return u'%' + escaped + u'%';
 }
 
-QString searchSelect(const QString &columns, const QString &term, TTivraTyp kind)
+QString searchCondition(const QString &term, TTivraTyp kind)
 {
     const QString pattern = SqlQuote::literal(containsPattern(term), kind);
     QStringList conditions;
@@ -66,11 +66,16 @@ QString searchSelect(const QString &columns, const QString &term, TTivraTyp kind
             conditions << column + QStringLiteral(" LIKE ") + pattern + QStringLiteral(" ESCAPE \"!\"");
         }
     }
+    return conditions.join(QStringLiteral(" OR "));
+}
+
+QString searchSelect(const QString &columns, const QString &term, TTivraTyp kind)
+{
     // The German order is no index's order, so the embedded database reads the
     // table in its own order and sorts the hits, which for a rare term is
     // several times quicker than walking an index and fetching every letter.
     return QStringLiteral("SELECT ") + columns + QStringLiteral(" FROM dokumente WHERE ") +
-           conditions.join(QStringLiteral(" OR ")) + orderByRecipient(kind);
+           searchCondition(term, kind) + orderByRecipient(kind);
 }
 
 QString insertFolderStatement(const QString &name, TTivraTyp kind)
