@@ -11,11 +11,11 @@
 #include "sqlquote.h"
 #include "tivra.h"
 
-#include <dirent.h>
 #include <memory>
 #include <QTemporaryDir>
 #include <QtTest>
 #include <sys/resource.h>
+#include <unistd.h>
 
 using namespace notella;
 
@@ -96,15 +96,12 @@ QList<qint64> idsOf(const QList<QStringList> &rows)
     return ids;
 }
 
-int openFiles()
+// The number the next opened file would get: a limit of it lets no more files open.
+int lowestFreeFile()
 {
-    int n = 0;
-    if (DIR *d = opendir("/proc/self/fd")) {
-        while (readdir(d))
-            ++n;
-        closedir(d);
-    }
-    return n;
+    const int fd = dup(0);
+    close(fd);
+    return fd;
 }
 
 } // namespace
@@ -253,7 +250,7 @@ void TestArchiveSearch::withoutSecondConnectionTheSingleStatementAnswers()
     rlimit saved{};
     QCOMPARE(getrlimit(RLIMIT_NOFILE, &saved), 0);
     rlimit tight = saved;
-    tight.rlim_cur = rlim_t(openFiles());
+    tight.rlim_cur = rlim_t(lowestFreeFile());
     QCOMPARE(setrlimit(RLIMIT_NOFILE, &tight), 0);
     const std::optional<QList<qint64>> ids = archive::parallelSearch(*m_db, QStringLiteral("Vertrag"), 250);
     const QString listSelect = archive::searchListSelect(m_db.get(), Columns, QStringLiteral("Vertrag"));
