@@ -137,10 +137,13 @@ std::optional<QList<qint64>> parallelSearch(TTivra &tivra, const QString &term, 
     for (int r = 0; r < ranges; ++r) {
         const qint64 from = low + span * r / ranges;
         const qint64 to = low + span * (r + 1) / ranges - 1;
-        statements.push_back(JetSql::toSqlite(head +
-                                              QStringLiteral("id >= %1 AND id <= %2 AND ").arg(from).arg(to) +
-                                              condition + order)
-                                 .toUtf8());
+        // The outer ranges are open, so a letter stored meanwhile is not missed.
+        QString bounds;
+        if (r > 0)
+            bounds += QStringLiteral("id >= %1 AND ").arg(from);
+        if (r + 1 < ranges)
+            bounds += QStringLiteral("id <= %1 AND ").arg(to);
+        statements.push_back(JetSql::toSqlite(head + bounds + condition + order).toUtf8());
     }
 
     std::vector<Range> found(size_t(ranges), Range{});
