@@ -43,8 +43,6 @@ QString serverListMarker()
     return QStringLiteral("Update_v04");
 }
 
-QString searchConditions(const QString &term, TTivraTyp kind);
-
 QString serverSearchText(const QString &prefix)
 {
     QStringList columns;
@@ -80,8 +78,8 @@ QString serverSignatureSearchSelect(const QString &columns, const QString &term,
     return QStringLiteral("SELECT ") + columns +
            QStringLiteral(
                " FROM dokumente WHERE id IN (SELECT id FROM dokumente_liste WHERE signatur IS NULL OR (") +
-           bits.join(QStringLiteral(" AND ")) + QStringLiteral(")) AND (") +
-           searchConditions(term, db_MYSQL) + u')' + orderByRecipient(db_MYSQL);
+           bits.join(QStringLiteral(" AND ")) + QStringLiteral(")) AND (") + searchCondition(term, db_MYSQL) +
+           u')' + orderByRecipient(db_MYSQL);
 }
 
 QString serverPageSelect(const QString &columns, const std::optional<QString> &folder, int offset,
@@ -107,8 +105,7 @@ QString containsPattern(const QString &term)
     return u'%' + escaped + u'%';
 }
 
-// The conditions of the search, joined by OR.
-QString searchConditions(const QString &term, TTivraTyp kind)
+QString searchCondition(const QString &term, TTivraTyp kind)
 {
     const QString pattern = SqlQuote::literal(containsPattern(term), kind);
     QStringList conditions;
@@ -135,7 +132,7 @@ QString searchSelect(const QString &columns, const QString &term, TTivraTyp kind
     // table in its own order and sorts the hits, which for a rare term is
     // several times quicker than walking an index and fetching every letter.
     return QStringLiteral("SELECT ") + columns + QStringLiteral(" FROM dokumente WHERE ") +
-           searchConditions(term, kind) + orderByRecipient(kind);
+           searchCondition(term, kind) + orderByRecipient(kind);
 }
 
 QString insertFolderStatement(const QString &name, TTivraTyp kind)

@@ -54,6 +54,8 @@ QString serverPageSelect(const QString &columns, const std::optional<QString> &f
 // or date holds term as typed: % and _ are no wildcards. Letter case is
 // ignored, for umlauts too.
 QString searchSelect(const QString &columns, const QString &term, TTivraTyp kind);
+// The WHERE condition of searchSelect (a chain of ORs, to be bracketed when combined).
+QString searchCondition(const QString &term, TTivraTyp kind);
 
 // The LIKE pattern for "term occurs anywhere", with '!' escaping itself, % and _.
 QString containsPattern(const QString &term);

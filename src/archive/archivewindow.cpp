@@ -1,6 +1,7 @@
 #include "archivewindow.h"
 
 #include "archivepreview.h"
+#include "archivesearch.h"
 #include "archivesql.h"
 #include "columnfit.h"
 #include "dialogs.h"
@@ -727,8 +728,7 @@ void ArchiveWindow::searchLetters()
                          false);
         return;
     }
-    const TTivraTyp kind = m_env.tivra ? m_env.tivra->DBType() : db_MSAccess;
-    fillList(archive::searchSelect(m_env.archiveColumns, term, kind),
+    fillList(archive::searchListSelect(m_env.tivra, m_env.archiveColumns, term),
              archive::proportionalWidths(m_list->width()));
     notella::setPanelText(m_sbText, QStringLiteral("Suchtext: ") + term + QStringLiteral(" · Treffer: ") +
                                         QString::number(m_list->topLevelItemCount()));

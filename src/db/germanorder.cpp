@@ -41,6 +41,17 @@ void closeCollator(void *collator)
     ucol_close(static_cast<UCollator *>(collator));
 }
 
+UCollator *openCollator()
+{
+    UErrorCode status = U_ZERO_ERROR;
+    UCollator *collator = ucol_open("de_DE", &status);
+    if (U_FAILURE(status))
+        return nullptr; // without ICU's data the lists still come out, byte-wise
+    // "Anlage 9" before "Anlage 10".
+    ucol_setAttribute(collator, UCOL_NUMERIC_COLLATION, UCOL_ON, &status);
+    return collator;
+}
+
 } // namespace
 
 QString orderBy(const QStringList &columns, TTivraTyp kind)
@@ -76,18 +87,24 @@ void registerCollation(sqlite3 *db)
 {
     if (!db)
         return;
-    UErrorCode status = U_ZERO_ERROR;
-    UCollator *collator = ucol_open("de_DE", &status);
-    if (U_FAILURE(status)) {
-        collator = nullptr; // without ICU's data the lists still come out, byte-wise
-    } else {
-        // "Anlage 9" before "Anlage 10".
-        ucol_setAttribute(collator, UCOL_NUMERIC_COLLATION, UCOL_ON, &status);
-    }
+    UCollator *collator = openCollator();
     if (sqlite3_create_collation_v2(db, "deutsch", SQLITE_UTF8, collator, compareGerman,
                                     collator ? closeCollator : nullptr) != SQLITE_OK &&
         collator)
         ucol_close(collator); // not taken over on failure
+}
+
+TextComparer::TextComparer() : m_collator(openCollator()) {}
+
+TextComparer::~TextComparer()
+{
+    if (m_collator)
+        closeCollator(m_collator);
+}
+
+int TextComparer::operator()(const QByteArray &a, const QByteArray &b) const
+{
+    return compareGerman(m_collator, int(a.size()), a.constData(), int(b.size()), b.constData());
 }
 
 } // namespace GermanOrder

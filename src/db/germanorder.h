@@ -27,4 +27,19 @@ QString sameText(const QString &column, const QString &value, TTivraTyp kind);
 // Registers the "deutsch" collation on a connection of the embedded database.
 void registerCollation(sqlite3 *db);
 
+// Compares UTF-8 texts exactly as the "deutsch" collation does (negative, 0 or
+// positive), for ordering rows outside the database. One object per thread.
+class TextComparer
+{
+public:
+    TextComparer();
+    ~TextComparer();
+    TextComparer(const TextComparer &) = delete;
+    TextComparer &operator=(const TextComparer &) = delete;
+    int operator()(const QByteArray &a, const QByteArray &b) const;
+
+private:
+    void *m_collator;
+};
+
 } // namespace GermanOrder

@@ -5,10 +5,15 @@
 
 #include <sqlite3.h>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <memory>
+#include <string>
 
 namespace
 {
@@ -77,6 +82,9 @@ struct LikePattern {
     char32_t escape = 0;
     bool never = false; // ends in a lone escape character
     std::vector<char32_t> items;
+    // "%word%" with a word of ASCII characters only (the usual search): its
+    // folded bytes, for a search that needs no decoding of ASCII text.
+    std::string asciiWord;
 };
 
 std::unique_ptr<LikePattern> compilePattern(const unsigned char *s, size_t n, bool hasEscape, char32_t escape)
@@ -103,6 +111,12 @@ std::unique_ptr<LikePattern> compilePattern(const unsigned char *s, size_t n, bo
         } else {
             p->items.push_back(fold(c));
         }
+    }
+    const auto &items = p->items;
+    if (!p->never && items.size() >= 3 && items.front() == kAnyRun && items.back() == kAnyRun &&
+        std::all_of(items.begin() + 1, items.end() - 1, [](char32_t c) { return c < 0x80; })) {
+        for (auto it = items.begin() + 1; it != items.end() - 1; ++it)
+            p->asciiWord += char(*it);
     }
     return p;
 }
@@ -161,6 +175,62 @@ struct AsciiText {
 };
 
 enum class Match { No, Yes, Undecided };
+
+inline unsigned char foldByte(unsigned char b)
+{
+    return b + (unsigned(b - 'A') < 26u ? 32 : 0);
+}
+
+// Whether the folded ASCII word occurs in the text, byte by byte. A text
+// without it that holds bytes above ASCII is undecided: a character there may
+// fold to one of the word's letters.
+Match containsAscii(const std::string &word, const unsigned char *s, size_t n)
+{
+    const size_t k = word.size();
+    const auto *w = reinterpret_cast<const unsigned char *>(word.data());
+    const auto rest = [&](size_t at) {
+        for (size_t j = 1; j + 1 < k; ++j)
+            if (foldByte(s[at + j]) != w[j])
+                return false;
+        return true;
+    };
+    bool high = false;
+    size_t i = 0;
+#if defined(__SSE2__)
+    // Sixteen places at a time whose first and last byte fit the word's, each
+    // folded by setting bit 5 where the word has a letter there.
+    if (n >= k + 15) {
+        const auto caseBit = [](unsigned char c) { return char(c >= 'a' && c <= 'z' ? 0x20 : 0); };
+        const __m128i firstCase = _mm_set1_epi8(caseBit(w[0]));
+        const __m128i lastCase = _mm_set1_epi8(caseBit(w[k - 1]));
+        const __m128i first = _mm_set1_epi8(char(w[0]));
+        const __m128i last = _mm_set1_epi8(char(w[k - 1]));
+        __m128i highBits = _mm_setzero_si128();
+        for (; i + k + 15 <= n; i += 16) {
+            const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i *>(s + i));
+            const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i *>(s + i + k - 1));
+            highBits = _mm_or_si128(highBits, a);
+            unsigned mask =
+                unsigned(_mm_movemask_epi8(_mm_and_si128(_mm_cmpeq_epi8(_mm_or_si128(a, firstCase), first),
+                                                         _mm_cmpeq_epi8(_mm_or_si128(b, lastCase), last))));
+            while (mask) {
+                if (rest(i + size_t(__builtin_ctz(mask))))
+                    return Match::Yes;
+                mask &= mask - 1;
+            }
+        }
+        high = _mm_movemask_epi8(highBits) != 0;
+    }
+#endif
+    for (; i + k <= n; ++i) {
+        high = high || s[i] >= 0x80;
+        if (foldByte(s[i]) == w[0] && foldByte(s[i + k - 1]) == w[k - 1] && rest(i))
+            return Match::Yes;
+    }
+    for (; i < n; ++i)
+        high = high || s[i] >= 0x80;
+    return high ? Match::Undecided : Match::No;
+}
 
 // Greedy matching with one point to return to: after each %, the rest of the
 // pattern is tried at successive text positions. Linear for the usual %word%.
@@ -243,7 +313,8 @@ void likeFunction(sqlite3_context *ctx, int argc, sqlite3_value **argv)
         pattern = fresh.get();
     }
 
-    Match hit = matches(*pattern, AsciiText{text, textBytes});
+    Match hit = pattern->asciiWord.empty() ? matches(*pattern, AsciiText{text, textBytes})
+                                           : containsAscii(pattern->asciiWord, text, textBytes);
     if (hit == Match::Undecided) {
         // One buffer per thread for the folded text; searches run over many rows.
         thread_local std::unique_ptr<char32_t[]> buffer;

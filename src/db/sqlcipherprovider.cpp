@@ -209,6 +209,7 @@ void SqlCipherProvider::openFile(const QString &path, const QString &key)
                 fail(firstFailure != SQLITE_OK ? firstFailure : rc);
             JetSql::registerFunctions(m_db);
             GermanOrder::registerCollation(m_db);
+            m_pageSize = pageSize;
             return;
         } catch (...) {
             sqlite3_close_v2(m_db);
@@ -227,6 +228,7 @@ void SqlCipherProvider::open(const QString &connectionString, const QString &, c
 
 void SqlCipherProvider::close()
 {
+    closeReader();
     if (m_db) {
         sqlite3_close_v2(m_db);
         m_db = nullptr;
@@ -647,8 +649,49 @@ void SqlCipherProvider::rekey(const QString &newPassword)
     if (!m_db)
         throw ProviderException(ProviderResult::ObjectClosed,
                                 QStringLiteral("Die Verbindung ist geschlossen."), source);
+    closeReader(); // keyed with the old password
     const QByteArray k = newPassword.toUtf8();
     const int rc = sqlite3_rekey(m_db, k.constData(), int(k.size()));
     if (rc != SQLITE_OK)
         fail(rc, QStringLiteral("Kennwort ändern"));
+}
+
+sqlite3 *SqlCipherProvider::reader()
+{
+    if (!m_db)
+        return nullptr;
+    int moved = 0;
+    if (m_reader && sqlite3_file_control(m_reader, "main", SQLITE_FCNTL_HAS_MOVED, &moved) == SQLITE_OK &&
+        moved != 0)
+        closeReader();
+    if (m_reader)
+        return m_reader;
+    const char *file = sqlite3_db_filename(m_db, "main");
+    if (!file || !*file)
+        return nullptr; // an in-memory or temporary database has no second view
+    sqlite3 *db = nullptr;
+    // Used by one thread at a time, so it needs no mutex of its own.
+    int rc = sqlite3_open_v2(file, &db, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX, nullptr);
+    if (rc == SQLITE_OK && m_pageSize != 0)
+        rc = applyKey(db, m_key.toUtf8(), m_pageSize);
+    if (rc == SQLITE_OK) {
+        sqlite3_busy_timeout(db, BusyTimeoutMs);
+        rc = sqlite3_exec(db, "SELECT count(*) FROM sqlite_master", nullptr, nullptr, nullptr);
+    }
+    if (rc != SQLITE_OK) {
+        sqlite3_close_v2(db);
+        return nullptr;
+    }
+    JetSql::registerFunctions(db);
+    GermanOrder::registerCollation(db);
+    m_reader = db;
+    return m_reader;
+}
+
+void SqlCipherProvider::closeReader()
+{
+    if (m_reader) {
+        sqlite3_close_v2(m_reader);
+        m_reader = nullptr;
+    }
 }

@@ -52,6 +52,13 @@ public:
     // Changes the key of the open, keyed database in place.
     void rekey(const QString &newPassword);
 
+    // A second connection to the open file, read-only, with the same key,
+    // page size, functions and collation: for reading on another thread while
+    // this one reads too. Opened on first use (the key derivation is slow) and
+    // kept until this connection closes or changes; nullptr when it cannot be
+    // opened. One thread at a time may use it.
+    sqlite3 *reader();
+
     // How long a statement waits for another program's lock before failing.
     static constexpr int BusyTimeoutMs = 10000;
     // Encrypted page size of files this program writes. Every page is
@@ -71,9 +78,13 @@ private:
     // (another program replaced or removed it).
     bool fileHasMoved() const;
 
+    void closeReader();
+
     sqlite3 *m_db = nullptr;
+    sqlite3 *m_reader = nullptr;
     QString m_path;
     QString m_key;
+    int m_pageSize = 0;
     mutable bool m_failedOnMovedFile = false;
 };
 

@@ -584,6 +584,20 @@ void TestJetSql::like_data()
     row("'0123456789abcdefKulanz' LIKE '%kulanz'", yes); // past whole words of eight bytes
     row("'0123456789abcdefKulan' LIKE '%kulanz'", no);
     row("'0123456789abcdef-x' LIKE '%-X'", yes);
+    // "%word%" with an ASCII word is searched sixteen places at a time: the
+    // word at the start, across a block's end, at the very end, almost there.
+    row("'KULANZregelung, danach 0123456789abcdef0123456789' LIKE '%kulanz%'", yes);
+    row("'0123456789abcKulanz0123456789abcdef0123456789' LIKE '%kulanz%'", yes);
+    row("'0123456789abcdef0123456789abcdef0123456789kuLANZ' LIKE '%kulanz%'", yes);
+    row("'0123456789abcdef0123456789abcdef0123456789kulan' LIKE '%kulanz%'", no);
+    row("'Kxlanz Kulxnz kulanX 0123456789abcdef0123456789abcdef' LIKE '%kulanz%'", no);
+    row("'0123456789abcdef0123456789abcdef @x 0123456789' LIKE '%`x%'", no); // no letters: exact bytes
+    row("'0123456789abcdef0123456789abcdef 100% 0123456789' LIKE '%0!% %' ESCAPE '!'", yes);
+    row("'0123456789abcdef0123456789abcdef 1000 0123456789' LIKE '%0!% %' ESCAPE '!'", no);
+    // Bytes above ASCII: the word found among them, or a character that folds into it.
+    row("'Grüße 0123456789abcdef0123456789abcdef Kulanz ä' LIKE '%KULANZ%'", yes);
+    row("'Grüße 0123456789abcdef0123456789abcdef Kulanz' LIKE '%kulanz%'", yes);
+    row("'Grüße 0123456789abcdef0123456789abcdef Kulan z' LIKE '%kulanz%'", no);
 }
 
 void TestJetSql::like()
