@@ -34,6 +34,8 @@ QVariant ClientRecordset::valueAt(qsizetype row, int field) const
     const RawRows::Cell &c = m_raw.cells[std::size_t(row * m_fields.size() + field)];
     if (c.length < 0)
         return {};
+    if (m_raw.texts && m_raw.utf8Text[std::size_t(field)])
+        return QVariant(std::as_const(*m_raw.texts)[row * m_fields.size() + field]);
     return m_raw.convert(field, m_raw.data.constData() + c.offset, c.length);
 }
 
@@ -58,8 +60,18 @@ bool ClientRecordset::textAt(qsizetype row, int field, QString *text) const
     }
     if (!m_raw.utf8Text[std::size_t(field)])
         return false;
-    *text = QString::fromUtf8(bytes, c.length);
+    *text = std::as_const(*m_raw.texts)[row * m_fields.size() + field];
     return true;
+}
+
+std::shared_ptr<const QList<QString>> ClientRecordset::decodedTextTable() const
+{
+    if (!m_isRaw || !m_raw.texts || m_raw.utf8Text.size() != std::size_t(m_fields.size()))
+        return nullptr;
+    for (bool text : m_raw.utf8Text)
+        if (!text)
+            return nullptr;
+    return m_raw.texts;
 }
 
 void ClientRecordset::materialize() const

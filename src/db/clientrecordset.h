@@ -5,10 +5,12 @@
 #include "tivratypes.h"
 
 #include <functional>
+#include <memory>
 #include <QByteArray>
 #include <QList>
 #include <QString>
 #include <QVariant>
+#include <utility>
 #include <vector>
 
 struct ProviderField {
@@ -28,8 +30,14 @@ struct RawRows {
     };
     QByteArray data;
     std::vector<Cell> cells; // row by row, fields in order
-    // Fields whose value is their bytes read as UTF-8 text.
+    // Fields a provider read as text while it fetched (its bytes were there
+    // only for a moment), so the text is decoded once and then shared by
+    // every reader. Their values are in texts, one slot for every cell in
+    // the order of cells; a NULL cell's slot holds NullText, the text a NULL
+    // shows as, and the slots of the other fields stay empty.
     std::vector<bool> utf8Text;
+    std::shared_ptr<QList<QString>> texts;
+    static inline const QString NullText = QStringLiteral("NULL");
     // Each cell's bytes start with a tag of its own type (a database whose
     // columns may hold values of any type); TextTag marks UTF-8 text.
     bool tagged = false;
@@ -59,6 +67,18 @@ public:
     QVariant valueAt(qsizetype row, int field) const;
     // The value as text when it is stored as text (not NULL, no conversion needed).
     bool textAt(qsizetype row, int field, QString *text) const;
+    // The same without a copy, for fields read as text while fetching; null
+    // for NULL and for any other field. Valid until the recordset changes.
+    const QString *decodedTextAt(qsizetype row, int field) const
+    {
+        if (!m_isRaw || !m_raw.texts || !m_raw.utf8Text[std::size_t(field)])
+            return nullptr;
+        const std::size_t i = std::size_t(row * m_fields.size() + field);
+        return m_raw.cells[i].length < 0 ? nullptr : &std::as_const(*m_raw.texts)[qsizetype(i)];
+    }
+    // Every cell's text, row by row (NULL as RawRows::NullText), when all
+    // fields were read as text while fetching; else null. Never changes.
+    std::shared_ptr<const QList<QString>> decodedTextTable() const;
     qsizetype position() const { return m_pos; }
     bool eof() const { return m_pos >= rowCount() || rowCount() == 0; }
     bool bof() const { return m_pos < 0 || rowCount() == 0; }

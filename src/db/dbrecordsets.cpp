@@ -32,10 +32,9 @@ QString TDBRecordsets::GetValue(int LineNr, int col) const
 {
     if (LineNr < 0 || LineNr >= Rows())
         return {};
-    const Row &row = m_records[std::size_t(LineNr)];
-    if (col < 0 || col >= row.size())
+    if (col < 0 || std::size_t(col) >= m_width)
         return {};
-    return row[col];
+    return (*m_cells)[qsizetype(std::size_t(LineNr) * m_width + std::size_t(col))];
 }
 
 TTypeInfo TDBRecordsets::GetValType(const QString &Column) const
@@ -49,7 +48,7 @@ TTypeInfo TDBRecordsets::GetValType(const QString &Column) const
 int TDBRecordsets::FindLineNr(const QString &Val, const QString &col) const
 {
     // Without rows there is no answer; -1 keeps callers from reading a row.
-    if (m_records.empty())
+    if (Rows() == 0)
         return -1;
     const QString wanted = asciiUpper(Val);
     const int last = Rows() - 1;
@@ -63,12 +62,24 @@ void TDBRecordsets::Assign(const TDBRecordsets &other)
 {
     Columns = other.Columns;
     m_valTypes = other.m_valTypes;
-    m_records = other.m_records;
+    m_cells = other.m_cells;
+    m_width = other.m_width;
+}
+
+QList<QString> &TDBRecordsets::writableCells()
+{
+    if (!m_cells)
+        m_cells = std::make_shared<QList<QString>>();
+    else if (m_cells.use_count() > 1)
+        m_cells = std::make_shared<QList<QString>>(*m_cells);
+    // No one else holds the table now, and every table is made non-const.
+    return const_cast<QList<QString> &>(*m_cells);
 }
 
 void TDBRecordsets::SetColumns(const QStringList &columns, const QList<TTypeInfo> &types)
 {
     Columns = columns;
+    m_width = std::size_t(columns.size());
     m_valTypes = types;
     m_valTypes.resize(columns.size());
 }

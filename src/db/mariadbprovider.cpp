@@ -497,15 +497,27 @@ std::shared_ptr<ClientRecordset> MariaDbProvider::query(const QString &sql)
     raw.convert = [convs](int field, const char *bytes, qsizetype length) {
         return convert(convs[std::size_t(field)], bytes, static_cast<unsigned long>(length));
     };
+    // Connector/C reuses a row's buffer for the next one, so text is decoded
+    // here, once; only the other fields' bytes are kept for later conversion.
+    raw.texts = std::make_shared<QList<QString>>();
+    QList<QString> &texts = *raw.texts;
     while (MYSQL_ROW row = mysql_fetch_row(res.get())) {
         const unsigned long *lengths = mysql_fetch_lengths(res.get());
         for (unsigned i = 0; i < n; ++i) {
             if (!row[i]) {
                 raw.cells.push_back({});
+                texts.push_back(RawRows::NullText);
                 continue;
             }
-            raw.cells.push_back({raw.data.size(), qsizetype(lengths[i])});
-            raw.data.append(row[i], qsizetype(lengths[i]));
+            const qsizetype length = qsizetype(lengths[i]);
+            if (raw.utf8Text[i]) {
+                raw.cells.push_back({0, length});
+                texts.push_back(QString::fromUtf8(row[i], length));
+            } else {
+                raw.cells.push_back({raw.data.size(), length});
+                raw.data.append(row[i], length);
+                texts.emplace_back();
+            }
         }
     }
     // A NULL row is the end or a failure part way through (a lost connection).

@@ -170,35 +170,46 @@ bool TTivra::DB_SELECT(const QString &SELECT_String)
     const int n = int(columns.size());
     QList<int> fieldOf;
     QList<bool> plainText; // text read as it is, without a conversion
+    bool asFetched = true; // every column is its own field's text, NULL as "NULL"
     for (int i = 0; i < n; ++i) {
         fieldOf.append(rs.fieldIndex(columns[i]));
         const qint16 t = types[i].DataType;
         plainText.append(t != AdoType::adNumeric && t != AdoType::adDecimal && t != AdoType::adCurrency &&
                          t != AdoType::adVarNumeric);
+        asFetched = asFetched && fieldOf[i] == i && plainText[i];
     }
-    Recordset.ReserveRows(std::size_t(rs.rowCount()));
-    // The whole client-side result is walked in one pass, which is what moving
-    // from the first row to the end amounts to.
-    const qsizetype rowCount = rs.rowCount();
-    for (qsizetype r = 0; r < rowCount; ++r) {
-        TDBRecordsets::Row row;
-        row.reserve(n);
-        for (int i = 0; i < n; ++i) {
-            const int field = fieldOf[i];
-            QString text;
-            if (plainText[i] && rs.textAt(r, field, &text)) {
-                row.append(std::move(text));
-                continue;
+    if (auto table = asFetched ? rs.decodedTextTable() : nullptr) {
+        // The provider's text is the result as it is: share it, row by row as it came.
+        Recordset.ShareRows(std::move(table));
+    } else {
+        Recordset.ReserveRows(std::size_t(rs.rowCount()));
+        // The whole client-side result is walked in one pass, which is what moving
+        // from the first row to the end amounts to.
+        const qsizetype rowCount = rs.rowCount();
+        for (qsizetype r = 0; r < rowCount; ++r) {
+            for (int i = 0; i < n; ++i) {
+                const int field = fieldOf[i];
+                if (plainText[i]) {
+                    // Text the provider decoded is shared, not copied.
+                    if (const QString *decoded = rs.decodedTextAt(r, field)) {
+                        Recordset.AppendValue(*decoded);
+                        continue;
+                    }
+                    QString text;
+                    if (rs.textAt(r, field, &text)) {
+                        Recordset.AppendValue(std::move(text));
+                        continue;
+                    }
+                }
+                bool ok = true;
+                Recordset.AppendValue(TTivraRec::ValueToText(rs.valueAt(r, field), types[i].DataType, &ok));
+                if (!ok)
+                    rec.LastError = {
+                        QStringLiteral("Der Wert der Spalte \"%1\" kann nicht in Text umgewandelt werden.")
+                            .arg(columns[i]),
+                        QStringLiteral("Cast Error (variant to type)"), ProviderResult::CastError};
             }
-            bool ok = true;
-            row.append(TTivraRec::ValueToText(rs.valueAt(r, field), types[i].DataType, &ok));
-            if (!ok)
-                rec.LastError = {
-                    QStringLiteral("Der Wert der Spalte \"%1\" kann nicht in Text umgewandelt werden.")
-                        .arg(columns[i]),
-                    QStringLiteral("Cast Error (variant to type)"), ProviderResult::CastError};
         }
-        Recordset.AppendRow(std::move(row));
     }
     // The live recordset stays positioned after its last row, as after reading row by row.
     if (rs.rowCount() > 0) {
