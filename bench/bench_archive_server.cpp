@@ -11,6 +11,7 @@
 #include "benchutil.h"
 #include "datamode.h"
 #include "fakedialogs.h"
+#include "searchindex.h"
 #include "tivra.h"
 #include "tivralistview.h"
 
@@ -19,6 +20,7 @@
 #include <QFile>
 
 #include <algorithm>
+#include <atomic>
 #include <cstdio>
 #include <map>
 #include <memory>
