@@ -116,7 +116,7 @@ bool serverLetterDatabase(const QString &database, int letters)
     }
     if (t.DB_SELECT(
             QStringLiteral("SELECT COUNT(*) AS n FROM information_schema.TABLES WHERE TABLE_SCHEMA='%1' "
-                           "AND TABLE_NAME='bench_fertig_2'")
+                           "AND TABLE_NAME='bench_fertig_3'")
                 .arg(database)) &&
         t.Recordset.GetValue(0, QStringLiteral("n")) == u"1")
         return true;
@@ -151,7 +151,7 @@ bool serverLetterDatabase(const QString &database, int letters)
         if (first % 50000 == 0 && first > 0)
             std::fprintf(stderr, "  %d\n", first);
     }
-    return t.DB_Command(QStringLiteral("CREATE TABLE bench_fertig_2 (id INT)"));
+    return t.DB_Command(QStringLiteral("CREATE TABLE bench_fertig_3 (id INT)"));
 }
 
 QString programFolder(const QString &name, int letters)

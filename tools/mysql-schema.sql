@@ -36,24 +36,38 @@ INSERT INTO schubkasten (gruppe) VALUES ('Allgemein'), ('Privates'), ('Bewerbung
 
 -- The archive list: the listed columns of every letter, kept in step by the triggers whoever
 -- writes, so that a folder is sorted from this narrow table instead of from every letter with
--- its message. pruefsumme identifies the searched text; the program fills signatur (which
--- three-byte pieces the lower-case text holds) in the background and the search reads only the
--- letters whose signature can hold the term. Update_v04 tells the program that the table is complete.
+-- its message. dokumente_suche: pruefsumme identifies a letter's searched text; the program fills
+-- signatur (which three-byte pieces the lower-case text holds) in the background, and the search
+-- reads only the letters whose signature can hold the term. A letter whose text changes loses its
+-- signature. Update_v04 tells the program that both tables are complete.
 CREATE TABLE dokumente_liste (
   id INT PRIMARY KEY, schuber TEXT, e0 TEXT, e1 TEXT, datum TEXT, betreff TEXT,
-  pruefsumme CHAR(64), signatur VARBINARY(512),
   INDEX dokumente_liste_schuber (schuber(64))
 ) CHARACTER SET utf8mb4;
-CREATE TRIGGER dokumente_liste_neu AFTER INSERT ON dokumente FOR EACH ROW
-  REPLACE INTO dokumente_liste (id, schuber, e0, e1, datum, betreff, pruefsumme)
-  VALUES (NEW.id, NEW.schuber, NEW.e0, NEW.e1, NEW.datum, NEW.betreff,
-          SHA2(CONCAT_WS(' ', NEW.warum, NEW.betreff, NEW.nachricht, NEW.e1, NEW.e0, NEW.datum), 256));
-CREATE TRIGGER dokumente_liste_vorher BEFORE UPDATE ON dokumente FOR EACH ROW
+CREATE TABLE dokumente_suche (id INT PRIMARY KEY, pruefsumme CHAR(64), signatur VARBINARY(512))
+  CHARACTER SET utf8mb4;
+DELIMITER //
+CREATE TRIGGER dokumente_liste_neu AFTER INSERT ON dokumente FOR EACH ROW BEGIN
+  REPLACE INTO dokumente_liste (id, schuber, e0, e1, datum, betreff)
+    VALUES (NEW.id, NEW.schuber, NEW.e0, NEW.e1, NEW.datum, NEW.betreff);
+  REPLACE INTO dokumente_suche (id, pruefsumme) VALUES (NEW.id,
+    SHA2(CONCAT_WS(' ', NEW.warum, NEW.betreff, NEW.nachricht, NEW.e1, NEW.e0, NEW.datum), 256));
+END//
+CREATE TRIGGER dokumente_liste_nachher AFTER UPDATE ON dokumente FOR EACH ROW BEGIN
+  IF OLD.id <> NEW.id THEN
+    DELETE FROM dokumente_liste WHERE id = OLD.id;
+    DELETE FROM dokumente_suche WHERE id = OLD.id;
+  END IF;
+  REPLACE INTO dokumente_liste (id, schuber, e0, e1, datum, betreff)
+    VALUES (NEW.id, NEW.schuber, NEW.e0, NEW.e1, NEW.datum, NEW.betreff);
+  INSERT INTO dokumente_suche (id, pruefsumme) VALUES (NEW.id,
+    SHA2(CONCAT_WS(' ', NEW.warum, NEW.betreff, NEW.nachricht, NEW.e1, NEW.e0, NEW.datum), 256))
+    ON DUPLICATE KEY UPDATE signatur = IF(pruefsumme = VALUES(pruefsumme), signatur, NULL),
+                            pruefsumme = VALUES(pruefsumme);
+END//
+CREATE TRIGGER dokumente_liste_weg AFTER DELETE ON dokumente FOR EACH ROW BEGIN
   DELETE FROM dokumente_liste WHERE id = OLD.id;
-CREATE TRIGGER dokumente_liste_nachher AFTER UPDATE ON dokumente FOR EACH ROW
-  REPLACE INTO dokumente_liste (id, schuber, e0, e1, datum, betreff, pruefsumme)
-  VALUES (NEW.id, NEW.schuber, NEW.e0, NEW.e1, NEW.datum, NEW.betreff,
-          SHA2(CONCAT_WS(' ', NEW.warum, NEW.betreff, NEW.nachricht, NEW.e1, NEW.e0, NEW.datum), 256));
-CREATE TRIGGER dokumente_liste_weg AFTER DELETE ON dokumente FOR EACH ROW
-  DELETE FROM dokumente_liste WHERE id = OLD.id;
+  DELETE FROM dokumente_suche WHERE id = OLD.id;
+END//
+DELIMITER ;
 CREATE TABLE Update_v04 (id INT PRIMARY KEY, gruppe TEXT) CHARACTER SET utf8mb4;

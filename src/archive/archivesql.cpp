@@ -74,12 +74,15 @@ QString serverSignatureSearchSelect(const QString &columns, const QString &term,
         if (mask)
             bits << QStringLiteral("ASCII(SUBSTRING(signatur, %1, 1)) & %2 = %2").arg(i + 1).arg(mask);
     }
-    // Letters without a signature yet (saved since the last filling) are read as before.
+    // Letters without a signature yet (saved since the last filling) are read as before. The
+    // candidates are read first (STRAIGHT_JOIN): the server would otherwise walk every letter and
+    // look each one up among them. Only `kandidat` comes from them, so the columns stay the letters'.
     return QStringLiteral("SELECT ") + columns +
+           QStringLiteral(" FROM (SELECT id AS kandidat FROM dokumente_suche WHERE signatur IS NULL OR (") +
+           bits.join(QStringLiteral(" AND ")) +
            QStringLiteral(
-               " FROM dokumente WHERE id IN (SELECT id FROM dokumente_liste WHERE signatur IS NULL OR (") +
-           bits.join(QStringLiteral(" AND ")) + QStringLiteral(")) AND (") + searchCondition(term, db_MYSQL) +
-           u')' + orderByRecipient(db_MYSQL);
+               ")) kandidaten STRAIGHT_JOIN dokumente ON dokumente.id = kandidaten.kandidat WHERE (") +
+           searchCondition(term, db_MYSQL) + u')' + orderByRecipient(db_MYSQL);
 }
 
 QString serverPageSelect(const QString &columns, const std::optional<QString> &folder, int offset,

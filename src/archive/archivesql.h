@@ -23,7 +23,7 @@ QString folderSelect(const QString &columns, const std::optional<QString> &folde
 QString serverListMarker();
 
 // The searched columns of a letter as one text on the server, prefix "NEW."
-// inside a trigger: what the search signature of `dokumente_liste` describes.
+// inside a trigger: what the search signature of `dokumente_suche` describes.
 QString serverSearchText(const QString &prefix);
 
 // The search signature of a text (its UTF-8 bytes, lower case as the server

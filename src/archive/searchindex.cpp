@@ -18,7 +18,7 @@ int fillSearchSignatures(TTivra &db, const std::atomic<bool> &stop, int batch)
         const QString select =
             QStringLiteral(
                 "SELECT l.id AS id, l.pruefsumme AS pruefsumme, LOWER(CONVERT(%1 USING utf8mb4)) AS text "
-                "FROM dokumente_liste l JOIN dokumente d ON d.id = l.id WHERE l.signatur IS NULL AND "
+                "FROM dokumente_suche l JOIN dokumente d ON d.id = l.id WHERE l.signatur IS NULL AND "
                 "l.id > %2 ORDER BY l.id LIMIT %3")
                 .arg(serverSearchText(QStringLiteral("d.")))
                 .arg(last)
@@ -43,7 +43,7 @@ int fillSearchSignatures(TTivra &db, const std::atomic<bool> &stop, int batch)
                 continue;
             const QByteArray signature = searchSignature(rows.GetValue(r, textColumn).toUtf8());
             // Only while the letter is still the one read: a save meanwhile changed the checksum.
-            if (!db.DB_Command(QStringLiteral("UPDATE dokumente_liste SET signatur = X'%1' WHERE id = %2 AND "
+            if (!db.DB_Command(QStringLiteral("UPDATE dokumente_suche SET signatur = X'%1' WHERE id = %2 AND "
                                               "signatur IS NULL AND pruefsumme = '%3'")
                                    .arg(QString::fromLatin1(signature.toHex()))
                                    .arg(last)

@@ -1,5 +1,5 @@
 #pragma once
-// The search signatures of the server's list table: filled in the background,
+// The search signatures of the server (table dokumente_suche): filled in the background,
 // a batch at a time, for the letters that have none yet.
 
 #include <atomic>
@@ -9,7 +9,7 @@ class TTivra;
 namespace notella::archive
 {
 
-// Gives every letter of `dokumente_liste` without a signature its signature,
+// Gives every letter of `dokumente_suche` without a signature its signature,
 // made from the server's lower-case form of its text. A letter changed
 // meanwhile keeps none (its checksum no longer matches what was read) and gets
 // one at the next filling. Stops between batches once stop is true. Returns

@@ -968,7 +968,10 @@ void TestArchive::serverListTableKeptInStep()
     const QString columns = QStringLiteral("SELECT id, schuber, e0, e1, datum, betreff FROM ");
     const auto same = [&] {
         return rowsOf(db, columns + QStringLiteral("dokumente ORDER BY id")) ==
-               rowsOf(db, columns + QStringLiteral("dokumente_liste ORDER BY id"));
+                   rowsOf(db, columns + QStringLiteral("dokumente_liste ORDER BY id")) &&
+               rowsOf(db, QStringLiteral("SELECT id, SHA2(%1, 256) FROM dokumente ORDER BY id")
+                              .arg(archive::serverSearchText(QString()))) ==
+                   rowsOf(db, QStringLiteral("SELECT id, pruefsumme FROM dokumente_suche ORDER BY id"));
     };
     const int id =
         insertLetter(db, {QStringLiteral("Neu"), QStringLiteral("Neumann"), QStringLiteral("Firma"),
@@ -983,9 +986,9 @@ void TestArchive::serverListTableKeptInStep()
     QVERIFY(same());
 
     // A server without the table gets it at the next start, once.
-    for (const char *sql : {"DROP TRIGGER dokumente_liste_neu", "DROP TRIGGER dokumente_liste_vorher",
-                            "DROP TRIGGER dokumente_liste_nachher", "DROP TRIGGER dokumente_liste_weg",
-                            "DROP TABLE dokumente_liste", "DROP TABLE Update_v04"})
+    for (const char *sql : {"DROP TRIGGER dokumente_liste_neu", "DROP TRIGGER dokumente_liste_nachher",
+                            "DROP TRIGGER dokumente_liste_weg", "DROP TABLE dokumente_liste, dokumente_suche",
+                            "DROP TABLE Update_v04"})
         QVERIFY2(db.DB_Command(QString::fromLatin1(sql)), sql);
     UpgradeSchema(db, updateV03Statement(DataMode::Server));
     QVERIFY(db.ISTable(archive::serverListMarker()));
@@ -1003,9 +1006,9 @@ void TestArchive::serverListTableKeptInStep()
                        "IDENTIFIED BY 'kennwort'; GRANT SELECT, INSERT, UPDATE, DELETE, CREATE, DROP, "
                        "INDEX, ALTER ON %2.* TO '%1'@'127.0.0.1';")
             .arg(user, m_serverDb)));
-    for (const char *sql : {"DROP TRIGGER dokumente_liste_neu", "DROP TRIGGER dokumente_liste_vorher",
-                            "DROP TRIGGER dokumente_liste_nachher", "DROP TRIGGER dokumente_liste_weg",
-                            "DROP TABLE dokumente_liste", "DROP TABLE Update_v04"})
+    for (const char *sql : {"DROP TRIGGER dokumente_liste_neu", "DROP TRIGGER dokumente_liste_nachher",
+                            "DROP TRIGGER dokumente_liste_weg", "DROP TABLE dokumente_liste, dokumente_suche",
+                            "DROP TABLE Update_v04"})
         QVERIFY2(db.DB_Command(QString::fromLatin1(sql)), sql);
     TTivra limited;
     QVERIFY(limited.CreateDBConnection(db_MYSQL, server.server(), m_serverDb, user,
@@ -1014,6 +1017,7 @@ void TestArchive::serverListTableKeptInStep()
     QVERIFY(m_fake->messages().isEmpty()); // no database message at start
     QVERIFY(!db.ISTable(archive::serverListMarker()));
     QVERIFY(!db.ISTable(QStringLiteral("dokumente_liste")));
+    QVERIFY(!db.ISTable(QStringLiteral("dokumente_suche")));
     openWindow(limited, archiveColumnList(DataMode::Server));
     QTRY_VERIFY_WITH_TIMEOUT(!m_form->isLoading(), 60000);
     QCOMPARE(m_form->letterList()->topLevelItemCount(), int(SearchLetters.size()) + 1);
@@ -1081,7 +1085,7 @@ void TestArchive::serverSignatureSearch()
     TTivra &db = *m_server;
     const std::atomic<bool> stop{false};
     QVERIFY(archive::fillSearchSignatures(db, stop, 7) >= 0);
-    QCOMPARE(rowsOf(db, QStringLiteral("SELECT COUNT(*) FROM dokumente_liste WHERE signatur IS NULL")),
+    QCOMPARE(rowsOf(db, QStringLiteral("SELECT COUNT(*) FROM dokumente_suche WHERE signatur IS NULL")),
              QStringList{QStringLiteral("0")});
     const QString columns = archiveColumnList(DataMode::Server);
     const auto lowered = [&](const QString &t) {
@@ -1103,10 +1107,14 @@ void TestArchive::serverSignatureSearch()
         db, {QStringLiteral("Nachtrag"), QStringLiteral("Nolte"), QString(), QStringLiteral("alt")});
     QVERIFY(id > 0);
     QVERIFY(archive::fillSearchSignatures(db, stop) >= 1);
+    // Moving it to another folder keeps its signature; changing its text does not.
+    QVERIFY(db.DB_Command(archive::moveLetterStatement(id, QStringLiteral("Privates"), db_MYSQL)));
+    QCOMPARE(rowsOf(db, QStringLiteral("SELECT signatur IS NULL FROM dokumente_suche WHERE id=%1").arg(id)),
+             QStringList{QStringLiteral("0")});
     QVERIFY(db.DB_Command(QStringLiteral("UPDATE dokumente SET betreff=%1 WHERE id=%2")
                               .arg(SqlQuote::literal(QStringLiteral("Nachtrag ") + term, db_MYSQL))
                               .arg(id)));
-    QCOMPARE(rowsOf(db, QStringLiteral("SELECT signatur IS NULL FROM dokumente_liste WHERE id=%1").arg(id)),
+    QCOMPARE(rowsOf(db, QStringLiteral("SELECT signatur IS NULL FROM dokumente_suche WHERE id=%1").arg(id)),
              QStringList{QStringLiteral("1")});
     QVERIFY(same(term));
     QVERIFY(archive::fillSearchSignatures(db, stop) >= 1);
@@ -1122,7 +1130,7 @@ void TestArchive::serverSignatureSearch()
             bits << QStringLiteral("ASCII(SUBSTRING(signatur, %1, 1)) & %2 = %2")
                         .arg(i + 1)
                         .arg(quint8(sig[i]));
-    const QStringList candidates = rowsOf(db, QStringLiteral("SELECT COUNT(*) FROM dokumente_liste WHERE ") +
+    const QStringList candidates = rowsOf(db, QStringLiteral("SELECT COUNT(*) FROM dokumente_suche WHERE ") +
                                                   bits.join(QStringLiteral(" AND ")));
     QVERIFY2(candidates.first().toInt() < 10, qPrintable(candidates.first()));
 }
