@@ -80,6 +80,17 @@ Archive *open(int letters)
     if (!a.db->CreateDBConnection(db_MYSQL, c.server(), database, c.user, c.password, false, false, {},
                                   false))
         return nullptr;
+    // The search signatures as the archive window fills them in the background
+    // once it has been open; on a kept database there is nothing left to fill.
+    QElapsedTimer filling;
+    filling.start();
+    const std::atomic<bool> stop{false};
+    const int filled = archive::fillSearchSignatures(*a.db, stop);
+    if (filled < 0)
+        return nullptr;
+    if (filled > 0)
+        std::fprintf(stderr, "%d search signatures filled in %.1f s\n", filled,
+                     double(filling.elapsed()) / 1000.0);
     a.window = std::make_unique<ArchiveWindow>();
     ArchiveEnvironment env;
     env.tivra = a.db.get();
