@@ -127,11 +127,9 @@ class BackupWriter;
 namespace
 {
 
-// Level 4 still looks for a longer match before it takes one (lazy matching), as the
-// highest level does, but along shorter chains: the archive comes out about 2 % larger
-// than at level 9, for about half the work. That counts when the cores are shared with
-// other programs and the second core brings little.
-constexpr int kDeflateLevel = 4;
+// The highest level, as zip -9: the archive is as small as zip's. The second core pays
+// for it (level 4 would take half the work for an archive about 2 % larger).
+constexpr int kDeflateLevel = 9;
 
 // One file of the program folder as a libzip source of already deflated data: the
 // workers of the deflater compress it ahead, libzip only encrypts and writes it.
