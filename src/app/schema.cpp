@@ -1,6 +1,7 @@
 #include "schema.h"
 
 #include "archivesql.h"
+#include "serverquery.h"
 #include "startupstatus.h"
 #include "tivra.h"
 
@@ -96,6 +97,15 @@ void UpgradeSchema(TTivra &t, const QString &updateV03Statement)
         addServerListTable(t);
 }
 
+// Drops the list's triggers, so that the step can make them afresh or leave none behind.
+static QStringList dropListTriggers()
+{
+    QStringList out;
+    for (const char *name : {"neu", "nachher", "weg"})
+        out << QStringLiteral("DROP TRIGGER IF EXISTS dokumente_liste_") + QLatin1String(name);
+    return out;
+}
+
 QStringList serverListStatements()
 {
     using notella::archive::serverSearchText;
@@ -105,53 +115,56 @@ QStringList serverListStatements()
     const QString checksum = QStringLiteral("SHA2(%1, 256)").arg(serverSearchText(QStringLiteral("NEW.")));
     const QString drop = QStringLiteral("DELETE FROM dokumente_liste WHERE id = OLD.id; "
                                         "DELETE FROM dokumente_suche WHERE id = OLD.id; ");
-    return {
-        QStringLiteral(
-            "CREATE TABLE IF NOT EXISTS dokumente_liste (id INT PRIMARY KEY, schuber TEXT, e0 TEXT, "
-            "e1 TEXT, datum TEXT, betreff TEXT, INDEX dokumente_liste_schuber (schuber(64))) "
-            "CHARACTER SET utf8mb4"),
-        QStringLiteral("CREATE TABLE IF NOT EXISTS dokumente_suche (id INT PRIMARY KEY, pruefsumme CHAR(64), "
-                       "signatur VARBINARY(512)) CHARACTER SET utf8mb4"),
-        QStringLiteral("DROP TRIGGER IF EXISTS dokumente_liste_neu"),
-        QStringLiteral("DROP TRIGGER IF EXISTS dokumente_liste_nachher"),
-        QStringLiteral("DROP TRIGGER IF EXISTS dokumente_liste_weg"),
-        QStringLiteral("CREATE TRIGGER dokumente_liste_neu AFTER INSERT ON dokumente FOR EACH ROW BEGIN ") +
-            list +
-            QStringLiteral("REPLACE INTO dokumente_suche (id, pruefsumme) VALUES (NEW.id, %1); END")
-                .arg(checksum),
-        // A letter moved to another folder keeps its signature: only a changed text loses it.
-        QStringLiteral("CREATE TRIGGER dokumente_liste_nachher AFTER UPDATE ON dokumente FOR EACH ROW BEGIN "
-                       "IF OLD.id <> NEW.id THEN ") +
-            drop + QStringLiteral("END IF; ") + list +
-            QStringLiteral(
-                "INSERT INTO dokumente_suche (id, pruefsumme) VALUES (NEW.id, %1) ON DUPLICATE KEY UPDATE "
-                "signatur = IF(pruefsumme = VALUES(pruefsumme), signatur, NULL), "
-                "pruefsumme = VALUES(pruefsumme); END")
-                .arg(checksum),
-        QStringLiteral("CREATE TRIGGER dokumente_liste_weg AFTER DELETE ON dokumente FOR EACH ROW BEGIN ") +
-            drop + QStringLiteral("END"),
-        // After the triggers: a letter saved meanwhile is already there and is kept.
-        QStringLiteral("INSERT IGNORE INTO dokumente_liste (id, schuber, e0, e1, datum, betreff) SELECT id, "
-                       "schuber, e0, "
-                       "e1, datum, betreff FROM dokumente"),
-        QStringLiteral(
-            "INSERT IGNORE INTO dokumente_suche (id, pruefsumme) SELECT id, SHA2(%1, 256) FROM dokumente")
-            .arg(serverSearchText(QString())),
-        // Last, so that an interrupted step runs again and the list is used only when complete.
-        QStringLiteral(
-            "CREATE TABLE IF NOT EXISTS %1 (id INT PRIMARY KEY, gruppe TEXT) CHARACTER SET utf8mb4")
-            .arg(notella::archive::serverListMarker()),
-    };
+    return QStringList{
+               QStringLiteral(
+                   "CREATE TABLE IF NOT EXISTS dokumente_liste (id INT PRIMARY KEY, schuber TEXT, e0 TEXT, "
+                   "e1 TEXT, datum TEXT, betreff TEXT, INDEX dokumente_liste_schuber (schuber(64))) "
+                   "CHARACTER SET utf8mb4"),
+               QStringLiteral(
+                   "CREATE TABLE IF NOT EXISTS dokumente_suche (id INT PRIMARY KEY, pruefsumme CHAR(64), "
+                   "signatur VARBINARY(512)) CHARACTER SET utf8mb4"),
+           } +
+           dropListTriggers() +
+           QStringList{
+               QStringLiteral(
+                   "CREATE TRIGGER dokumente_liste_neu AFTER INSERT ON dokumente FOR EACH ROW BEGIN ") +
+                   list +
+                   QStringLiteral("REPLACE INTO dokumente_suche (id, pruefsumme) VALUES (NEW.id, %1); END")
+                       .arg(checksum),
+               // A letter moved to another folder keeps its signature: only a changed text loses it.
+               QStringLiteral(
+                   "CREATE TRIGGER dokumente_liste_nachher AFTER UPDATE ON dokumente FOR EACH ROW BEGIN "
+                   "IF OLD.id <> NEW.id THEN ") +
+                   drop + QStringLiteral("END IF; ") + list +
+                   QStringLiteral("INSERT INTO dokumente_suche (id, pruefsumme) VALUES (NEW.id, %1) ON "
+                                  "DUPLICATE KEY UPDATE "
+                                  "signatur = IF(pruefsumme = VALUES(pruefsumme), signatur, NULL), "
+                                  "pruefsumme = VALUES(pruefsumme); END")
+                       .arg(checksum),
+               QStringLiteral(
+                   "CREATE TRIGGER dokumente_liste_weg AFTER DELETE ON dokumente FOR EACH ROW BEGIN ") +
+                   drop + QStringLiteral("END"),
+               // After the triggers: a letter saved meanwhile is already there and is kept.
+               QStringLiteral(
+                   "INSERT IGNORE INTO dokumente_liste (id, schuber, e0, e1, datum, betreff) SELECT id, "
+                   "schuber, e0, "
+                   "e1, datum, betreff FROM dokumente"),
+               QStringLiteral("INSERT IGNORE INTO dokumente_suche (id, pruefsumme) SELECT id, SHA2(%1, 256) "
+                              "FROM dokumente")
+                   .arg(serverSearchText(QString())),
+               // Last, so that an interrupted step runs again and the list is used only when complete.
+               QStringLiteral(
+                   "CREATE TABLE IF NOT EXISTS %1 (id INT PRIMARY KEY, gruppe TEXT) CHARACTER SET utf8mb4")
+                   .arg(notella::archive::serverListMarker()),
+           };
 }
 
 void addServerListTable(TTivra &main)
 {
     // A connection of its own that shows no messages: a server that refuses
     // triggers is no error the user has to read at every start.
-    TTivraConnectionOpt opt = main.DBConnectionOpt();
-    opt.CanShowMsg = false;
     TTivra t;
-    if (!t.CreateDBConnection(opt))
+    if (!t.CreateDBConnection(notella::archive::quietConnection(main.DBConnectionOpt())))
         return;
     // Two workstations starting at once must not build the table twice over.
     if (!t.DB_SELECT(QStringLiteral("SELECT GET_LOCK('notella_liste', 60) AS frei")) ||
@@ -164,9 +177,8 @@ void addServerListTable(TTivra &main)
             if (!t.DB_Command(sql)) {
                 // Without the right to create triggers the list could fall behind other
                 // workstations' writes; the archive then reads the letters table as before.
-                for (const char *name : {"neu", "nachher", "weg"})
-                    t.DB_Command(QStringLiteral("DROP TRIGGER IF EXISTS dokumente_liste_") +
-                                 QLatin1String(name));
+                for (const QString &drop : dropListTriggers())
+                    t.DB_Command(drop);
                 t.DB_Command(QStringLiteral("DROP TABLE IF EXISTS dokumente_liste, dokumente_suche"));
                 break;
             }

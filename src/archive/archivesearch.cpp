@@ -87,12 +87,6 @@ int topCount(const QString &columns)
     return m.hasMatch() ? m.captured(1).toInt() : 0;
 }
 
-QString recipientOrder(TTivraTyp kind)
-{
-    return GermanOrder::orderBy({QStringLiteral("e0"), QStringLiteral("e1")}, kind) +
-           QStringLiteral(", id ASC");
-}
-
 } // namespace
 
 std::optional<QList<qint64>> parallelSearch(TTivra &tivra, const QString &term, int limit, int ranges)
@@ -132,7 +126,7 @@ std::optional<QList<qint64>> parallelSearch(TTivra &tivra, const QString &term, 
     ranges = int(std::min<qint64>(ranges, span));
     const QString head = QStringLiteral("SELECT TOP %1 id, e0, e1 FROM dokumente WHERE ").arg(limit);
     const QString condition = u'(' + searchCondition(term, db_MSAccess) + u')';
-    const QString order = recipientOrder(db_MSAccess);
+    const QString order = recipientThenIdOrder(db_MSAccess);
     std::vector<QByteArray> statements;
     for (int r = 0; r < ranges; ++r) {
         const qint64 from = low + span * r / ranges;
@@ -203,7 +197,7 @@ QString searchListSelect(TTivra *tivra, const QString &columns, const QString &t
     const QString where =
         list.isEmpty() ? QStringLiteral("id IS NULL") : QStringLiteral("id IN (") + list.join(u',') + u')';
     return QStringLiteral("SELECT ") + columns + QStringLiteral(" FROM dokumente WHERE ") + where +
-           recipientOrder(kind);
+           recipientThenIdOrder(kind);
 }
 
 } // namespace notella::archive

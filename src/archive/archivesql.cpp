@@ -43,6 +43,11 @@ QString serverListMarker()
     return QStringLiteral("Update_v04");
 }
 
+QString recipientThenIdOrder(TTivraTyp kind)
+{
+    return orderByRecipient(kind) + QStringLiteral(", id");
+}
+
 QString serverSearchText(const QString &prefix)
 {
     QStringList columns;
@@ -92,8 +97,8 @@ QString serverPageSelect(const QString &columns, const std::optional<QString> &f
                   (listTable ? QStringLiteral("dokumente_liste") : QStringLiteral("dokumente"));
     if (folder)
         sql += QStringLiteral(" WHERE schuber=") + SqlQuote::literal(*folder, db_MYSQL);
-    return sql + orderByRecipient(db_MYSQL) +
-           QStringLiteral(", id LIMIT %1 OFFSET %2").arg(ServerPageRows).arg(offset);
+    return sql + recipientThenIdOrder(db_MYSQL) +
+           QStringLiteral(" LIMIT %1 OFFSET %2").arg(ServerPageRows).arg(offset);
 }
 
 QString containsPattern(const QString &term)

@@ -18,6 +18,10 @@ QString generalFolder();
 // columns is the data mode's archive column list (between SELECT and FROM).
 QString folderSelect(const QString &columns, const std::optional<QString> &folder, TTivraTyp kind);
 
+// " ORDER BY" recipient (e0, e1) in German order, then id: a total order,
+// so that pages and merged parts of a list neither repeat nor skip a letter.
+QString recipientThenIdOrder(TTivraTyp kind);
+
 // The guard table that tells the narrow list table `dokumente_liste` on the
 // server is complete and kept in step.
 QString serverListMarker();

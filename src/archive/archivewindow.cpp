@@ -272,10 +272,7 @@ ArchiveWindow::~ArchiveWindow()
     // Threads still talking to the server are stopped and waited for, so none outlives the program.
     if (m_filling)
         m_filling->stop = true;
-    if (m_query) {
-        m_threads.append(m_query->thread());
-        m_query->cancel();
-    }
+    dropQuery();
     for (const QPointer<QThread> &thread : std::as_const(m_threads))
         if (thread)
             thread->wait(30000);
@@ -369,9 +366,7 @@ void ArchiveWindow::cancelLoading()
 {
     if (!isLoading())
         return;
-    m_threads.append(m_query->thread());
-    m_query->cancel();
-    m_query.reset();
+    dropQuery();
     setLoading(false);
     notella::setPanelText(m_sbText, QStringLiteral("Das Laden der Liste wurde abgebrochen."));
 }
@@ -382,21 +377,29 @@ void ArchiveWindow::startSignatureFilling()
         return;
     auto filling = std::make_shared<Filling>();
     m_filling = filling;
-    TTivraConnectionOpt opt = m_env.tivra->DBConnectionOpt();
-    opt.CanShowMsg = false;
-    opt.CanCreateAccessDB = false;
-    QThread *thread = QThread::create([opt, filling] {
-        TTivra db;
-        if (db.CreateDBConnection(opt)) {
-            archive::fillSearchSignatures(db, filling->stop);
-            db.FreeDBConnection();
-        }
-        filling->running = false;
-    });
+    QThread *thread =
+        QThread::create([opt = archive::quietConnection(m_env.tivra->DBConnectionOpt()), filling] {
+            TTivra db;
+            if (db.CreateDBConnection(opt)) {
+                archive::fillSearchSignatures(db, filling->stop);
+                db.FreeDBConnection();
+            }
+            filling->running = false;
+        });
     connect(thread, &QThread::finished, thread, &QObject::deleteLater);
     m_threads.removeAll(nullptr);
     m_threads.append(thread);
     thread->start();
+}
+
+void ArchiveWindow::dropQuery()
+{
+    if (!m_query)
+        return;
+    // Its thread may still be waiting for the server: it is waited for when the window goes.
+    m_threads.append(m_query->thread());
+    m_query->cancel();
+    m_query.reset();
 }
 
 void ArchiveWindow::listFolder(const std::optional<QString> &folder, const QList<int> &widths)
@@ -424,9 +427,7 @@ void ArchiveWindow::startServerQuery(const QString &select, bool append)
 void ArchiveWindow::startServerQuery(std::unique_ptr<notella::archive::ServerQuery> query, bool append)
 {
     if (isLoading()) {
-        m_threads.append(m_query->thread());
-        m_query->cancel();
-        m_query.reset();
+        dropQuery();
         setLoading(false);
     }
     if (!append) {

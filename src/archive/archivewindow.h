@@ -135,6 +135,7 @@ private:
     void serverRowsArrived(bool ok, const TDBRecordsets &rows, const QString &error, bool append);
     void loadNextPageAtEnd();
     void setLoading(bool on);
+    void dropQuery();
     void startSignatureFilling();
 
     notella::ArchiveEnvironment m_env;

@@ -10,7 +10,6 @@ namespace notella::archive
 
 struct ServerQuery::State {
     TTivraConnectionOpt connection;
-    QString select;
     std::function<QString(TTivra &)> makeSelect;
     std::atomic<bool> cancelled{false};
     std::atomic<unsigned long long> connectionId{0};
@@ -23,14 +22,6 @@ struct ServerQuery::State {
 namespace
 {
 
-TTivraConnectionOpt quiet(TTivraConnectionOpt opt)
-{
-    // A message box from another thread than the GUI's would take the program down.
-    opt.CanShowMsg = false;
-    opt.CanCreateAccessDB = false;
-    return opt;
-}
-
 QString lastError(TTivra &db)
 {
     return db.DBConnection() ? db.DBConnection()->LastError.msg : QString();
@@ -40,18 +31,25 @@ void run(ServerQuery::State &s);
 
 } // namespace
 
-ServerQuery::ServerQuery(const TTivraConnectionOpt &connection, const QString &select, QObject *parent)
-    : QObject(parent), m_state(std::make_shared<State>())
+TTivraConnectionOpt quietConnection(TTivraConnectionOpt opt)
 {
-    m_state->connection = quiet(connection);
-    m_state->select = select;
+    // A message box from another thread than the GUI's would take the program down.
+    opt.CanShowMsg = false;
+    opt.CanCreateAccessDB = false;
+    return opt;
+}
+
+ServerQuery::ServerQuery(const TTivraConnectionOpt &connection, const QString &select, QObject *parent)
+    : ServerQuery(
+          connection, [select](TTivra &) { return select; }, parent)
+{
 }
 
 ServerQuery::ServerQuery(const TTivraConnectionOpt &connection, std::function<QString(TTivra &)> makeSelect,
                          QObject *parent)
     : QObject(parent), m_state(std::make_shared<State>())
 {
-    m_state->connection = quiet(connection);
+    m_state->connection = quietConnection(connection);
     m_state->makeSelect = std::move(makeSelect);
 }
 
@@ -111,9 +109,8 @@ void run(ServerQuery::State &s)
     }
     if (db.DB_SELECT(QStringLiteral("SELECT CONNECTION_ID() AS verbindung")))
         s.connectionId = db.Recordset.GetValue(0, QStringLiteral("verbindung")).toULongLong();
-    const QString select = s.makeSelect && !s.cancelled ? s.makeSelect(db) : s.select;
     if (!s.cancelled) {
-        s.ok = db.DB_SELECT(select);
+        s.ok = db.DB_SELECT(s.makeSelect(db));
         if (s.ok)
             s.rows = std::move(db.Recordset);
         else

@@ -18,6 +18,10 @@ class TTivra;
 namespace notella::archive
 {
 
+// The settings of a connection that never shows a message box: for threads
+// other than the GUI's and for work the user need not hear about.
+TTivraConnectionOpt quietConnection(TTivraConnectionOpt opt);
+
 class ServerQuery : public QObject
 {
     Q_OBJECT

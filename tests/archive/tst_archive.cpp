@@ -986,10 +986,16 @@ void TestArchive::serverListTableKeptInStep()
     QVERIFY(same());
 
     // A server without the table gets it at the next start, once.
-    for (const char *sql : {"DROP TRIGGER dokumente_liste_neu", "DROP TRIGGER dokumente_liste_nachher",
-                            "DROP TRIGGER dokumente_liste_weg", "DROP TABLE dokumente_liste, dokumente_suche",
-                            "DROP TABLE Update_v04"})
-        QVERIFY2(db.DB_Command(QString::fromLatin1(sql)), sql);
+    // What the upgrade step makes, taken away again as on a server of before.
+    const auto dropListTable = [&db] {
+        for (const char *sql : {"DROP TRIGGER dokumente_liste_neu", "DROP TRIGGER dokumente_liste_nachher",
+                                "DROP TRIGGER dokumente_liste_weg",
+                                "DROP TABLE dokumente_liste, dokumente_suche", "DROP TABLE Update_v04"})
+            if (!db.DB_Command(QString::fromLatin1(sql)))
+                return false;
+        return true;
+    };
+    QVERIFY(dropListTable());
     UpgradeSchema(db, updateV03Statement(DataMode::Server));
     QVERIFY(db.ISTable(archive::serverListMarker()));
     QVERIFY(same());
@@ -1006,10 +1012,7 @@ void TestArchive::serverListTableKeptInStep()
                        "IDENTIFIED BY 'kennwort'; GRANT SELECT, INSERT, UPDATE, DELETE, CREATE, DROP, "
                        "INDEX, ALTER ON %2.* TO '%1'@'127.0.0.1';")
             .arg(user, m_serverDb)));
-    for (const char *sql : {"DROP TRIGGER dokumente_liste_neu", "DROP TRIGGER dokumente_liste_nachher",
-                            "DROP TRIGGER dokumente_liste_weg", "DROP TABLE dokumente_liste, dokumente_suche",
-                            "DROP TABLE Update_v04"})
-        QVERIFY2(db.DB_Command(QString::fromLatin1(sql)), sql);
+    QVERIFY(dropListTable());
     TTivra limited;
     QVERIFY(limited.CreateDBConnection(db_MYSQL, server.server(), m_serverDb, user,
                                        QStringLiteral("kennwort"), true, false, QString(), false));
