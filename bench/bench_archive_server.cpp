@@ -11,6 +11,7 @@
 #include "benchutil.h"
 #include "datamode.h"
 #include "fakedialogs.h"
+#include "schema.h"
 #include "searchindex.h"
 #include "tivra.h"
 #include "tivralistview.h"
@@ -80,6 +81,8 @@ Archive *open(int letters)
     if (!a.db->CreateDBConnection(db_MYSQL, c.server(), database, c.user, c.password, false, false, {},
                                   false))
         return nullptr;
+    // A kept database gains what later versions add, as at the program's start.
+    UpgradeSchema(*a.db, QString());
     // The search signatures as the archive window fills them in the background
     // once it has been open; on a kept database there is nothing left to fill.
     QElapsedTimer filling;
