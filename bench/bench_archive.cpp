@@ -1,9 +1,9 @@
-// The archive window with 100,000 stored letters of about 4 kB each, in local
-// mode: showing a folder (target: under 50 ms), selecting a letter until its
-// preview is painted (target: under 100 ms), and searching a word that occurs
-// in 1 % of the letters. The search's reference is the sqlite3 command-line
-// program running the same statement on an unencrypted copy of the data
-// (target: at most 1.5 times its time).
+// The archive window with 100,000 (and one million) stored letters of about
+// 4 kB each, in local mode: showing a folder (target: under 50 ms), selecting a
+// letter until its preview is painted (target: under 100 ms), and searching a
+// word that occurs in 1 % of the letters. The search's reference is the sqlite3
+// command-line program running the same statement on an unencrypted copy of
+// the data (target: at most 0.6 times its time).
 
 #include "archivepreview.h"
 #include "archivesql.h"
@@ -24,15 +24,22 @@
 #include <QTreeWidgetItem>
 
 #include <cstdio>
+#include <memory>
+#include <vector>
 
 namespace
 {
 
 using namespace notella;
 
-ArchiveWindow *window = nullptr;
-QString plainCopy;
-
+// One data file's archive window, opened once.
+struct Archive {
+    TTivra db;
+    ArchiveWindow window;
+    QString plainCopy;
+    bool open = false;
+};
+std::vector<std::unique_ptr<Archive>> archives;
 // An unencrypted copy of the data file for the sqlite3 program, made once.
 QString makePlainCopy(const QString &folder)
 {
@@ -51,16 +58,17 @@ QString makePlainCopy(const QString &folder)
     return plain;
 }
 
-bool ready(benchmark::State &state)
+ArchiveWindow *ready(benchmark::State &state, Archive *a)
 {
-    if (!window)
+    if (!a->open)
         state.SkipWithError("no data file");
-    return window;
+    return a->open ? &a->window : nullptr;
 }
 
-void ARCHIVE_show_folder_100k(benchmark::State &state)
+void showFolder(benchmark::State &state, Archive *a)
 {
-    if (!ready(state))
+    ArchiveWindow *window = ready(state, a);
+    if (!window)
         return;
     int round = 0;
     for (auto _ : state) {
@@ -71,9 +79,10 @@ void ARCHIVE_show_folder_100k(benchmark::State &state)
     }
 }
 
-void ARCHIVE_select_letter_100k(benchmark::State &state)
+void selectLetter(benchmark::State &state, Archive *a)
 {
-    if (!ready(state))
+    ArchiveWindow *window = ready(state, a);
+    if (!window)
         return;
     window->ShowFolder(QStringLiteral("Allgemein"));
     TTivraListView *list = window->letterList();
@@ -87,9 +96,10 @@ void ARCHIVE_select_letter_100k(benchmark::State &state)
     }
 }
 
-void ARCHIVE_search_1_percent_100k(benchmark::State &state)
+void search(benchmark::State &state, Archive *a)
 {
-    if (!ready(state))
+    ArchiveWindow *window = ready(state, a);
+    if (!window)
         return;
     auto &fake = static_cast<FakeDialogs &>(dialogs());
     for (auto _ : state) {
@@ -101,7 +111,7 @@ void ARCHIVE_search_1_percent_100k(benchmark::State &state)
     }
 }
 
-void ARCHIVE_search_reference(benchmark::State &state)
+void searchReference(benchmark::State &state, const QString &plainCopy)
 {
     if (plainCopy.isEmpty()) {
         state.SkipWithError("no plain copy");
@@ -127,44 +137,46 @@ int main(int argc, char **argv)
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     FakeDialogs dialogs;
-    TTivra t;
-    ArchiveWindow form;
-    const QString folder = benchdata::programFolder(QStringLiteral("letters-100k"), 100000);
-    if (!folder.isEmpty() && t.CreateDBConnection(db_MSAccess, folder + QStringLiteral("data.zvd"), {}, {},
-                                                  {}, false, false, QStringLiteral("kiwo"), false)) {
-        ArchiveEnvironment env;
-        env.tivra = &t;
-        env.archiveColumns = archiveColumnList(DataMode::Local);
-        env.letterFont = [] { return QStringLiteral("Tahoma"); };
-        form.setEnvironment(env);
-        form.resize(1200, 800);
-        form.show();
-        QCoreApplication::processEvents();
-        window = &form;
-        if (!QStandardPaths::findExecutable(QStringLiteral("sqlite3")).isEmpty())
-            plainCopy = makePlainCopy(folder);
-    }
-
-    benchmark::RegisterBenchmark("ARCHIVE_show_folder_100k", ARCHIVE_show_folder_100k)
-        ->Unit(benchmark::kMillisecond)
-        ->Iterations(20)
-        ->UseRealTime();
-    benchmark::RegisterBenchmark("ARCHIVE_select_letter_100k", ARCHIVE_select_letter_100k)
-        ->Unit(benchmark::kMillisecond)
-        ->Iterations(20)
-        ->UseRealTime();
-    benchmark::RegisterBenchmark("ARCHIVE_search_1_percent_100k", ARCHIVE_search_1_percent_100k)
-        ->Unit(benchmark::kMillisecond)
-        ->Iterations(5)
-        ->UseRealTime();
-    if (!plainCopy.isEmpty())
-        benchmark::RegisterBenchmark("ARCHIVE_search_1_percent_100k/reference", ARCHIVE_search_reference)
+    const auto timedCase = [](const std::string &name, auto function, int iterations) {
+        benchmark::RegisterBenchmark(name.c_str(), function)
             ->Unit(benchmark::kMillisecond)
-            ->Iterations(5)
+            ->Iterations(iterations)
             ->UseRealTime();
+    };
+    for (const benchdata::Size &size : benchdata::sizes()) {
+        Archive *a = archives.emplace_back(std::make_unique<Archive>()).get();
+        const QString folder = size.programFolder();
+        if (!folder.isEmpty() &&
+            a->db.CreateDBConnection(db_MSAccess, folder + QStringLiteral("data.zvd"), {}, {}, {}, false,
+                                     false, QStringLiteral("kiwo"), false)) {
+            ArchiveEnvironment env;
+            env.tivra = &a->db;
+            env.archiveColumns = archiveColumnList(DataMode::Local);
+            env.letterFont = [] { return QStringLiteral("Tahoma"); };
+            a->window.setEnvironment(env);
+            a->window.resize(1200, 800);
+            a->window.show();
+            QCoreApplication::processEvents();
+            a->open = true;
+            if (!QStandardPaths::findExecutable(QStringLiteral("sqlite3")).isEmpty())
+                a->plainCopy = makePlainCopy(folder);
+        }
+        timedCase(
+            "ARCHIVE_show_folder_" + size.suffix, [a](benchmark::State &s) { showFolder(s, a); }, 20);
+        timedCase(
+            "ARCHIVE_select_letter_" + size.suffix, [a](benchmark::State &s) { selectLetter(s, a); }, 20);
+        const std::string find = "ARCHIVE_search_1_percent_" + size.suffix;
+        timedCase(
+            find, [a](benchmark::State &s) { search(s, a); }, 5);
+        if (!a->plainCopy.isEmpty())
+            timedCase(
+                find + "/reference", [a](benchmark::State &s) { searchReference(s, a->plainCopy); }, 5);
+    }
     const int rc = benchutil::runAndPrint(argc, argv);
-    window = nullptr;
-    form.hide();
-    t.FreeDBConnection();
+    for (const auto &a : archives) {
+        a->window.hide();
+        a->db.FreeDBConnection();
+    }
+    archives.clear();
     return rc;
 }

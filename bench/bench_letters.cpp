@@ -1,5 +1,5 @@
-// Saving and loading letters with 100,000 letters of about 4 kB already
-// stored, in local mode: SaveLetter of a new letter, SaveLetter of a letter
+// Saving and loading letters with 100,000 (and one million) letters of about
+// 4 kB already stored, in local mode: SaveLetter of a new letter, SaveLetter of a letter
 // already stored (overwritten), and LoadLetter (target: each under 20 ms).
 // The data file is a copy, so the stored letters stay as made.
 
@@ -22,6 +22,7 @@
 #include <QTextEdit>
 
 #include <memory>
+#include <vector>
 
 namespace
 {
@@ -42,8 +43,6 @@ struct Program {
     std::unique_ptr<Session> session;
     std::unique_ptr<MainWindow> main;
 };
-
-Program *program = nullptr;
 
 // About 4 kB of plain message text, as a typical one-page letter.
 QString messageText()
@@ -70,9 +69,9 @@ void fill(MainWindow &main, const QString &subject)
     main.messageEditor()->setPlainText(messageText());
 }
 
-template <typename Step> void timed(benchmark::State &state, Step step)
+template <typename Step> void timed(benchmark::State &state, Program *program, Step step)
 {
-    if (!program) {
+    if (!program->main) {
         state.SkipWithError("no data file");
         return;
     }
@@ -87,33 +86,33 @@ template <typename Step> void timed(benchmark::State &state, Step step)
     }
 }
 
-void SAVE_new_letter_100k(benchmark::State &state)
+void saveNew(benchmark::State &state, Program *program)
 {
-    timed(state, [](int round, QElapsedTimer &clock) {
+    timed(state, program, [program](int round, QElapsedTimer &clock) {
         fill(*program->main, QStringLiteral("Neues Angebot %1").arg(round));
         clock.start();
         return program->main->SaveLetter(QString()) == SaveResult::Inserted;
     });
 }
 
-void SAVE_duplicate_letter_100k(benchmark::State &state)
+void saveDuplicate(benchmark::State &state, Program *program)
 {
     auto *dialogs = static_cast<FakeDialogs *>(&notella::dialogs());
-    if (program) {
+    if (program->main) {
         fill(*program->main, QStringLiteral("Gespeichertes Angebot"));
         program->main->SaveLetter(QString());
     }
-    timed(state, [dialogs](int, QElapsedTimer &clock) {
+    timed(state, program, [program, dialogs](int, QElapsedTimer &clock) {
         dialogs->enqueueButton(MsgButton::Yes); // overwrite the stored letter
         clock.start();
         return program->main->SaveLetter(QString()) == SaveResult::Overwritten;
     });
 }
 
-void LOAD_letter_100k(benchmark::State &state)
+void loadLetter(benchmark::State &state, Program *program, int letters)
 {
-    timed(state, [](int, QElapsedTimer &clock) {
-        const int id = 1 + int(QRandomGenerator::global()->bounded(100000));
+    timed(state, program, [program, letters](int, QElapsedTimer &clock) {
+        const int id = 1 + int(QRandomGenerator::global()->bounded(letters));
         clock.start();
         return program->main->LoadLetter(id);
     });
@@ -130,25 +129,31 @@ int main(int argc, char **argv)
     FakeDialogs dialogs; // answers every box with its default button unless told otherwise
     Clock::setFixed(QDateTime(Today, QTime(9, 0)));
 
-    Program p;
-    const QString source = benchdata::programFolder(QStringLiteral("letters-100k"), 100000);
-    if (!source.isEmpty() &&
-        QFile::copy(source + QStringLiteral("data.zvd"), p.folder.filePath(QStringLiteral("data.zvd")))) {
-        p.session = std::make_unique<Session>(p.folder.path() + u'/', QStringList{});
-        p.session->config().setUpdateDate(Today.addYears(1));
-        p.main = std::make_unique<MainWindow>(*p.session);
-        if (p.main->startUp())
-            program = &p;
+    std::vector<std::unique_ptr<Program>> programs;
+    for (const benchdata::Size &size : benchdata::sizes()) {
+        Program *p = programs.emplace_back(std::make_unique<Program>()).get();
+        const QString source = size.programFolder();
+        if (!source.isEmpty() && QFile::copy(source + QStringLiteral("data.zvd"),
+                                             p->folder.filePath(QStringLiteral("data.zvd")))) {
+            p->session = std::make_unique<Session>(p->folder.path() + u'/', QStringList{});
+            p->session->config().setUpdateDate(Today.addYears(1));
+            p->main = std::make_unique<MainWindow>(*p->session);
+            if (!p->main->startUp())
+                p->main.reset();
+        }
+        const int letters = size.letters;
+        for (auto *bench :
+             {benchmark::RegisterBenchmark(("SAVE_new_letter_" + size.suffix).c_str(),
+                                           [p](benchmark::State &s) { saveNew(s, p); }),
+              benchmark::RegisterBenchmark(("SAVE_duplicate_letter_" + size.suffix).c_str(),
+                                           [p](benchmark::State &s) { saveDuplicate(s, p); }),
+              benchmark::RegisterBenchmark(("LOAD_letter_" + size.suffix).c_str(),
+                                           [p, letters](benchmark::State &s) { loadLetter(s, p, letters); })})
+            bench->Unit(benchmark::kMillisecond)->Iterations(30)->UseManualTime();
     }
-
-    for (auto *bench :
-         {benchmark::RegisterBenchmark("SAVE_new_letter_100k", SAVE_new_letter_100k),
-          benchmark::RegisterBenchmark("SAVE_duplicate_letter_100k", SAVE_duplicate_letter_100k),
-          benchmark::RegisterBenchmark("LOAD_letter_100k", LOAD_letter_100k)})
-        bench->Unit(benchmark::kMillisecond)->Iterations(30)->UseManualTime();
     const int rc = benchutil::runAndPrint(argc, argv);
-    program = nullptr;
-    if (p.main)
-        p.main->Tivra1()->FreeDBConnection();
+    for (const auto &p : programs)
+        if (p->main)
+            p->main->Tivra1()->FreeDBConnection();
     return rc;
 }

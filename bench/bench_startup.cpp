@@ -1,5 +1,5 @@
-// Start-up to the main window shown, in local mode, with 100,000 stored
-// letters of about 4 kB against the same start with an empty database:
+// Start-up to the main window shown, in local mode, with 100,000 (and one
+// million) stored letters of about 4 kB against the same start with an empty database:
 // start-up must not grow with the data. The same for the end of a session:
 // closing the connection and compaction at close.
 
@@ -22,7 +22,6 @@ public:
     bool startPrinterSetupTool() override { return false; }
 };
 
-QString bigFolder;
 QString emptyFolder;
 
 void startUp(benchmark::State &state, const QString &folder)
@@ -67,25 +66,6 @@ void closeDown(benchmark::State &state, const QString &folder)
     }
 }
 
-void CLOSE_local_100k(benchmark::State &state)
-{
-    closeDown(state, bigFolder);
-}
-
-void CLOSE_local_empty(benchmark::State &state)
-{
-    closeDown(state, emptyFolder);
-}
-
-void STARTUP_local_100k(benchmark::State &state)
-{
-    startUp(state, bigFolder);
-}
-
-void STARTUP_local_empty(benchmark::State &state)
-{
-    startUp(state, emptyFolder);
-}
 } // namespace
 
 int main(int argc, char **argv)
@@ -95,7 +75,6 @@ int main(int argc, char **argv)
     AnyPrinter printer;
     notella::setPrinters(&printer);
     emptyFolder = benchdata::programFolder(QStringLiteral("letters-empty"), 0);
-    bigFolder = benchdata::programFolder(QStringLiteral("letters-100k"), 100000);
     // One start first, untimed: the process's first start loads plugins and
     // fonts, which would otherwise count against whichever case runs first.
     if (!emptyFolder.isEmpty()) {
@@ -107,26 +86,27 @@ int main(int argc, char **argv)
             main.Tivra1()->FreeDBConnection();
         }
     }
-    // The empty start is the reference of the large one, and a figure of its own.
-    benchmark::RegisterBenchmark("STARTUP_local_100k", STARTUP_local_100k)
-        ->Unit(benchmark::kMillisecond)
-        ->Iterations(10)
-        ->UseRealTime();
-    benchmark::RegisterBenchmark("STARTUP_local_100k/reference", STARTUP_local_empty)
-        ->Unit(benchmark::kMillisecond)
-        ->Iterations(10)
-        ->UseRealTime();
-    benchmark::RegisterBenchmark("STARTUP_local_empty", STARTUP_local_empty)
-        ->Unit(benchmark::kMillisecond)
-        ->Iterations(10)
-        ->UseRealTime();
-    benchmark::RegisterBenchmark("CLOSE_local_100k", CLOSE_local_100k)
-        ->Unit(benchmark::kMillisecond)
-        ->Iterations(5)
-        ->UseRealTime();
-    benchmark::RegisterBenchmark("CLOSE_local_100k/reference", CLOSE_local_empty)
-        ->Unit(benchmark::kMillisecond)
-        ->Iterations(5)
-        ->UseRealTime();
+    // The empty start is the reference of the large ones, and a figure of its own.
+    const auto timedCase = [](const std::string &name, auto function, int iterations) {
+        benchmark::RegisterBenchmark(name.c_str(), function)
+            ->Unit(benchmark::kMillisecond)
+            ->Iterations(iterations)
+            ->UseRealTime();
+    };
+    const auto startEmpty = [](benchmark::State &s) { startUp(s, emptyFolder); };
+    const auto closeEmpty = [](benchmark::State &s) { closeDown(s, emptyFolder); };
+    for (const benchdata::Size &size : benchdata::sizes()) {
+        const QString folder = size.programFolder();
+        timedCase(
+            "STARTUP_local_" + size.suffix, [folder](benchmark::State &s) { startUp(s, folder); }, 10);
+        timedCase("STARTUP_local_" + size.suffix + "/reference", startEmpty, 10);
+    }
+    timedCase("STARTUP_local_empty", startEmpty, 10);
+    for (const benchdata::Size &size : benchdata::sizes()) {
+        const QString folder = size.programFolder();
+        timedCase(
+            "CLOSE_local_" + size.suffix, [folder](benchmark::State &s) { closeDown(s, folder); }, 5);
+        timedCase("CLOSE_local_" + size.suffix + "/reference", closeEmpty, 5);
+    }
     return benchutil::runAndPrint(argc, argv);
 }

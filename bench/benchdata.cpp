@@ -168,6 +168,20 @@ QString programFolder(const QString &name, int letters)
     return folder;
 }
 
+std::vector<Size> sizes()
+{
+    std::vector<Size> out{{100000, "100k"}};
+    if (qEnvironmentVariable("NOTELLA_BENCH_1M") == u"1")
+        out.push_back({1000000, "1M"});
+    return out;
+}
+
+QString Size::programFolder() const
+{
+    return benchdata::programFolder(QStringLiteral("letters-") + QString::fromStdString(suffix).toLower(),
+                                    letters);
+}
+
 notella::LetterLayoutInput sampleLetter(int paragraphs)
 {
     notella::LetterLayoutInput in = printtest::fixtureLetter();

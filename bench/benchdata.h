@@ -6,6 +6,9 @@
 
 #include <QString>
 
+#include <string>
+#include <vector>
+
 namespace benchdata
 {
 
@@ -19,6 +22,17 @@ bool makeLetterDatabase(const QString &path, const QString &password, int letter
 // `letters` stored letters; made once and kept, because the large ones take
 // minutes. Empty when it could not be made.
 QString programFolder(const QString &name, int letters);
+
+// The archive sizes the benchmarks measure: 100,000 letters, and with
+// NOTELLA_BENCH_1M=1 one million as well (its data is made once and kept; that
+// takes a quarter of an hour).
+struct Size {
+    int letters;
+    std::string suffix; // of the figures' names: "100k", "1M"
+    // The program folder of that size, made on first use; empty on failure.
+    QString programFolder() const;
+};
+std::vector<Size> sizes();
 
 // The coordinates of the benchmark's MariaDB server (NOTELLA_TEST_MYSQL_*,
 // written by scripts/test-services.sh); empty host when it is not set.
