@@ -165,6 +165,13 @@ QString programFolder(const QString &name, int letters)
             return {};
         QFile(done).open(QIODevice::WriteOnly);
     }
+    // What the program adds at its start, made once in the kept file rather than in every copy.
+    TTivra t;
+    if (letters > 0 && t.CreateDBConnection(db_MSAccess, folder + QStringLiteral("data.zvd"), {}, {}, {},
+                                            false, false, QStringLiteral("kiwo"), false)) {
+        notella::addLocalListOrder(t);
+        t.FreeDBConnection();
+    }
     return folder;
 }
 

@@ -1,9 +1,12 @@
 #include "schema.h"
 
 #include "archivesql.h"
+#include "germanorder.h"
 #include "serverquery.h"
+#include "sqlcipherprovider.h"
 #include "startupstatus.h"
 #include "tivra.h"
+#include "tivraconnect.h"
 
 namespace notella
 {
@@ -93,8 +96,23 @@ void UpgradeSchema(TTivra &t, const QString &updateV03Statement)
     if (!t.ISTable(QStringLiteral("Update_v03")))
         t.DB_Command(updateV03Statement);
 
+    if (t.DBType() != db_MYSQL)
+        addLocalListOrder(t);
     if (t.DBType() == db_MYSQL && !t.ISTable(notella::archive::serverListMarker()))
         addServerListTable(t);
+}
+
+void addLocalListOrder(TTivra &t)
+{
+    TTivraConnect *connection = t.DBConnection();
+    auto *provider = connection ? dynamic_cast<SqlCipherProvider *>(connection->OleConnect.get()) : nullptr;
+    sqlite3 *db = provider ? provider->handle() : nullptr;
+    if (!db || GermanOrder::ListOrder::current(db))
+        return;
+    // One key per letter: with many letters this takes a few seconds, once.
+    setStartupStatus(QStringLiteral("Die Aktenliste wird einmalig angelegt ..."));
+    // Without it the archive sorts every letter of a folder, as before.
+    GermanOrder::ListOrder::build(db);
 }
 
 // Drops the list's triggers, so that the step can make them afresh or leave none behind.

@@ -12,7 +12,8 @@ namespace notella
 
 // Runs the five upgrade steps, each only when its guard table is missing.
 // Statement results are not examined; a step whose guard exists sends nothing.
-// On a server a sixth step adds the archive list table (addServerListTable).
+// Then the archive's list table: addLocalListOrder in the embedded database,
+// addServerListTable on a server.
 void UpgradeSchema(TTivra &tivra, const QString &updateV03Statement);
 
 // Server only: `dokumente_liste` holds the archive list's columns of every
@@ -22,6 +23,10 @@ void UpgradeSchema(TTivra &tivra, const QString &updateV03Statement);
 // to create triggers nothing is left behind and the archive reads `dokumente`.
 void addServerListTable(TTivra &tivra);
 QStringList serverListStatements();
+
+// Embedded database only: the list order's table (GermanOrder::ListOrder),
+// made when it is missing or fell behind.
+void addLocalListOrder(TTivra &tivra);
 
 // The statements that make a new embedded database with the complete current
 // schema: all tables, the five default folders, the marker tables and the

@@ -3,7 +3,10 @@
 #include "germanorder.h"
 #include "sqlquote.h"
 
+#include <QRegularExpression>
 #include <QStringList>
+
+#include <algorithm>
 
 #include <zlib.h>
 
@@ -35,7 +38,36 @@ QString folderSelect(const QString &columns, const std::optional<QString> &folde
     QString sql = QStringLiteral("SELECT ") + columns + QStringLiteral(" FROM dokumente");
     if (folder)
         sql += QStringLiteral(" WHERE schuber=") + SqlQuote::literal(*folder, kind);
-    return sql + orderByRecipient(kind);
+    return sql + recipientThenIdOrder(kind);
+}
+
+QString listOrderFolderSelect(const QString &columns, const std::optional<QString> &folder, int limit)
+{
+    const QString inFolder = folder ? QStringLiteral("o.schuber=") + SqlQuote::literal(*folder, db_MSAccess)
+                                    : QStringLiteral("1=1");
+    // Keys never fall as the order rises, so every letter of the list has a key
+    // up to the one at its last place (no bound when there are fewer letters).
+    // Only letters that are there count: the key comes from the joined rows.
+    const QString lastKey =
+        QStringLiteral("(SELECT o.schluessel FROM dokumente_ordnung o INNER JOIN dokumente d "
+                       "ON d.id=o.id WHERE %1 ORDER BY o.schluessel LIMIT 1 OFFSET %2)")
+            .arg(inFolder)
+            .arg(std::max(limit, 1) - 1);
+    QString sql = QStringLiteral("SELECT ") + columns +
+                  QStringLiteral(" FROM dokumente WHERE id IN (SELECT o.id FROM dokumente_ordnung o WHERE ") +
+                  inFolder + QStringLiteral(" AND o.schluessel <= IFNULL(") + lastKey +
+                  QStringLiteral(", o.schluessel))");
+    if (folder)
+        sql += QStringLiteral(" AND schuber=") + SqlQuote::literal(*folder, db_MSAccess);
+    return sql + recipientThenIdOrder(db_MSAccess);
+}
+
+int listLimit(const QString &columns)
+{
+    static const QRegularExpression top(QStringLiteral("^\\s*TOP\\s+(\\d+)\\s"),
+                                        QRegularExpression::CaseInsensitiveOption);
+    const QRegularExpressionMatch m = top.match(columns);
+    return m.hasMatch() ? m.captured(1).toInt() : 0;
 }
 
 QString serverListMarker()

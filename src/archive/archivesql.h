@@ -18,6 +18,15 @@ QString generalFolder();
 // columns is the data mode's archive column list (between SELECT and FROM).
 QString folderSelect(const QString &columns, const std::optional<QString> &folder, TTivraTyp kind);
 
+// The first `limit` letters of a folder (or of all) in the embedded database,
+// in folderSelect's order, through the list order's table
+// (GermanOrder::ListOrder): only the letters whose key is not above the key at
+// the list's last place are read and sorted.
+QString listOrderFolderSelect(const QString &columns, const std::optional<QString> &folder, int limit);
+
+// The n of the column list's leading "TOP n", or 0.
+int listLimit(const QString &columns);
+
 // " ORDER BY" recipient (e0, e1) in German order, then id: a total order,
 // so that pages and merged parts of a list neither repeat nor skip a letter.
 QString recipientThenIdOrder(TTivraTyp kind);

@@ -324,6 +324,8 @@ void ArchiveWindow::showEvent(QShowEvent *event)
     ReloadFolders();
     // Asked at each opening: another workstation may have built the table since.
     m_listTable = serverMode() && m_env.tivra->ISTable(archive::serverListMarker());
+    m_listOrder = !serverMode() && m_env.tivra &&
+                  m_env.tivra->ISTable(QString::fromLatin1(GermanOrder::ListOrder::Table));
     if (m_listTable)
         startSignatureFilling();
     listFolder(archive::generalFolder(), ShowWidths);
@@ -405,8 +407,11 @@ void ArchiveWindow::dropQuery()
 void ArchiveWindow::listFolder(const std::optional<QString> &folder, const QList<int> &widths)
 {
     if (!serverMode()) {
-        fillList(archive::folderSelect(m_env.archiveColumns, folder,
-                                       m_env.tivra ? m_env.tivra->DBType() : db_MSAccess),
+        const int limit = archive::listLimit(m_env.archiveColumns);
+        fillList(m_listOrder && limit > 0
+                     ? archive::listOrderFolderSelect(m_env.archiveColumns, folder, limit)
+                     : archive::folderSelect(m_env.archiveColumns, folder,
+                                             m_env.tivra ? m_env.tivra->DBType() : db_MSAccess),
                  widths);
         return;
     }

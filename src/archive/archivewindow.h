@@ -160,6 +160,7 @@ private:
     std::unique_ptr<notella::archive::ServerQuery> m_query;
     bool m_paging = false;    // a folder in pages (not a search)
     bool m_listTable = false; // the server keeps the narrow list table
+    bool m_listOrder = false; // the embedded database keeps the list order's table
     std::optional<QString> m_pageFolder;
     QList<int> m_pageWidths;
     int m_pageOffset = 0;

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <sqlite3.h>
 #include <unicode/ucol.h>
+#include <unicode/uiter.h>
 
 namespace GermanOrder
 {
@@ -52,7 +53,175 @@ UCollator *openCollator()
     return collator;
 }
 
+// The first KeyBytes of a text's key: a marker byte that puts texts after
+// numbers (as SQLite does), then the collator's sort key, or the bytes
+// themselves where the collation compares bytes.
+QByteArray textKey(UCollator *collator, const char *text, int bytes)
+{
+    QByteArray key(ListOrder::KeyBytes, Qt::Uninitialized);
+    key[0] = '\x01';
+    int32_t length = -1;
+    if (collator) {
+        UCharIterator it;
+        uiter_setUTF8(&it, text, bytes);
+        uint32_t state[2] = {0, 0};
+        UErrorCode status = U_ZERO_ERROR;
+        length = ucol_nextSortKeyPart(collator, &it, state, reinterpret_cast<uint8_t *>(key.data()) + 1,
+                                      ListOrder::KeyBytes - 1, &status);
+        if (U_FAILURE(status))
+            length = -1;
+    }
+    if (length < 0) {
+        length = std::min(bytes, ListOrder::KeyBytes - 1);
+        std::memcpy(key.data() + 1, text, size_t(length));
+    }
+    key.truncate(1 + length);
+    return key;
+}
+
+void listKeyFunction(sqlite3_context *context, int, sqlite3_value **argv)
+{
+    auto *collator = static_cast<UCollator *>(sqlite3_user_data(context));
+    sqlite3_value *value = argv[0];
+    switch (sqlite3_value_type(value)) {
+    case SQLITE_NULL:
+        sqlite3_result_zeroblob(context, 0);
+        return;
+    case SQLITE_INTEGER:
+    case SQLITE_FLOAT:
+        // Numbers sort before texts, among themselves by value: one key for all.
+        sqlite3_result_zeroblob(context, 1);
+        return;
+    case SQLITE_BLOB: {
+        // After every text.
+        const QByteArray last(ListOrder::KeyBytes, '\xff');
+        sqlite3_result_blob(context, last.constData(), int(last.size()), SQLITE_TRANSIENT);
+        return;
+    }
+    default: {
+        const auto *text = reinterpret_cast<const char *>(sqlite3_value_text(value));
+        const QByteArray key = textKey(collator, text, sqlite3_value_bytes(value));
+        sqlite3_result_blob(context, key.constData(), int(key.size()), SQLITE_TRANSIENT);
+    }
+    }
+}
+
+bool exec(sqlite3 *db, const char *sql)
+{
+    return sqlite3_exec(db, sql, nullptr, nullptr, nullptr) == SQLITE_OK;
+}
+
+bool tableExists(sqlite3 *db)
+{
+    sqlite3_stmt *s = nullptr;
+    bool found = false;
+    if (sqlite3_prepare_v2(db, "SELECT 1 FROM main.sqlite_master WHERE type = 'table' AND name = ?1", -1, &s,
+                           nullptr) == SQLITE_OK) {
+        sqlite3_bind_text(s, 1, ListOrder::Table, -1, SQLITE_STATIC);
+        found = sqlite3_step(s) == SQLITE_ROW;
+    }
+    sqlite3_finalize(s);
+    return found;
+}
+
+// What the keys were made with: their layout and the collator's version, which
+// changes whenever ICU would give a text another key.
+QByteArray keyKind()
+{
+    QByteArray kind = "1:";
+    UCollator *collator = openCollator();
+    if (!collator)
+        return kind + "bytes";
+    UVersionInfo version;
+    ucol_getVersion(collator, version);
+    ucol_close(collator);
+    return kind + QByteArray(reinterpret_cast<const char *>(version), U_MAX_VERSION_LENGTH).toHex();
+}
+
+bool currentTable(sqlite3 *db)
+{
+    sqlite3_stmt *s = nullptr;
+    bool same = false;
+    const QByteArray kind = keyKind();
+    if (sqlite3_prepare_v2(
+            db,
+            "SELECT (SELECT max(id) FROM dokumente) IS (SELECT max(id) FROM dokumente_ordnung) "
+            "AND (SELECT schluessel FROM dokumente_ordnung_art) = ?1",
+            -1, &s, nullptr) == SQLITE_OK &&
+        sqlite3_bind_text(s, 1, kind.constData(), int(kind.size()), SQLITE_TRANSIENT) == SQLITE_OK &&
+        sqlite3_step(s) == SQLITE_ROW)
+        same = sqlite3_column_int(s, 0) == 1;
+    sqlite3_finalize(s);
+    return same;
+}
+
+const char *const Triggers[] = {
+    "CREATE TEMP TRIGGER IF NOT EXISTS dokumente_ordnung_neu AFTER INSERT ON main.dokumente BEGIN "
+    "INSERT OR REPLACE INTO dokumente_ordnung (id, schuber, schluessel) "
+    "VALUES (new.id, new.schuber, deutsch_schluessel(new.e0)); END",
+    "CREATE TEMP TRIGGER IF NOT EXISTS dokumente_ordnung_nachher AFTER UPDATE OF id, schuber, e0 ON "
+    "main.dokumente BEGIN DELETE FROM dokumente_ordnung WHERE id = old.id; "
+    "INSERT OR REPLACE INTO dokumente_ordnung (id, schuber, schluessel) "
+    "VALUES (new.id, new.schuber, deutsch_schluessel(new.e0)); END",
+    "CREATE TEMP TRIGGER IF NOT EXISTS dokumente_ordnung_weg AFTER DELETE ON main.dokumente BEGIN "
+    "DELETE FROM dokumente_ordnung WHERE id = old.id; END",
+};
+
 } // namespace
+
+namespace ListOrder
+{
+
+void attach(sqlite3 *db)
+{
+    if (!db)
+        return;
+    UCollator *collator = openCollator();
+    if (sqlite3_create_function_v2(db, "deutsch_schluessel", 1, SQLITE_UTF8 | SQLITE_DETERMINISTIC, collator,
+                                   listKeyFunction, nullptr, nullptr,
+                                   collator ? closeCollator : nullptr) != SQLITE_OK)
+        return; // SQLite has closed the collator
+
+    if (tableExists(db))
+        for (const char *sql : Triggers)
+            exec(db, sql);
+}
+
+bool current(sqlite3 *db)
+{
+    return db && tableExists(db) && currentTable(db);
+}
+
+bool build(sqlite3 *db)
+{
+    if (!db)
+        return false;
+    if (!exec(db, "SAVEPOINT listenordnung"))
+        return false;
+    const QByteArray kind = "INSERT INTO dokumente_ordnung_art (schluessel) VALUES ('" + keyKind() + "')";
+    const bool ok =
+        exec(db, "DROP TABLE IF EXISTS dokumente_ordnung") &&
+        exec(db, "DROP TABLE IF EXISTS dokumente_ordnung_art") &&
+        exec(db, "CREATE TABLE dokumente_ordnung_art (schluessel TEXT)") && exec(db, kind.constData()) &&
+        exec(db, "CREATE TABLE dokumente_ordnung (id INTEGER PRIMARY KEY, schuber TEXT, schluessel BLOB)") &&
+        exec(db, "INSERT INTO dokumente_ordnung (id, schuber, schluessel) "
+                 "SELECT id, schuber, deutsch_schluessel(e0) FROM dokumente") &&
+        exec(db, "CREATE INDEX dokumente_ordnung_schuber ON dokumente_ordnung (schuber, schluessel)") &&
+        exec(db, "CREATE INDEX dokumente_ordnung_schluessel ON dokumente_ordnung (schluessel)");
+    if (!ok) {
+        exec(db, "ROLLBACK TO listenordnung");
+        exec(db, "RELEASE listenordnung");
+        return false;
+    }
+    if (!exec(db, "RELEASE listenordnung"))
+        return false;
+    for (const char *sql : Triggers)
+        if (!exec(db, sql))
+            return false;
+    return true;
+}
+
+} // namespace ListOrder
 
 QString orderBy(const QStringList &columns, TTivraTyp kind)
 {

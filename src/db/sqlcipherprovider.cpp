@@ -209,6 +209,7 @@ void SqlCipherProvider::openFile(const QString &path, const QString &key)
                 fail(firstFailure != SQLITE_OK ? firstFailure : rc);
             JetSql::registerFunctions(m_db);
             GermanOrder::registerCollation(m_db);
+            GermanOrder::ListOrder::attach(m_db);
             m_pageSize = pageSize;
             return;
         } catch (...) {
@@ -684,6 +685,7 @@ sqlite3 *SqlCipherProvider::reader()
     }
     JetSql::registerFunctions(db);
     GermanOrder::registerCollation(db);
+    GermanOrder::ListOrder::attach(db);
     m_reader = db;
     return m_reader;
 }
