@@ -43,23 +43,19 @@ QString folderSelect(const QString &columns, const std::optional<QString> &folde
 
 QString listOrderFolderSelect(const QString &columns, const std::optional<QString> &folder, int limit)
 {
-    const QString inFolder = folder ? QStringLiteral("o.schuber=") + SqlQuote::literal(*folder, db_MSAccess)
-                                    : QStringLiteral("1=1");
+    const QString where =
+        folder ? QStringLiteral(" WHERE schuber=") + SqlQuote::literal(*folder, db_MSAccess) : QString();
     // Keys never fall as the order rises, so every letter of the list has a key
-    // up to the one at its last place (no bound when there are fewer letters).
-    // Only letters that are there count: the key comes from the joined rows.
+    // up to the one at its last place; with fewer letters, above every key.
     const QString lastKey =
-        QStringLiteral("(SELECT o.schluessel FROM dokumente_ordnung o INNER JOIN dokumente d "
-                       "ON d.id=o.id WHERE %1 ORDER BY o.schluessel LIMIT 1 OFFSET %2)")
-            .arg(inFolder)
-            .arg(std::max(limit, 1) - 1);
-    QString sql = QStringLiteral("SELECT ") + columns +
-                  QStringLiteral(" FROM dokumente WHERE id IN (SELECT o.id FROM dokumente_ordnung o WHERE ") +
-                  inFolder + QStringLiteral(" AND o.schluessel <= IFNULL(") + lastKey +
-                  QStringLiteral(", o.schluessel))");
-    if (folder)
-        sql += QStringLiteral(" AND schuber=") + SqlQuote::literal(*folder, db_MSAccess);
-    return sql + recipientThenIdOrder(db_MSAccess);
+        QStringLiteral("IFNULL((SELECT schluessel FROM dokumente_ordnung%1 ORDER BY schluessel "
+                       "LIMIT 1 OFFSET %2), X'%3')")
+            .arg(where)
+            .arg(std::max(limit, 1) - 1)
+            .arg(QString(2 * (GermanOrder::ListOrder::KeyBytes + 1), u'F'));
+    return QStringLiteral("SELECT ") + columns + QStringLiteral(" FROM dokumente_ordnung") +
+           (where.isEmpty() ? QStringLiteral(" WHERE ") : where + QStringLiteral(" AND ")) +
+           QStringLiteral("schluessel <= ") + lastKey + recipientThenIdOrder(db_MSAccess);
 }
 
 int listLimit(const QString &columns)

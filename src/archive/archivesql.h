@@ -20,8 +20,8 @@ QString folderSelect(const QString &columns, const std::optional<QString> &folde
 
 // The first `limit` letters of a folder (or of all) in the embedded database,
 // in folderSelect's order, through the list order's table
-// (GermanOrder::ListOrder): only the letters whose key is not above the key at
-// the list's last place are read and sorted.
+// (GermanOrder::ListOrder), which holds the listed columns: only the letters
+// whose key is not above the key at the list's last place are read and sorted.
 QString listOrderFolderSelect(const QString &columns, const std::optional<QString> &folder, int limit);
 
 // The n of the column list's leading "TOP n", or 0.

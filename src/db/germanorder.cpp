@@ -128,7 +128,7 @@ bool tableExists(sqlite3 *db)
 // changes whenever ICU would give a text another key.
 QByteArray keyKind()
 {
-    QByteArray kind = "1:";
+    QByteArray kind = "3:";
     UCollator *collator = openCollator();
     if (!collator)
         return kind + "bytes";
@@ -155,14 +155,18 @@ bool currentTable(sqlite3 *db)
     return same;
 }
 
+// A letter without a folder gets an empty BLOB, which no folder name (a text) equals.
+#define LIST_COLUMNS "id, schuber, schluessel, e0, e1, datum, betreff"
+#define LIST_VALUES(row)                                                                                     \
+    row ".id, IFNULL(" row ".schuber, X''), deutsch_schluessel(" row ".e0), " row ".e0, " row ".e1, " row    \
+        ".datum, " row ".betreff"
+
 const char *const Triggers[] = {
     "CREATE TEMP TRIGGER IF NOT EXISTS dokumente_ordnung_neu AFTER INSERT ON main.dokumente BEGIN "
-    "INSERT OR REPLACE INTO dokumente_ordnung (id, schuber, schluessel) "
-    "VALUES (new.id, new.schuber, deutsch_schluessel(new.e0)); END",
-    "CREATE TEMP TRIGGER IF NOT EXISTS dokumente_ordnung_nachher AFTER UPDATE OF id, schuber, e0 ON "
-    "main.dokumente BEGIN DELETE FROM dokumente_ordnung WHERE id = old.id; "
-    "INSERT OR REPLACE INTO dokumente_ordnung (id, schuber, schluessel) "
-    "VALUES (new.id, new.schuber, deutsch_schluessel(new.e0)); END",
+    "INSERT OR REPLACE INTO dokumente_ordnung (" LIST_COLUMNS ") VALUES (" LIST_VALUES("new") "); END",
+    "CREATE TEMP TRIGGER IF NOT EXISTS dokumente_ordnung_nachher AFTER UPDATE OF id, schuber, e0, e1, datum, "
+    "betreff ON main.dokumente BEGIN DELETE FROM dokumente_ordnung WHERE id = old.id; "
+    "INSERT OR REPLACE INTO dokumente_ordnung (" LIST_COLUMNS ") VALUES (" LIST_VALUES("new") "); END",
     "CREATE TEMP TRIGGER IF NOT EXISTS dokumente_ordnung_weg AFTER DELETE ON main.dokumente BEGIN "
     "DELETE FROM dokumente_ordnung WHERE id = old.id; END",
 };
@@ -199,15 +203,20 @@ bool build(sqlite3 *db)
     if (!exec(db, "SAVEPOINT listenordnung"))
         return false;
     const QByteArray kind = "INSERT INTO dokumente_ordnung_art (schluessel) VALUES ('" + keyKind() + "')";
-    const bool ok =
-        exec(db, "DROP TABLE IF EXISTS dokumente_ordnung") &&
-        exec(db, "DROP TABLE IF EXISTS dokumente_ordnung_art") &&
-        exec(db, "CREATE TABLE dokumente_ordnung_art (schluessel TEXT)") && exec(db, kind.constData()) &&
-        exec(db, "CREATE TABLE dokumente_ordnung (id INTEGER PRIMARY KEY, schuber TEXT, schluessel BLOB)") &&
-        exec(db, "INSERT INTO dokumente_ordnung (id, schuber, schluessel) "
-                 "SELECT id, schuber, deutsch_schluessel(e0) FROM dokumente") &&
-        exec(db, "CREATE INDEX dokumente_ordnung_schuber ON dokumente_ordnung (schuber, schluessel)") &&
-        exec(db, "CREATE INDEX dokumente_ordnung_schluessel ON dokumente_ordnung (schluessel)");
+    const bool ok = exec(db, "DROP TABLE IF EXISTS dokumente_ordnung") &&
+                    exec(db, "DROP TABLE IF EXISTS dokumente_ordnung_art") &&
+                    exec(db, "CREATE TABLE dokumente_ordnung_art (schluessel TEXT)") &&
+                    exec(db, kind.constData()) &&
+                    // Stored in list order within each folder, so that a folder's first rows lie side by side
+                    // in a few pages instead of one page each.
+                    exec(db, "CREATE TABLE dokumente_ordnung (schuber NOT NULL, schluessel BLOB NOT NULL, id "
+                             "INTEGER NOT NULL, "
+                             "e0 TEXT, e1 TEXT, datum TEXT, betreff TEXT, PRIMARY KEY (schuber, schluessel, "
+                             "id)) WITHOUT ROWID") &&
+                    exec(db, "INSERT INTO dokumente_ordnung (" LIST_COLUMNS
+                             ") SELECT " LIST_VALUES("d") " FROM dokumente d") &&
+                    exec(db, "CREATE UNIQUE INDEX dokumente_ordnung_id ON dokumente_ordnung (id)") &&
+                    exec(db, "CREATE INDEX dokumente_ordnung_schluessel ON dokumente_ordnung (schluessel)");
     if (!ok) {
         exec(db, "ROLLBACK TO listenordnung");
         exec(db, "RELEASE listenordnung");

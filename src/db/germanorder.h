@@ -28,7 +28,7 @@ QString sameText(const QString &column, const QString &value, TTivraTyp kind);
 void registerCollation(sqlite3 *db);
 
 // The embedded database keeps beside the letters a narrow table of each
-// letter's folder and list key (dokumente_ordnung): the first bytes of the
+// letter's listed columns, folder and list key (dokumente_ordnung): the first bytes of the
 // recipient's ICU sort key, so that a text never gets a greater key than one it
 // sorts before. Through its index the first rows of a folder are found without
 // comparing every letter of it; letters with equal keys are still ordered by

@@ -24,7 +24,7 @@ using namespace notella;
 namespace
 {
 
-const QString Columns = QStringLiteral("id, e0, e1, schuber");
+const QString Columns = QStringLiteral("id, e0, e1, datum, betreff");
 
 // Recipients that collate alike or equal, differ only after a long common
 // beginning, order by number, end in blanks, or are no text at all.
@@ -151,6 +151,9 @@ void TestListOrder::sameRowsAsSortingEverything()
     // A recipient that is a number sorts before every text.
     QVERIFY(m_db->DB_Command(QStringLiteral("INSERT INTO dokumente (betreff, e0, e1, schuber) VALUES "
                                             "('Zahl', 4711, 'Abel', 'Allgemein')")));
+    // A letter in no folder is listed with all letters only.
+    QVERIFY(m_db->DB_Command(QStringLiteral("INSERT INTO dokumente (betreff, e0, e1, schuber) VALUES "
+                                            "('Ohne Ordner', 'Aaron', 'Abel', NULL)")));
     compareAllCuts();
 }
 
@@ -161,6 +164,8 @@ void TestListOrder::keptInStepByTriggers()
     insertLetters(60, 40);
     QVERIFY(m_db->DB_Command(QStringLiteral("UPDATE dokumente SET e0='Aaron' WHERE id IN (5, 17, 80)")));
     QVERIFY(m_db->DB_Command(QStringLiteral("UPDATE dokumente SET e0=NULL WHERE id=33")));
+    QVERIFY(m_db->DB_Command(QStringLiteral(
+        "UPDATE dokumente SET e1='Zeta', betreff='Neu', datum='02.03.2026' WHERE id IN (7, 70)")));
     QVERIFY(
         m_db->DB_Command(QStringLiteral("UPDATE dokumente SET schuber='Privates' WHERE id IN (1, 2, 90)")));
     QVERIFY(m_db->DB_Command(QStringLiteral("UPDATE dokumente SET id=500 WHERE id=3")));
@@ -168,7 +173,9 @@ void TestListOrder::keptInStepByTriggers()
     // Each letter has exactly its row, with the key of its recipient now.
     const QString drift =
         QStringLiteral("SELECT count(*) AS n FROM dokumente d LEFT JOIN dokumente_ordnung o ON o.id=d.id "
-                       "WHERE o.id IS NULL OR o.schuber IS NOT d.schuber OR "
+                       "WHERE o.id IS NULL OR o.schuber IS NOT IFNULL(d.schuber, X'') OR o.e0 IS NOT d.e0 OR "
+                       "o.e1 IS NOT d.e1 "
+                       "OR o.datum IS NOT d.datum OR o.betreff IS NOT d.betreff OR "
                        "o.schluessel IS NOT deutsch_schluessel(d.e0)");
     QCOMPARE(rows(*m_db, drift), (QList<QStringList>{{QStringLiteral("0")}}));
     QCOMPARE(rows(*m_db, QStringLiteral("SELECT count(*) AS n FROM dokumente_ordnung")),
