@@ -169,7 +169,7 @@ QString programFolder(const QString &name, int letters)
     TTivra t;
     if (letters > 0 && t.CreateDBConnection(db_MSAccess, folder + QStringLiteral("data.zvd"), {}, {}, {},
                                             false, false, QStringLiteral("kiwo"), false)) {
-        notella::addLocalListOrder(t);
+        notella::addLocalArchiveTables(t);
         t.FreeDBConnection();
     }
     return folder;

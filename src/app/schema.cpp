@@ -2,6 +2,7 @@
 
 #include "archivesql.h"
 #include "germanorder.h"
+#include "likeindex.h"
 #include "serverquery.h"
 #include "sqlcipherprovider.h"
 #include "startupstatus.h"
@@ -97,22 +98,25 @@ void UpgradeSchema(TTivra &t, const QString &updateV03Statement)
         t.DB_Command(updateV03Statement);
 
     if (t.DBType() != db_MYSQL)
-        addLocalListOrder(t);
+        addLocalArchiveTables(t);
     if (t.DBType() == db_MYSQL && !t.ISTable(notella::archive::serverListMarker()))
         addServerListTable(t);
 }
 
-void addLocalListOrder(TTivra &t)
+void addLocalArchiveTables(TTivra &t)
 {
     TTivraConnect *connection = t.DBConnection();
     auto *provider = connection ? dynamic_cast<SqlCipherProvider *>(connection->OleConnect.get()) : nullptr;
     sqlite3 *db = provider ? provider->handle() : nullptr;
-    if (!db || GermanOrder::ListOrder::current(db))
+    if (!db || (GermanOrder::ListOrder::current(db) && LikeIndex::current(db)))
         return;
-    // One key per letter: with many letters this takes a few seconds, once.
+    // One key and one picture per letter: with many letters this takes a while, once.
     setStartupStatus(QStringLiteral("Die Aktenliste wird einmalig angelegt ..."));
-    // Without it the archive sorts every letter of a folder, as before.
-    GermanOrder::ListOrder::build(db);
+    // Without them the archive sorts and searches every letter, as before.
+    if (!GermanOrder::ListOrder::current(db))
+        GermanOrder::ListOrder::build(db);
+    if (!LikeIndex::current(db))
+        LikeIndex::build(db);
 }
 
 // Drops the list's triggers, so that the step can make them afresh or leave none behind.

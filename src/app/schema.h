@@ -12,7 +12,7 @@ namespace notella
 
 // Runs the five upgrade steps, each only when its guard table is missing.
 // Statement results are not examined; a step whose guard exists sends nothing.
-// Then the archive's list table: addLocalListOrder in the embedded database,
+// Then the archive's list table: addLocalArchiveTables in the embedded database,
 // addServerListTable on a server.
 void UpgradeSchema(TTivra &tivra, const QString &updateV03Statement);
 
@@ -24,9 +24,9 @@ void UpgradeSchema(TTivra &tivra, const QString &updateV03Statement);
 void addServerListTable(TTivra &tivra);
 QStringList serverListStatements();
 
-// Embedded database only: the list order's table (GermanOrder::ListOrder),
-// made when it is missing or fell behind.
-void addLocalListOrder(TTivra &tivra);
+// Embedded database only: the list order's table (GermanOrder::ListOrder) and
+// the search's pictures (LikeIndex), each made when missing or fallen behind.
+void addLocalArchiveTables(TTivra &tivra);
 
 // The statements that make a new embedded database with the complete current
 // schema: all tables, the five default folders, the marker tables and the

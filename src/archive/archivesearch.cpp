@@ -3,6 +3,7 @@
 #include "archivesql.h"
 #include "germanorder.h"
 #include "jetsql.h"
+#include "likeindex.h"
 #include "sqlcipherprovider.h"
 #include "tivra.h"
 #include "tivraconnect.h"
@@ -182,9 +183,32 @@ std::optional<QList<qint64>> parallelSearch(TTivra &tivra, const QString &term, 
     return ids;
 }
 
+// The search through the letters' pictures (LikeIndex): the letters whose
+// picture holds every piece of the term, and those stored after the last
+// picture by a writer without the triggers; LIKE then decides as always.
+std::optional<QString> pictureSearchSelect(TTivra &tivra, const QString &columns, const QString &term)
+{
+    TTivraConnect *connection = tivra.DBConnection();
+    auto *provider = connection ? dynamic_cast<SqlCipherProvider *>(connection->OleConnect.get()) : nullptr;
+    sqlite3 *db = provider ? provider->handle() : nullptr;
+    const QByteArray wanted = LikeIndex::termPicture(term);
+    if (!db || wanted.isEmpty() || !tivra.ISTable(QStringLiteral("dokumente_suchbild")))
+        return std::nullopt;
+    return QStringLiteral("SELECT ") + columns +
+           QStringLiteral(
+               " FROM dokumente WHERE id IN (SELECT id FROM dokumente_suchbild WHERE suchtreffer(bild, "
+               "X'%1') UNION ALL SELECT id FROM dokumente WHERE id > IFNULL((SELECT max(id) FROM "
+               "dokumente_suchbild), 0)) AND (")
+               .arg(QString::fromLatin1(wanted.toHex())) +
+           searchCondition(term, db_MSAccess) + u')' + recipientThenIdOrder(db_MSAccess);
+}
+
 QString searchListSelect(TTivra *tivra, const QString &columns, const QString &term)
 {
     const TTivraTyp kind = tivra ? tivra->DBType() : db_MSAccess;
+    if (tivra && kind != db_MYSQL)
+        if (const std::optional<QString> select = pictureSearchSelect(*tivra, columns, term))
+            return *select;
     const int limit = topCount(columns);
     const std::optional<QList<qint64>> ids =
         tivra && kind != db_MYSQL && limit > 0 ? parallelSearch(*tivra, term, limit) : std::nullopt;

@@ -1,7 +1,9 @@
 #pragma once
-// The archive's search on the embedded data file. A search reads every letter
-// (the term may stand anywhere in a message), and most of that time goes into
-// decrypting pages. So the table is read in id ranges by two threads at once,
+// The archive's search on the embedded data file. Where the file keeps the
+// letters' pictures (LikeIndex) and the term has three characters or more, only
+// the pictures and the letters whose picture fits are read. Otherwise a search
+// reads every letter, and most of that time goes into decrypting pages. So the
+// table is then read in id ranges by two threads at once,
 // on the program's connection and on a read-only second one to the same file;
 // each range is sorted and cut as the single statement would be, and the
 // ranges are merged. The list then fetches only the letters found, by id.
@@ -18,7 +20,8 @@ namespace notella::archive
 // The statement that fills the archive list with the letters found for term,
 // in the order and number of searchSelect(columns, term, ...). columns is the
 // data mode's archive column list. Server mode, a column list without TOP, or
-// a data file that cannot be read in parallel get searchSelect itself.
+// a data file without pictures that cannot be read in parallel get
+// searchSelect itself.
 QString searchListSelect(TTivra *tivra, const QString &columns, const QString &term);
 
 // The ids of the first `limit` letters found for term, in the order of the

@@ -281,6 +281,11 @@ void deletePattern(void *p)
 namespace JetSql::detail
 {
 
+size_t foldText(const unsigned char *s, size_t n, char32_t *out)
+{
+    return decodeUtf8<true>(s, n, out);
+}
+
 void likeFunction(sqlite3_context *ctx, int argc, sqlite3_value **argv)
 {
     const unsigned char *patternText = sqlite3_value_text(argv[0]);

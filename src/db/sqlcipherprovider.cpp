@@ -3,6 +3,7 @@
 #include "connectionstring.h"
 #include "germanorder.h"
 #include "jetsql.h"
+#include "likeindex.h"
 
 #include <QDate>
 #include <QDateTime>
@@ -210,6 +211,7 @@ void SqlCipherProvider::openFile(const QString &path, const QString &key)
             JetSql::registerFunctions(m_db);
             GermanOrder::registerCollation(m_db);
             GermanOrder::ListOrder::attach(m_db);
+            LikeIndex::attach(m_db);
             m_pageSize = pageSize;
             return;
         } catch (...) {
@@ -686,6 +688,7 @@ sqlite3 *SqlCipherProvider::reader()
     JetSql::registerFunctions(db);
     GermanOrder::registerCollation(db);
     GermanOrder::ListOrder::attach(db);
+    LikeIndex::attach(db);
     m_reader = db;
     return m_reader;
 }

@@ -256,7 +256,7 @@ void TestArchive::init()
         m_db->CreateDBConnection(db_MSAccess, file, {}, {}, {}, false, false, QStringLiteral("kiwo"), false));
     for (const QString &sql : currentSchemaStatements())
         QVERIFY2(m_db->DB_Command(sql), qPrintable(sql));
-    addLocalListOrder(*m_db); // as at the program's start
+    addLocalArchiveTables(*m_db); // as at the program's start
     m_fake = std::make_unique<FakeDialogs>();
     m_calls.clear();
 }

@@ -14,6 +14,7 @@
 #include <memory>
 #include <QTemporaryDir>
 #include <QtTest>
+#include <sqlite3.h>
 #include <sys/resource.h>
 #include <unistd.h>
 
@@ -116,6 +117,8 @@ private slots:
 
     void sameLettersAndOrderAsSingleStatement_data();
     void sameLettersAndOrderAsSingleStatement();
+    void picturesFindWhatTheStatementFinds_data() { sameLettersAndOrderAsSingleStatement_data(); }
+    void picturesFindWhatTheStatementFinds();
     void uncommittedLettersAreFound();
     void withoutSecondConnectionTheSingleStatementAnswers();
     void replacedFileIsSearched();
@@ -171,6 +174,8 @@ void TestArchiveSearch::sameLettersAndOrderAsSingleStatement_data()
         << 300 << 7 << QStringLiteral("kündigung") << QStringLiteral("KÜNDIGUNG") << false << 43;
     QTest::newRow("recipient, umlaut in other case")
         << 60 << 5 << vertrag << QStringLiteral("MÜLLER") << false << 27;
+    QTest::newRow("folded as LIKE folds: long s is s")
+        << 60 << 5 << QStringLiteral("Maſsnahme") << QStringLiteral("MASSNAHME") << false << 12;
     QTest::newRow("umlaut is not its base letter")
         << 60 << 5 << vertrag << QStringLiteral("Muller") << false << 9;
     QTest::newRow("empty term lists all") << 400 << 5 << vertrag << QString() << false << 250;
@@ -224,6 +229,40 @@ void TestArchiveSearch::sameLettersAndOrderAsSingleStatement()
     const QString listSelect = archive::searchListSelect(m_db.get(), Columns, term);
     QVERIFY2(!listSelect.contains(QStringLiteral("LIKE")), qPrintable(listSelect)); // the parallel way ran
     QCOMPARE(rows(*m_db, listSelect), single);
+}
+
+// The search through the letters' pictures, made at start and kept in step
+// since, also for letters stored by a writer without the triggers.
+void TestArchiveSearch::picturesFindWhatTheStatementFinds()
+{
+    QFETCH(int, letters);
+    QFETCH(int, every);
+    QFETCH(QString, word);
+    QFETCH(QString, term);
+    QFETCH(bool, gaps);
+    insertMany(*m_db, letters, every, word);
+    addLocalArchiveTables(*m_db);
+    insertMany(*m_db, letters / 3, every, word); // after the pictures were made
+    if (gaps)
+        QVERIFY(m_db->DB_Command(
+            QStringLiteral("DELETE FROM dokumente WHERE id % 7 = 3 OR id BETWEEN 200 AND 500")));
+    // Texts changed: a hit lost, a hit won.
+    QVERIFY(m_db->DB_Command(QStringLiteral("UPDATE dokumente SET betreff='anders', nachricht='{\\rtf1 x}' "
+                                            "WHERE id IN (SELECT id FROM dokumente ORDER BY id LIMIT 1)")));
+    QVERIFY(m_db->DB_Command(QStringLiteral("UPDATE dokumente SET betreff=%1 WHERE id IN (SELECT id FROM "
+                                            "dokumente ORDER BY id DESC LIMIT 1)")
+                                 .arg(SqlQuote::literal(QStringLiteral("Neu: ") + word, db_MSAccess))));
+    // A letter stored without the triggers: after the last picture, so still read.
+    auto *provider = dynamic_cast<SqlCipherProvider *>(m_db->DBConnection()->OleConnect.get());
+    QVERIFY(provider);
+    QCOMPARE(sqlite3_exec(provider->handle(), "DROP TRIGGER temp.dokumente_suchbild_neu", nullptr, nullptr,
+                          nullptr),
+             SQLITE_OK);
+    insert(*m_db, {QStringLiteral("Ohne Bild ") + word, QString(), QString(), QStringLiteral("Abel")});
+
+    const QString listSelect = archive::searchListSelect(m_db.get(), Columns, term);
+    QCOMPARE(listSelect.contains(QStringLiteral("suchtreffer")), term.size() >= 3);
+    QCOMPARE(rows(*m_db, listSelect), rows(*m_db, archive::searchSelect(Columns, term, db_MSAccess)));
 }
 
 void TestArchiveSearch::uncommittedLettersAreFound()

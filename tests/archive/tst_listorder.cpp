@@ -146,7 +146,7 @@ void TestListOrder::compareAllCuts()
 
 void TestListOrder::sameRowsAsSortingEverything()
 {
-    addLocalListOrder(*m_db);
+    addLocalArchiveTables(*m_db);
     insertLetters(0, 120);
     // A recipient that is a number sorts before every text.
     QVERIFY(m_db->DB_Command(QStringLiteral("INSERT INTO dokumente (betreff, e0, e1, schuber) VALUES "
@@ -160,7 +160,7 @@ void TestListOrder::sameRowsAsSortingEverything()
 void TestListOrder::keptInStepByTriggers()
 {
     insertLetters(0, 60); // before the table: filled when it is made
-    addLocalListOrder(*m_db);
+    addLocalArchiveTables(*m_db);
     insertLetters(60, 40);
     QVERIFY(m_db->DB_Command(QStringLiteral("UPDATE dokumente SET e0='Aaron' WHERE id IN (5, 17, 80)")));
     QVERIFY(m_db->DB_Command(QStringLiteral("UPDATE dokumente SET e0=NULL WHERE id=33")));
@@ -186,7 +186,7 @@ void TestListOrder::keptInStepByTriggers()
 void TestListOrder::tableThatFellBehindIsMadeAfresh()
 {
     insertLetters(0, 30);
-    addLocalListOrder(*m_db);
+    addLocalArchiveTables(*m_db);
     // A writer without the triggers (another program, an older version).
     QVERIFY(handle(*m_db));
     QCOMPARE(
@@ -194,7 +194,7 @@ void TestListOrder::tableThatFellBehindIsMadeAfresh()
         SQLITE_OK);
     insertLetters(30, 10);
     QVERIFY(!GermanOrder::ListOrder::current(handle(*m_db)));
-    addLocalListOrder(*m_db); // the next start
+    addLocalArchiveTables(*m_db); // the next start
     QVERIFY(GermanOrder::ListOrder::current(handle(*m_db)));
     insertLetters(40, 10); // and the triggers are back
     compareAllCuts();
@@ -203,7 +203,7 @@ void TestListOrder::tableThatFellBehindIsMadeAfresh()
     QVERIFY(m_db->DB_Command(QStringLiteral("UPDATE dokumente_ordnung_art SET schluessel='1:00000000'")));
     QVERIFY(m_db->DB_Command(QStringLiteral("UPDATE dokumente_ordnung SET schluessel=X'01'")));
     QVERIFY(!GermanOrder::ListOrder::current(handle(*m_db)));
-    addLocalListOrder(*m_db);
+    addLocalArchiveTables(*m_db);
     QVERIFY(GermanOrder::ListOrder::current(handle(*m_db)));
     compareAllCuts();
 }
