@@ -12,7 +12,8 @@ namespace notella
 
 // Runs the five upgrade steps, each only when its guard table is missing.
 // Statement results are not examined; a step whose guard exists sends nothing.
-// On a server a sixth step adds the archive list table (addServerListTable).
+// On a server a sixth step adds the archive list table (addServerListTable)
+// and a seventh its sort keys (addServerSortKey).
 void UpgradeSchema(TTivra &tivra, const QString &updateV03Statement);
 
 // Server only: `dokumente_liste` holds the archive list's columns of every
@@ -22,6 +23,16 @@ void UpgradeSchema(TTivra &tivra, const QString &updateV03Statement);
 // to create triggers nothing is left behind and the archive reads `dokumente`.
 void addServerListTable(TTivra &tivra);
 QStringList serverListStatements();
+
+// Server only, once the list table exists: adds to it the sort key of the
+// recipient and a folder column, both computed by the server from the row
+// (so every writer keeps them right, the triggers of older versions too), with
+// indexes that hold a folder's letters in key order; see
+// archive::serverSortedPageSelect. The guard archive::serverSortKeyMarker() is
+// made last; a server that refuses the change keeps the list as it was.
+void addServerSortKey(TTivra &tivra);
+// The change to the list table; collation: that of its column `schuber`.
+QString serverSortKeyStatement(const QString &collation);
 
 // The statements that make a new embedded database with the complete current
 // schema: all tables, the five default folders, the marker tables and the
