@@ -1065,6 +1065,37 @@ void TestArchive::serverListTableKeptInStep()
     UpgradeSchema(db, updateV03Statement(DataMode::Server));
     QVERIFY(db.ISTable(archive::serverListMarker()));
     QVERIFY(db.ISTable(archive::serverSortKeyMarker()));
+
+    // Without the right to alter the list table it keeps its columns, and its folders list as before.
+    QVERIFY(
+        db.DB_Command(QStringLiteral("ALTER TABLE dokumente_liste DROP INDEX dokumente_liste_ordner, DROP "
+                                     "INDEX dokumente_liste_sk, DROP COLUMN ordner, DROP COLUMN sk")));
+    QVERIFY(db.DB_Command(QStringLiteral("DROP TABLE Update_v05")));
+    QVERIFY(runMariaDb(
+        QStringLiteral("DROP USER IF EXISTS '%1'@'127.0.0.1'; CREATE USER '%1'@'127.0.0.1' "
+                       "IDENTIFIED BY 'kennwort'; GRANT SELECT, INSERT, UPDATE, DELETE, CREATE, DROP "
+                       "ON %2.* TO '%1'@'127.0.0.1';")
+            .arg(user, m_serverDb)));
+    QVERIFY(limited.CreateDBConnection(db_MYSQL, server.server(), m_serverDb, user,
+                                       QStringLiteral("kennwort"), true, false, QString(), false));
+    UpgradeSchema(limited, updateV03Statement(DataMode::Server));
+    QVERIFY(m_fake->messages().isEmpty());
+    QVERIFY(!db.ISTable(archive::serverSortKeyMarker()));
+    QCOMPARE(rowsOf(db, QStringLiteral("SELECT COUNT(*) FROM information_schema.COLUMNS WHERE TABLE_SCHEMA = "
+                                       "DATABASE() AND TABLE_NAME = 'dokumente_liste'")),
+             QStringList{QStringLiteral("6")});
+    openWindow(limited, archiveColumnList(DataMode::Server));
+    QTRY_VERIFY_WITH_TIMEOUT(!m_form->isLoading(), 60000);
+    QCOMPARE(listedIds(*m_form),
+             rowsOf(db, QStringLiteral("SELECT id FROM dokumente WHERE schuber='Allgemein'") +
+                            GermanOrder::orderBy({QStringLiteral("e0"), QStringLiteral("e1")}, db_MYSQL) +
+                            QStringLiteral(", id")));
+    m_form.reset();
+    limited.FreeDBConnection();
+    runMariaDb(QStringLiteral("DROP USER '%1'@'127.0.0.1'").arg(user));
+    UpgradeSchema(db, updateV03Statement(DataMode::Server));
+    QVERIFY(db.ISTable(archive::serverSortKeyMarker()));
+    QVERIFY(same());
 }
 
 // Recipients of the folder "Sortierung", one letter for each in turn.
