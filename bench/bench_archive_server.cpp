@@ -82,7 +82,12 @@ Archive *open(int letters)
                                   false))
         return nullptr;
     // A kept database gains what later versions add, as at the program's start.
+    QElapsedTimer upgrade;
+    upgrade.start();
     UpgradeSchema(*a.db, QString());
+    if (upgrade.elapsed() > 1000)
+        std::fprintf(stderr, "%s brought up to the current schema in %.1f s\n", qPrintable(database),
+                     double(upgrade.elapsed()) / 1000.0);
     // The search signatures as the archive window fills them in the background
     // once it has been open; on a kept database there is nothing left to fill.
     QElapsedTimer filling;

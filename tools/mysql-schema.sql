@@ -40,9 +40,19 @@ INSERT INTO schubkasten (gruppe) VALUES ('Allgemein'), ('Privates'), ('Bewerbung
 -- signatur (which three-byte pieces the lower-case text holds) in the background, and the search
 -- reads only the letters whose signature can hold the term. A letter whose text changes loses its
 -- signature. Update_v04 tells the program that both tables are complete.
+-- ordner and sk (Update_v05) let the program sort only a page's neighbourhood: ordner is the
+-- folder name (NULL when longer than 500 characters), sk the first 64 bytes of the recipient's
+-- weights in the German order, padded as the collation compares, so that it never contradicts
+-- that order. The server computes both from the row, whoever writes it.
 CREATE TABLE dokumente_liste (
   id INT PRIMARY KEY, schuber TEXT, e0 TEXT, e1 TEXT, datum TEXT, betreff TEXT,
-  INDEX dokumente_liste_schuber (schuber(64))
+  ordner VARCHAR(500) AS (IF(CHAR_LENGTH(schuber) <= 500, schuber, NULL)) STORED,
+  sk VARBINARY(64) AS (IF(e0 IS NULL, '', LEFT(CONCAT(
+    WEIGHT_STRING(CONVERT(e0 USING utf8mb4) COLLATE utf8mb4_unicode_520_ci),
+    REPEAT(WEIGHT_STRING(CONVERT(' ' USING utf8mb4) COLLATE utf8mb4_unicode_520_ci), 32)), 64))) STORED,
+  INDEX dokumente_liste_schuber (schuber(64)),
+  INDEX dokumente_liste_ordner (ordner, sk, id),
+  INDEX dokumente_liste_sk (sk, id)
 ) CHARACTER SET utf8mb4;
 CREATE TABLE dokumente_suche (id INT PRIMARY KEY, pruefsumme CHAR(64), signatur VARBINARY(512))
   CHARACTER SET utf8mb4;
@@ -71,3 +81,4 @@ CREATE TRIGGER dokumente_liste_weg AFTER DELETE ON dokumente FOR EACH ROW BEGIN
 END//
 DELIMITER ;
 CREATE TABLE Update_v04 (id INT PRIMARY KEY, gruppe TEXT) CHARACTER SET utf8mb4;
+CREATE TABLE Update_v05 (id INT PRIMARY KEY, gruppe TEXT) CHARACTER SET utf8mb4;

@@ -9,6 +9,9 @@
 #include "tivra.h"
 #include "tivraconnect.h"
 
+#include <optional>
+#include <QRegularExpression>
+
 namespace notella
 {
 namespace
@@ -101,6 +104,10 @@ void UpgradeSchema(TTivra &t, const QString &updateV03Statement)
         addLocalArchiveTables(t);
     if (t.DBType() == db_MYSQL && !t.ISTable(notella::archive::serverListMarker()))
         addServerListTable(t);
+
+    if (t.DBType() == db_MYSQL && t.ISTable(notella::archive::serverListMarker()) &&
+        !t.ISTable(notella::archive::serverSortKeyMarker()))
+        addServerSortKey(t);
 }
 
 void addLocalArchiveTables(TTivra &t)
@@ -205,6 +212,59 @@ void addServerListTable(TTivra &main)
                 break;
             }
         }
+    }
+    t.DB_SELECT(QStringLiteral("SELECT RELEASE_LOCK('notella_liste') AS frei"));
+    t.FreeDBConnection();
+}
+
+QString serverSortKeyStatement(const QString &collation)
+{
+    // `ordner` holds the folder name in the collation of `schuber`, so that
+    // `ordner = name` finds exactly the letters `schuber = name` finds; a name
+    // too long for it is held as NULL and its folder read as before.
+    return QStringLiteral("ALTER TABLE dokumente_liste ADD COLUMN ordner VARCHAR(%1) COLLATE %2 AS "
+                          "(IF(CHAR_LENGTH(schuber) <= %1, schuber, NULL)) STORED, ADD COLUMN sk "
+                          "VARBINARY(64) AS (%3) STORED, ADD INDEX dokumente_liste_ordner (ordner, sk, id), "
+                          "ADD INDEX dokumente_liste_sk (sk, id)")
+        .arg(notella::archive::ServerFolderChars)
+        .arg(collation, notella::archive::serverSortKey(QStringLiteral("e0")));
+}
+
+void addServerSortKey(TTivra &main)
+{
+    TTivra t;
+    if (!t.CreateDBConnection(notella::archive::quietConnection(main.DBConnectionOpt())))
+        return;
+    if (!t.DB_SELECT(QStringLiteral("SELECT GET_LOCK('notella_liste', 60) AS frei")) ||
+        t.Recordset.GetValue(0, QStringLiteral("frei")) != u"1")
+        return;
+    const auto columnCollation = [&t](const char *column) -> std::optional<QString> {
+        if (!t.DB_SELECT(QStringLiteral("SELECT COLLATION_NAME AS sortierung FROM information_schema.COLUMNS "
+                                        "WHERE TABLE_SCHEMA = DATABASE() AND TABLE_NAME = 'dokumente_liste' "
+                                        "AND COLUMN_NAME = '%1'")
+                             .arg(QLatin1String(column))) ||
+            t.Recordset.Rows() != 1)
+            return std::nullopt;
+        return t.Recordset.GetValue(0, QStringLiteral("sortierung"));
+    };
+    if (!t.ISTable(notella::archive::serverSortKeyMarker())) {
+        // One ALTER TABLE: it is made completely or not at all, so a column
+        // that exists tells that only the guard is missing.
+        bool done = columnCollation("sk").has_value();
+        if (!done) {
+            static const QRegularExpression name(QStringLiteral("^[A-Za-z0-9_]+$"));
+            const std::optional<QString> collation = columnCollation("schuber");
+            if (collation && name.match(*collation).hasMatch()) {
+                // Computing every letter's key rebuilds the table: with many letters this takes a while,
+                // once.
+                setStartupStatus(QStringLiteral("Die Aktenliste des Servers wird einmalig neu sortiert ..."));
+                done = t.DB_Command(serverSortKeyStatement(*collation));
+            }
+        }
+        if (done)
+            t.DB_Command(QStringLiteral("CREATE TABLE IF NOT EXISTS %1 (id INT PRIMARY KEY, gruppe TEXT) "
+                                        "CHARACTER SET utf8mb4")
+                             .arg(notella::archive::serverSortKeyMarker()));
     }
     t.DB_SELECT(QStringLiteral("SELECT RELEASE_LOCK('notella_liste') AS frei"));
     t.FreeDBConnection();

@@ -12,8 +12,8 @@ namespace notella
 
 // Runs the five upgrade steps, each only when its guard table is missing.
 // Statement results are not examined; a step whose guard exists sends nothing.
-// Then the archive's list table: addLocalArchiveTables in the embedded database,
-// addServerListTable on a server.
+// Then the archive's list tables: addLocalArchiveTables in the embedded database;
+// on a server addServerListTable and then its sort keys (addServerSortKey).
 void UpgradeSchema(TTivra &tivra, const QString &updateV03Statement);
 
 // Server only: `dokumente_liste` holds the archive list's columns of every
@@ -27,6 +27,16 @@ QStringList serverListStatements();
 // Embedded database only: the list order's table (GermanOrder::ListOrder) and
 // the search's pictures (LikeIndex), each made when missing or fallen behind.
 void addLocalArchiveTables(TTivra &tivra);
+
+// Server only, once the list table exists: adds to it the sort key of the
+// recipient and a folder column, both computed by the server from the row
+// (so every writer keeps them right, the triggers of older versions too), with
+// indexes that hold a folder's letters in key order; see
+// archive::serverSortedPageSelect. The guard archive::serverSortKeyMarker() is
+// made last; a server that refuses the change keeps the list as it was.
+void addServerSortKey(TTivra &tivra);
+// The change to the list table; collation: that of its column `schuber`.
+QString serverSortKeyStatement(const QString &collation);
 
 // The statements that make a new embedded database with the complete current
 // schema: all tables, the five default folders, the marker tables and the

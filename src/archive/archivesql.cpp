@@ -2,6 +2,7 @@
 
 #include "germanorder.h"
 #include "sqlquote.h"
+#include "tivra.h"
 
 #include <QRegularExpression>
 #include <QStringList>
@@ -127,6 +128,113 @@ QString serverPageSelect(const QString &columns, const std::optional<QString> &f
         sql += QStringLiteral(" WHERE schuber=") + SqlQuote::literal(*folder, db_MYSQL);
     return sql + recipientThenIdOrder(db_MYSQL) +
            QStringLiteral(" LIMIT %1 OFFSET %2").arg(ServerPageRows).arg(offset);
+}
+
+QString serverSortKeyMarker()
+{
+    return QStringLiteral("Update_v05");
+}
+
+QString serverSortKey(const QString &column)
+{
+    // The collation of GermanOrder::orderBy on the server. Its weights compare
+    // as bytes in the collation's order; it ignores trailing blanks (PAD SPACE),
+    // so a shorter text compares as if padded with blanks, and so is the key: a
+    // tab, which weighs less than a blank, still sorts before the end of a text.
+    const auto weights = [](const QString &text) {
+        return QStringLiteral("WEIGHT_STRING(CONVERT(%1 USING utf8mb4) COLLATE utf8mb4_unicode_520_ci)")
+            .arg(text);
+    };
+    return QStringLiteral("IF(%1 IS NULL, '', LEFT(CONCAT(%2, REPEAT(%3, 32)), 64))")
+        .arg(column, weights(column), weights(QStringLiteral("' '")));
+}
+
+namespace
+{
+
+// The index on (ordner, sk, id) holds a folder's keys in order; the one on (sk, id) all letters'.
+QString keyedFolder(const std::optional<QString> &folder)
+{
+    return folder ? QStringLiteral(" WHERE ordner=") + SqlQuote::literal(*folder, db_MYSQL) : QString();
+}
+
+QString andOrWhere(const std::optional<QString> &folder)
+{
+    return folder ? QStringLiteral(" AND ") : QStringLiteral(" WHERE ");
+}
+
+QString keyAt(const std::optional<QString> &folder, int offset)
+{
+    return QStringLiteral("HEX((SELECT sk FROM dokumente_liste") + keyedFolder(folder) +
+           QStringLiteral(" ORDER BY sk LIMIT 1 OFFSET %1))").arg(offset);
+}
+
+} // namespace
+
+QString serverPageBoundsSelect(const std::optional<QString> &folder, int offset)
+{
+    const QString longNames =
+        folder ? QStringLiteral("(SELECT COUNT(*) FROM dokumente_liste WHERE ordner IS NULL AND schuber=") +
+                     SqlQuote::literal(*folder, db_MYSQL) + u')'
+               : QStringLiteral("0");
+    return QStringLiteral("SELECT ") + longNames + QStringLiteral(" AS lang, ") + keyAt(folder, offset) +
+           QStringLiteral(" AS von, ") + keyAt(folder, offset + ServerPageRows - 1) +
+           QStringLiteral(" AS bis");
+}
+
+QString serverPageBeforeSelect(const std::optional<QString> &folder, const QByteArray &lo)
+{
+    return QStringLiteral("SELECT COUNT(*) AS davor FROM dokumente_liste") + keyedFolder(folder) +
+           andOrWhere(folder) + QStringLiteral("sk < X'") + QString::fromLatin1(lo) + u'\'';
+}
+
+QString serverKeyRangePageSelect(const QString &columns, const std::optional<QString> &folder, int offset,
+                                 const std::optional<QByteArray> &lo, const std::optional<QByteArray> &hi,
+                                 int before)
+{
+    QStringList bounds;
+    if (lo)
+        bounds << QStringLiteral("sk >= X'") + QString::fromLatin1(*lo) + u'\'';
+    if (hi)
+        bounds << QStringLiteral("sk <= X'") + QString::fromLatin1(*hi) + u'\'';
+    QString sql =
+        QStringLiteral("SELECT ") + columns + QStringLiteral(" FROM dokumente_liste") + keyedFolder(folder);
+    if (!bounds.isEmpty())
+        sql += andOrWhere(folder) + bounds.join(QStringLiteral(" AND "));
+    return sql + recipientThenIdOrder(db_MYSQL) +
+           QStringLiteral(" LIMIT %1 OFFSET %2").arg(ServerPageRows).arg(offset - before);
+}
+
+QString serverSortedPageSelect(TTivra &db, const QString &columns, const std::optional<QString> &folder,
+                               int offset)
+{
+    if (!db.DB_SELECT(serverPageBoundsSelect(folder, offset)) || db.Recordset.Rows() != 1 ||
+        db.Recordset.GetValue(0, QStringLiteral("lang")) != u"0")
+        return serverPageSelect(columns, folder, offset, true);
+    // The keys come back in hex, NULL (read as "NULL") where the folder has no
+    // such row; the key of a letter without recipient is empty.
+    static const QRegularExpression hex(QStringLiteral("^([0-9A-F]{2})*$"));
+    const auto key = [&db](const char *name) -> std::optional<QByteArray> {
+        const QString value = db.Recordset.GetValue(0, QString::fromLatin1(name));
+        if (!hex.match(value).hasMatch())
+            return std::nullopt;
+        return value.toLatin1();
+    };
+    const std::optional<QByteArray> lo = key("von");
+    const std::optional<QByteArray> hi = key("bis");
+    if (!lo) // nothing from the offset on
+        return QStringLiteral("SELECT ") + columns + QStringLiteral(" FROM dokumente_liste LIMIT 0");
+    // The keys are in list order, so every letter with a key below the page's
+    // first key comes before the page, every one above its last key after it:
+    // the page lies within the letters from lo to hi, from `before` on.
+    int before = 0;
+    if (offset > 0) {
+        if (!db.DB_SELECT(serverPageBeforeSelect(folder, *lo)) || db.Recordset.Rows() != 1)
+            return serverPageSelect(columns, folder, offset, true);
+        before = db.Recordset.GetValue(0, QStringLiteral("davor")).toInt();
+    }
+    // Without a key at the page's last row the folder ends within the page.
+    return serverKeyRangePageSelect(columns, folder, offset, offset > 0 ? lo : std::nullopt, hi, before);
 }
 
 QString containsPattern(const QString &term)

@@ -8,6 +8,8 @@
 #include <QList>
 #include <QString>
 
+class TTivra;
+
 namespace notella::archive
 {
 
@@ -62,6 +64,39 @@ constexpr int ServerPageRows = 250;
 // `dokumente_liste` instead of the letters themselves.
 QString serverPageSelect(const QString &columns, const std::optional<QString> &folder, int offset,
                          bool listTable);
+
+// The guard table that tells the list table has the sort key `sk` and the folder
+// column `ordner` with their indexes (serverSortedPageSelect).
+QString serverSortKeyMarker();
+
+// The sort key of a recipient column on the server: the first 64 bytes of its
+// collation weights in the German order, padded with the weight of a space as
+// the collation compares (NULL: empty, first). Never out of order: a recipient
+// before another in list order never has the greater key; equal keys are ties.
+QString serverSortKey(const QString &column);
+
+// Folder names up to this many characters are held in `ordner`, longer ones there as NULL.
+constexpr int ServerFolderChars = 500;
+
+// The first statement of a page read by sort key: whether the folder has
+// letters whose name is too long for `ordner` (lang), and the sort keys, in
+// hex, at the page's first and last row (von, bis; NULL where there is none).
+QString serverPageBoundsSelect(const std::optional<QString> &folder, int offset);
+// The number of the folder's letters with a smaller key than `lo` (davor).
+QString serverPageBeforeSelect(const std::optional<QString> &folder, const QByteArray &lo);
+// The page as serverPageSelect gives it, sorting only the letters with keys
+// from lo to hi (nullopt: no bound), both in hex; before: the folder's letters below lo.
+QString serverKeyRangePageSelect(const QString &columns, const std::optional<QString> &folder, int offset,
+                                 const std::optional<QByteArray> &lo, const std::optional<QByteArray> &hi,
+                                 int before);
+
+// A page statement on the server as serverPageSelect(…, true) gives it, asking
+// the server for the page's sort key bounds first, so that only the few
+// letters between them are sorted rather than the whole folder. Falls back to
+// serverPageSelect where the keys cannot help (a folder name too long for the
+// folder column) or the bounds cannot be read.
+QString serverSortedPageSelect(TTivra &db, const QString &columns, const std::optional<QString> &folder,
+                               int offset);
 
 // Every letter whose reason, subject, stored message, recipient name or firm
 // or date holds term as typed: % and _ are no wildcards. Letter case is

@@ -326,6 +326,7 @@ void ArchiveWindow::showEvent(QShowEvent *event)
     m_listTable = serverMode() && m_env.tivra->ISTable(archive::serverListMarker());
     m_listOrder = !serverMode() && m_env.tivra &&
                   m_env.tivra->ISTable(QString::fromLatin1(GermanOrder::ListOrder::Table));
+    m_sortKey = m_listTable && m_env.tivra->ISTable(archive::serverSortKeyMarker());
     if (m_listTable)
         startSignatureFilling();
     listFolder(archive::generalFolder(), ShowWidths);
@@ -420,7 +421,24 @@ void ArchiveWindow::listFolder(const std::optional<QString> &folder, const QList
     m_pageWidths = widths;
     m_pageOffset = 0;
     m_moreRows = false;
-    startServerQuery(archive::serverPageSelect(m_env.archiveColumns, folder, 0, m_listTable), false);
+    startPageQuery(false);
+}
+
+void ArchiveWindow::startPageQuery(bool append)
+{
+    if (!m_sortKey) {
+        startServerQuery(
+            archive::serverPageSelect(m_env.archiveColumns, m_pageFolder, m_pageOffset, m_listTable), append);
+        return;
+    }
+    // The page's sort key bounds are asked in the worker thread too.
+    auto makeSelect = [columns = m_env.archiveColumns, folder = m_pageFolder,
+                       offset = m_pageOffset](TTivra &db) {
+        return archive::serverSortedPageSelect(db, columns, folder, offset);
+    };
+    startServerQuery(
+        std::make_unique<archive::ServerQuery>(m_env.tivra->DBConnectionOpt(), std::move(makeSelect), this),
+        append);
 }
 
 void ArchiveWindow::startServerQuery(const QString &select, bool append)
@@ -512,8 +530,7 @@ void ArchiveWindow::loadNextPageAtEnd()
     // The next page is asked for a screenful before the end, so scrolling rarely waits.
     if (bar->maximum() > 0 && bar->value() < bar->maximum() - bar->pageStep())
         return;
-    startServerQuery(archive::serverPageSelect(m_env.archiveColumns, m_pageFolder, m_pageOffset, m_listTable),
-                     true);
+    startPageQuery(true);
 }
 
 void ArchiveWindow::ReloadFolders()

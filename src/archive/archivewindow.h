@@ -131,6 +131,7 @@ private:
     bool serverMode() const;
     void listFolder(const std::optional<QString> &folder, const QList<int> &widths);
     void startServerQuery(const QString &select, bool append);
+    void startPageQuery(bool append);
     void startServerQuery(std::unique_ptr<notella::archive::ServerQuery> query, bool append);
     void serverRowsArrived(bool ok, const TDBRecordsets &rows, const QString &error, bool append);
     void loadNextPageAtEnd();
@@ -161,6 +162,7 @@ private:
     bool m_paging = false;    // a folder in pages (not a search)
     bool m_listTable = false; // the server keeps the narrow list table
     bool m_listOrder = false; // the embedded database keeps the list order's table
+    bool m_sortKey = false;   // … with sort keys, so that a page sorts only its neighbourhood
     std::optional<QString> m_pageFolder;
     QList<int> m_pageWidths;
     int m_pageOffset = 0;

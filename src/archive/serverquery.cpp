@@ -110,7 +110,9 @@ void run(ServerQuery::State &s)
     if (db.DB_SELECT(QStringLiteral("SELECT CONNECTION_ID() AS verbindung")))
         s.connectionId = db.Recordset.GetValue(0, QStringLiteral("verbindung")).toULongLong();
     if (!s.cancelled) {
-        s.ok = db.DB_SELECT(s.makeSelect(db));
+        // Making the statement may ask the server first; a cancel meanwhile stops that question.
+        const QString select = s.makeSelect(db);
+        s.ok = !s.cancelled && db.DB_SELECT(select);
         if (s.ok)
             s.rows = std::move(db.Recordset);
         else

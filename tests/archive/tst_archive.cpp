@@ -212,6 +212,8 @@ private slots:
     void searchAndLimitOnServer();
     void serverFolderInPages();
     void serverListTableKeptInStep();
+    void serverPagesBySortKey_data();
+    void serverPagesBySortKey();
     void serverQueryCancelAndFailure();
     void serverSignatureSearch_data() { searchCases(); }
     void serverSignatureSearch();
@@ -933,9 +935,11 @@ void TestArchive::serverFolderInPages()
                           QStringLiteral(", id");
     QStringList expected = rowsOf(*m_server, QStringLiteral("SELECT id FROM dokumente") + order);
     QCOMPARE(expected.size(), 320);
-    for (const bool listTable : {true, false}) {
-        if (!listTable)
-            QVERIFY(m_server->DB_Command(QStringLiteral("RENAME TABLE Update_v04 TO Update_v04_weg")));
+    // With sort keys, from the list table without them (an older server), from the letters.
+    for (const char *without : {"", "Update_v05", "Update_v04"}) {
+        if (*without)
+            QVERIFY(m_server->DB_Command(
+                QStringLiteral("RENAME TABLE %1 TO %1_weg").arg(QLatin1String(without))));
         openWindow(*m_server, archiveColumnList(DataMode::Server));
         ArchiveWindow &w = *m_form;
         QTRY_VERIFY_WITH_TIMEOUT(!w.isLoading(), 60000);
@@ -955,7 +959,8 @@ void TestArchive::serverFolderInPages()
         QVERIFY(!w.cancelLoadButton()->isVisible());
         QVERIFY(m_fake->messages().isEmpty());
     }
-    QVERIFY(m_server->DB_Command(QStringLiteral("RENAME TABLE Update_v04_weg TO Update_v04")));
+    for (const char *table : {"Update_v04", "Update_v05"})
+        QVERIFY(m_server->DB_Command(QStringLiteral("RENAME TABLE %1_weg TO %1").arg(QLatin1String(table))));
 }
 
 // The narrow list table follows every write to the letters, whoever writes,
@@ -972,7 +977,11 @@ void TestArchive::serverListTableKeptInStep()
                    rowsOf(db, columns + QStringLiteral("dokumente_liste ORDER BY id")) &&
                rowsOf(db, QStringLiteral("SELECT id, SHA2(%1, 256) FROM dokumente ORDER BY id")
                               .arg(archive::serverSearchText(QString()))) ==
-                   rowsOf(db, QStringLiteral("SELECT id, pruefsumme FROM dokumente_suche ORDER BY id"));
+                   rowsOf(db, QStringLiteral("SELECT id, pruefsumme FROM dokumente_suche ORDER BY id")) &&
+               rowsOf(db, QStringLiteral("SELECT id, IF(CHAR_LENGTH(schuber) <= 500, schuber, NULL), HEX(%1) "
+                                         "FROM dokumente ORDER BY id")
+                              .arg(archive::serverSortKey(QStringLiteral("e0")))) ==
+                   rowsOf(db, QStringLiteral("SELECT id, ordner, HEX(sk) FROM dokumente_liste ORDER BY id"));
     };
     const int id =
         insertLetter(db, {QStringLiteral("Neu"), QStringLiteral("Neumann"), QStringLiteral("Firma"),
@@ -985,13 +994,36 @@ void TestArchive::serverListTableKeptInStep()
     QVERIFY(same());
     QVERIFY(db.DB_Command(QStringLiteral("DELETE FROM dokumente WHERE id=%1").arg(id + 1000)));
     QVERIFY(same());
+    // A changed recipient gets its new key, a letter without recipient the empty one.
+    const int id2 =
+        insertLetter(db, {QStringLiteral("Neu"), QStringLiteral("Ohne"), QStringLiteral("Firma"),
+                          QStringLiteral("x"), QStringLiteral("03.03.2026"), QStringLiteral("Privates")});
+    QVERIFY(id2 > 0);
+    QVERIFY(db.DB_Command(QStringLiteral("UPDATE dokumente SET e0=NULL WHERE id=%1").arg(id2)));
+    QVERIFY(same());
+
+    // A server with the list table of before gets its sort keys at the next start, also
+    // when only the guard is missing.
+    QVERIFY(
+        db.DB_Command(QStringLiteral("ALTER TABLE dokumente_liste DROP INDEX dokumente_liste_ordner, DROP "
+                                     "INDEX dokumente_liste_sk, DROP COLUMN ordner, DROP COLUMN sk")));
+    QVERIFY(db.DB_Command(QStringLiteral("DROP TABLE Update_v05")));
+    QVERIFY(db.DB_Command(QStringLiteral("UPDATE dokumente SET e0='Zeta' WHERE id=%1").arg(id2)));
+    UpgradeSchema(db, updateV03Statement(DataMode::Server));
+    QVERIFY(db.ISTable(archive::serverSortKeyMarker()));
+    QVERIFY(same());
+    QVERIFY(db.DB_Command(QStringLiteral("DROP TABLE Update_v05")));
+    UpgradeSchema(db, updateV03Statement(DataMode::Server));
+    QVERIFY(db.ISTable(archive::serverSortKeyMarker()));
+    QVERIFY(same());
 
     // A server without the table gets it at the next start, once.
     // What the upgrade step makes, taken away again as on a server of before.
     const auto dropListTable = [&db] {
-        for (const char *sql : {"DROP TRIGGER dokumente_liste_neu", "DROP TRIGGER dokumente_liste_nachher",
-                                "DROP TRIGGER dokumente_liste_weg",
-                                "DROP TABLE dokumente_liste, dokumente_suche", "DROP TABLE Update_v04"})
+        for (const char *sql :
+             {"DROP TRIGGER dokumente_liste_neu", "DROP TRIGGER dokumente_liste_nachher",
+              "DROP TRIGGER dokumente_liste_weg", "DROP TABLE dokumente_liste, dokumente_suche",
+              "DROP TABLE Update_v04", "DROP TABLE IF EXISTS Update_v05"})
             if (!db.DB_Command(QString::fromLatin1(sql)))
                 return false;
         return true;
@@ -999,6 +1031,7 @@ void TestArchive::serverListTableKeptInStep()
     QVERIFY(dropListTable());
     UpgradeSchema(db, updateV03Statement(DataMode::Server));
     QVERIFY(db.ISTable(archive::serverListMarker()));
+    QVERIFY(db.ISTable(archive::serverSortKeyMarker()));
     QVERIFY(same());
     UpgradeSchema(db, updateV03Statement(DataMode::Server));
     QVERIFY(insertLetter(db, {QStringLiteral("Noch einer"), QStringLiteral("Nord"), QString(),
@@ -1022,6 +1055,7 @@ void TestArchive::serverListTableKeptInStep()
     QVERIFY(!db.ISTable(archive::serverListMarker()));
     QVERIFY(!db.ISTable(QStringLiteral("dokumente_liste")));
     QVERIFY(!db.ISTable(QStringLiteral("dokumente_suche")));
+    QVERIFY(!db.ISTable(archive::serverSortKeyMarker()));
     openWindow(limited, archiveColumnList(DataMode::Server));
     QTRY_VERIFY_WITH_TIMEOUT(!m_form->isLoading(), 60000);
     QCOMPARE(m_form->letterList()->topLevelItemCount(), int(SearchLetters.size()) + 1);
@@ -1031,6 +1065,129 @@ void TestArchive::serverListTableKeptInStep()
     // Back to the complete schema for the other cases.
     UpgradeSchema(db, updateV03Statement(DataMode::Server));
     QVERIFY(db.ISTable(archive::serverListMarker()));
+    QVERIFY(db.ISTable(archive::serverSortKeyMarker()));
+
+    // Without the right to alter the list table it keeps its columns, and its folders list as before.
+    QVERIFY(
+        db.DB_Command(QStringLiteral("ALTER TABLE dokumente_liste DROP INDEX dokumente_liste_ordner, DROP "
+                                     "INDEX dokumente_liste_sk, DROP COLUMN ordner, DROP COLUMN sk")));
+    QVERIFY(db.DB_Command(QStringLiteral("DROP TABLE Update_v05")));
+    QVERIFY(runMariaDb(
+        QStringLiteral("DROP USER IF EXISTS '%1'@'127.0.0.1'; CREATE USER '%1'@'127.0.0.1' "
+                       "IDENTIFIED BY 'kennwort'; GRANT SELECT, INSERT, UPDATE, DELETE, CREATE, DROP "
+                       "ON %2.* TO '%1'@'127.0.0.1';")
+            .arg(user, m_serverDb)));
+    QVERIFY(limited.CreateDBConnection(db_MYSQL, server.server(), m_serverDb, user,
+                                       QStringLiteral("kennwort"), true, false, QString(), false));
+    UpgradeSchema(limited, updateV03Statement(DataMode::Server));
+    QVERIFY(m_fake->messages().isEmpty());
+    QVERIFY(!db.ISTable(archive::serverSortKeyMarker()));
+    QCOMPARE(rowsOf(db, QStringLiteral("SELECT COUNT(*) FROM information_schema.COLUMNS WHERE TABLE_SCHEMA = "
+                                       "DATABASE() AND TABLE_NAME = 'dokumente_liste'")),
+             QStringList{QStringLiteral("6")});
+    openWindow(limited, archiveColumnList(DataMode::Server));
+    QTRY_VERIFY_WITH_TIMEOUT(!m_form->isLoading(), 60000);
+    QCOMPARE(listedIds(*m_form),
+             rowsOf(db, QStringLiteral("SELECT id FROM dokumente WHERE schuber='Allgemein'") +
+                            GermanOrder::orderBy({QStringLiteral("e0"), QStringLiteral("e1")}, db_MYSQL) +
+                            QStringLiteral(", id")));
+    m_form.reset();
+    limited.FreeDBConnection();
+    runMariaDb(QStringLiteral("DROP USER '%1'@'127.0.0.1'").arg(user));
+    UpgradeSchema(db, updateV03Statement(DataMode::Server));
+    QVERIFY(db.ISTable(archive::serverSortKeyMarker()));
+    QVERIFY(same());
+}
+
+// Recipients of the folder "Sortierung", one letter for each in turn.
+void TestArchive::serverPagesBySortKey_data()
+{
+    QTest::addColumn<QStringList>("recipients");
+    QTest::addColumn<int>("letters");
+    QTest::addColumn<bool>("keyed"); // read by sort key rather than by today's statement
+    QTest::newRow("ein Empfänger für alle") << QStringList{QStringLiteral("Müller")} << 600 << true;
+    QTest::newRow("Gruppen über Seitengrenzen")
+        << QStringList{QStringLiteral("Beta"), QStringLiteral("Alpha"), QStringLiteral("Gamma")} << 700
+        << true;
+    QTest::newRow("Umlaute, ß und Groß-/Kleinschreibung")
+        << QStringList{QStringLiteral("Müller"),  QStringLiteral("Muller"),  QStringLiteral("MÜLLER"),
+                       QStringLiteral("Mueller"), QStringLiteral("müller"),  QStringLiteral("Straße"),
+                       QStringLiteral("Strasse"), QStringLiteral("STRASSE"), QStringLiteral("Strase"),
+                       QStringLiteral("Äpfel"),   QStringLiteral("Apfel"),   QStringLiteral("apfel")}
+        << 700 << true;
+    // A null string stands for NULL.
+    QTest::newRow("leer, NULL, Tab und Leerzeichen") << QStringList{QString(),
+                                                                    QStringLiteral(""),
+                                                                    QStringLiteral("\t"),
+                                                                    QStringLiteral(" "),
+                                                                    QStringLiteral("ab"),
+                                                                    QStringLiteral("ab "),
+                                                                    QStringLiteral("ab\t"),
+                                                                    QStringLiteral("ab\t\t"),
+                                                                    QStringLiteral(" ab"),
+                                                                    QStringLiteral("a"),
+                                                                    QStringLiteral("b") + QChar(1)}
+                                                     << 700 << true;
+    const QString firm = QStringLiteral("Rechtsanwaltskanzlei Dr. Mustermann & Partner");
+    QTest::newRow("erst nach 32 Zeichen verschieden")
+        << QStringList{firm + QStringLiteral(" B"),
+                       firm + QStringLiteral(" a"),
+                       firm,
+                       firm + QStringLiteral(" A"),
+                       firm.toUpper(),
+                       QStringLiteral("Rechtsanwaltskanzlei Dr. Musterfrau")}
+        << 700 << true;
+    // A letter whose folder name is too long for the folder column, but the same
+    // folder (trailing blanks do not count): the folder is read as before.
+    QTest::newRow("Ordnername länger als die Ordnerspalte")
+        << QStringList{QStringLiteral("Beta"), QStringLiteral("Alpha")} << 600 << false;
+}
+
+// Every page read by sort key holds exactly the letters of today's statement at
+// that offset, in its order, for the folder and for all letters.
+void TestArchive::serverPagesBySortKey()
+{
+    QFETCH(QStringList, recipients);
+    QFETCH(int, letters);
+    QFETCH(bool, keyed);
+    prepareServer();
+    if (QTest::currentTestFailed())
+        return;
+    TTivra &db = *m_server;
+    const QString folder = QStringLiteral("Sortierung");
+    QVERIFY(db.DB_Command(QStringLiteral("DELETE FROM dokumente WHERE schuber LIKE 'Sortierung%'")));
+    // The folder in three spellings the server's collation takes as one, and a folder next to it.
+    const QStringList spellings = {folder, QStringLiteral("SORTIERUNG"), QStringLiteral("Sortierung "),
+                                   QStringLiteral("Sortierungen")};
+    QStringList rows;
+    for (int i = 0; i < letters; ++i) {
+        const QString &e0 = recipients[i % recipients.size()];
+        QString schuber = spellings[i % spellings.size()];
+        if (!keyed && i == letters / 2)
+            schuber = folder + QString(600, u' ');
+        rows << QStringLiteral("(%1, %2, %3, 'Betreff')")
+                    .arg(e0.isNull() ? QStringLiteral("NULL") : SqlQuote::literal(e0, db_MYSQL),
+                         SqlQuote::literal(QStringLiteral("E %1").arg(i * 7 % 5), db_MYSQL),
+                         SqlQuote::literal(schuber, db_MYSQL));
+    }
+    QVERIFY(db.DB_Command(QStringLiteral("INSERT INTO dokumente (e0, e1, schuber, betreff) VALUES ") +
+                          rows.join(u',')));
+    const QString columns = QStringLiteral("id, e0, e1");
+    for (const std::optional<QString> &which : {std::optional<QString>(folder), std::optional<QString>()}) {
+        const QStringList all =
+            rowsOf(db, QStringLiteral("SELECT COUNT(*) FROM dokumente_liste") +
+                           (which ? QStringLiteral(" WHERE schuber='Sortierung'") : QString()));
+        const int count = all.value(0).toInt();
+        QVERIFY(count >= letters * 3 / 4);
+        for (const int offset : {0, 1, 249, 250, 251, 500, count - 250, count - 1, count, count + 250}) {
+            const QString today = archive::serverPageSelect(columns, which, offset, true);
+            const QString select = archive::serverSortedPageSelect(db, columns, which, offset);
+            if (offset < count)
+                QCOMPARE(select.contains(QStringLiteral("sk ")), keyed || !which);
+            QCOMPARE(rowsOf(db, select), rowsOf(db, today));
+        }
+    }
+    QVERIFY(db.DB_Command(QStringLiteral("DELETE FROM dokumente WHERE schuber LIKE 'Sortierung%'")));
 }
 
 // A running listing is stopped on the server, not only forgotten; a server
