@@ -4,6 +4,37 @@
 
 #include <QCoreApplication>
 
+QString Utf8TextBlocks::decode(const char *bytes, qsizetype length)
+{
+    // 8 KiB UTF-16 units less Qt's block header: one 16 KiB allocation.
+    constexpr qsizetype kBlockUnits = 8192 - 16;
+    // Texts that would waste much of a block get their own; an empty one is
+    // Qt's shared empty text. A leading byte order mark (which Qt drops) and
+    // the rare invalid sequences (below) go to Qt's own function, so they
+    // read as they always have.
+    if (length == 0 || length > kBlockUnits / 8 ||
+        (length >= 3 && bytes[0] == '\xEF' && bytes[1] == '\xBB' && bytes[2] == '\xBF'))
+        return QString::fromUtf8(bytes, length);
+    // UTF-8 never needs more UTF-16 units than bytes; one more for the '\0'.
+    const qsizetype need = length + 1;
+    if (!m_block.d || m_block.d->allocatedCapacity() - m_used < need) {
+        m_block = QString::DataPointer(QTypedArrayData<char16_t>::allocate(kBlockUnits));
+        Q_CHECK_PTR(m_block.data());
+        m_used = 0;
+    }
+    char16_t *start = m_block.data() + m_used;
+    QChar *end = m_decoder.appendToBuffer(reinterpret_cast<QChar *>(start), QByteArrayView(bytes, length));
+    if (m_decoder.hasError()) {
+        m_decoder.resetState();
+        return QString::fromUtf8(bytes, length);
+    }
+    const qsizetype size = reinterpret_cast<char16_t *>(end) - start;
+    start[size] = u'\0';
+    m_used += size + 1;
+    m_block.d->ref();
+    return QString(QString::DataPointer(m_block.d, start, size));
+}
+
 ClientRecordset::ClientRecordset(QList<ProviderField> fields, std::vector<Row> rows)
     : m_fields(std::move(fields)), m_rows(std::move(rows))
 {
@@ -64,7 +95,7 @@ bool ClientRecordset::textAt(qsizetype row, int field, QString *text) const
     return true;
 }
 
-std::shared_ptr<const QList<QString>> ClientRecordset::decodedTextTable() const
+std::shared_ptr<const BlockList<QString>> ClientRecordset::decodedTextTable() const
 {
     if (!m_isRaw || !m_raw.texts || m_raw.utf8Text.size() != std::size_t(m_fields.size()))
         return nullptr;

@@ -2,6 +2,7 @@
 // A whole query result held on the client side: the field descriptions, every
 // row's values and a cursor. Both providers fill one; TTivraRec moves through it.
 
+#include "blocklist.h"
 #include "tivratypes.h"
 
 #include <functional>
@@ -9,6 +10,7 @@
 #include <QByteArray>
 #include <QList>
 #include <QString>
+#include <QStringDecoder>
 #include <QVariant>
 #include <utility>
 #include <vector>
@@ -18,6 +20,25 @@ struct ProviderField {
     qint16 type = AdoType::adVarWChar;
     qint32 definedSize = 0;
     bool nullable = true;
+};
+
+// Decodes many short UTF-8 texts into a few shared blocks of UTF-16 instead
+// of one heap block per text: a large result then costs a handful of
+// allocations, and freeing it no longer means freeing every value. Each
+// QString made here refers to its part of a block, as a string may refer to
+// part of its buffer in Qt: it ends in '\0', and it copies itself out before
+// it changes while anyone else still holds the block. A text kept alone
+// keeps its whole block (16 KiB) alive.
+class Utf8TextBlocks
+{
+public:
+    // The same text as QString::fromUtf8 gives.
+    QString decode(const char *bytes, qsizetype length);
+
+private:
+    QStringDecoder m_decoder{QStringDecoder::Utf8, QStringDecoder::Flag::Stateless};
+    QString::DataPointer m_block; // holds a reference of its own
+    qsizetype m_used = 0;
 };
 
 // Rows as a server sent them: each cell's bytes back to back. Values become
@@ -36,7 +57,7 @@ struct RawRows {
     // the order of cells; a NULL cell's slot holds NullText, the text a NULL
     // shows as, and the slots of the other fields stay empty.
     std::vector<bool> utf8Text;
-    std::shared_ptr<QList<QString>> texts;
+    std::shared_ptr<BlockList<QString>> texts;
     static inline const QString NullText = QStringLiteral("NULL");
     // Each cell's bytes start with a tag of its own type (a database whose
     // columns may hold values of any type); TextTag marks UTF-8 text.
@@ -78,7 +99,7 @@ public:
     }
     // Every cell's text, row by row (NULL as RawRows::NullText), when all
     // fields were read as text while fetching; else null. Never changes.
-    std::shared_ptr<const QList<QString>> decodedTextTable() const;
+    std::shared_ptr<const BlockList<QString>> decodedTextTable() const;
     qsizetype position() const { return m_pos; }
     bool eof() const { return m_pos >= rowCount() || rowCount() == 0; }
     bool bof() const { return m_pos < 0 || rowCount() == 0; }

@@ -66,14 +66,14 @@ void TDBRecordsets::Assign(const TDBRecordsets &other)
     m_width = other.m_width;
 }
 
-QList<QString> &TDBRecordsets::writableCells()
+BlockList<QString> &TDBRecordsets::writableCells()
 {
     if (!m_cells)
-        m_cells = std::make_shared<QList<QString>>();
+        m_cells = std::make_shared<BlockList<QString>>();
     else if (m_cells.use_count() > 1)
-        m_cells = std::make_shared<QList<QString>>(*m_cells);
+        m_cells = std::make_shared<BlockList<QString>>(*m_cells);
     // No one else holds the table now, and every table is made non-const.
-    return const_cast<QList<QString> &>(*m_cells);
+    return const_cast<BlockList<QString> &>(*m_cells);
 }
 
 void TDBRecordsets::SetColumns(const QStringList &columns, const QList<TTypeInfo> &types)

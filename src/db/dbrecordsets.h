@@ -2,6 +2,7 @@
 // The in-memory result of a SELECT: column names, a type record per column
 // and every row as text. Windows read it by row number and column name.
 
+#include "blocklist.h"
 #include "tivratypes.h"
 
 #include <memory>
@@ -30,19 +31,19 @@ public:
     // values in column order, one after the other, or a whole table of them
     // that stays unchanged.
     void SetColumns(const QStringList &columns, const QList<TTypeInfo> &types);
-    void ReserveRows(std::size_t n) { writableCells().reserve(n * m_width); }
+    void ReserveRows(std::size_t n) { writableCells().reserve(qsizetype(n * m_width)); }
     void AppendValue(QString value) { writableCells().push_back(std::move(value)); }
-    void ShareRows(std::shared_ptr<const QList<QString>> cells) { m_cells = std::move(cells); }
+    void ShareRows(std::shared_ptr<const BlockList<QString>> cells) { m_cells = std::move(cells); }
 
     int ColumnIndex(const QString &name) const;
 
 private:
-    QList<QString> &writableCells();
+    BlockList<QString> &writableCells();
 
-    // All rows in one block, row after row. A table may be shared (with a
+    // All rows, row after row, in one table. A table may be shared (with a
     // copy made by Assign, or with the live recordset it came from) and is
     // copied before it changes.
-    std::shared_ptr<const QList<QString>> m_cells;
+    std::shared_ptr<const BlockList<QString>> m_cells;
     std::size_t m_width = 0;
     QList<TTypeInfo> m_valTypes;
 };

@@ -499,8 +499,9 @@ std::shared_ptr<ClientRecordset> MariaDbProvider::query(const QString &sql)
     };
     // Connector/C reuses a row's buffer for the next one, so text is decoded
     // here, once; only the other fields' bytes are kept for later conversion.
-    raw.texts = std::make_shared<QList<QString>>();
-    QList<QString> &texts = *raw.texts;
+    raw.texts = std::make_shared<BlockList<QString>>();
+    BlockList<QString> &texts = *raw.texts;
+    Utf8TextBlocks decoder;
     while (MYSQL_ROW row = mysql_fetch_row(res.get())) {
         const unsigned long *lengths = mysql_fetch_lengths(res.get());
         for (unsigned i = 0; i < n; ++i) {
@@ -512,7 +513,7 @@ std::shared_ptr<ClientRecordset> MariaDbProvider::query(const QString &sql)
             const qsizetype length = qsizetype(lengths[i]);
             if (raw.utf8Text[i]) {
                 raw.cells.push_back({0, length});
-                texts.push_back(QString::fromUtf8(row[i], length));
+                texts.push_back(decoder.decode(row[i], length));
             } else {
                 raw.cells.push_back({raw.data.size(), length});
                 raw.data.append(row[i], length);
