@@ -6,6 +6,7 @@
 #include "mariadbprovider.h"
 #include "tivra.h"
 
+#include <malloc.h>
 #include <mysql.h>
 #include <QCoreApplication>
 #include <QRandomGenerator>
@@ -196,6 +197,11 @@ BENCHMARK(selectReference)
 
 int main(int argc, char **argv)
 {
+    // glibc moves its thresholds after large frees, so whichever case runs first
+    // would decide how fast the other one gets its memory: fixed thresholds
+    // make both cases pay alike.
+    mallopt(M_MMAP_THRESHOLD, 4 * 1024 * 1024);
+    mallopt(M_TRIM_THRESHOLD, 64 * 1024 * 1024);
     const int rc = benchutil::runAndPrint(argc, argv);
     dropDatabase();
     return rc;
