@@ -84,6 +84,7 @@ void makeCurrentSchema(const QString &file, const QString &pw)
     QVERIFY(t.CreateDBConnection(db_MSAccess, file, {}, {}, {}, false, true, pw, false));
     for (const QString &sql : currentSchemaStatements())
         QVERIFY2(t.DB_Command(sql), qPrintable(sql + t.DBConnection()->LastError.msg));
+    addLocalArchiveTables(t); // as the program's start leaves a file
 }
 
 // Letters of some size, so that copying the file takes a moment.
