@@ -9,6 +9,8 @@
 #include "tivra.h"
 #include "tivraconnect.h"
 
+#include <functional>
+
 #include <optional>
 #include <QRegularExpression>
 
@@ -188,33 +190,41 @@ QStringList serverListStatements()
            };
 }
 
-void addServerListTable(TTivra &main)
+// Runs a step on the list table on a connection of its own that shows no
+// messages (a server that refuses triggers or changes is no error the user
+// has to read at every start), under a lock on the server, so that two
+// workstations starting at once do not build it twice over.
+static void underListLock(TTivra &main, const std::function<void(TTivra &)> &step)
 {
-    // A connection of its own that shows no messages: a server that refuses
-    // triggers is no error the user has to read at every start.
     TTivra t;
     if (!t.CreateDBConnection(notella::archive::quietConnection(main.DBConnectionOpt())))
         return;
-    // Two workstations starting at once must not build the table twice over.
-    if (!t.DB_SELECT(QStringLiteral("SELECT GET_LOCK('notella_liste', 60) AS frei")) ||
-        t.Recordset.GetValue(0, QStringLiteral("frei")) != u"1")
-        return;
-    if (!t.ISTable(notella::archive::serverListMarker())) {
-        // Filling reads every letter once: with many letters this takes a while, once.
-        setStartupStatus(QStringLiteral("Die Aktenliste des Servers wird einmalig angelegt ..."));
-        for (const QString &sql : serverListStatements()) {
-            if (!t.DB_Command(sql)) {
-                // Without the right to create triggers the list could fall behind other
-                // workstations' writes; the archive then reads the letters table as before.
-                for (const QString &drop : dropListTriggers())
-                    t.DB_Command(drop);
-                t.DB_Command(QStringLiteral("DROP TABLE IF EXISTS dokumente_liste, dokumente_suche"));
-                break;
+    if (t.DB_SELECT(QStringLiteral("SELECT GET_LOCK('notella_liste', 60) AS frei")) &&
+        t.Recordset.GetValue(0, QStringLiteral("frei")) == u"1") {
+        step(t);
+        t.DB_SELECT(QStringLiteral("SELECT RELEASE_LOCK('notella_liste') AS frei"));
+    }
+    t.FreeDBConnection();
+}
+
+void addServerListTable(TTivra &main)
+{
+    underListLock(main, [](TTivra &t) {
+        if (!t.ISTable(notella::archive::serverListMarker())) {
+            // Filling reads every letter once: with many letters this takes a while, once.
+            setStartupStatus(QStringLiteral("Die Aktenliste des Servers wird einmalig angelegt ..."));
+            for (const QString &sql : serverListStatements()) {
+                if (!t.DB_Command(sql)) {
+                    // Without the right to create triggers the list could fall behind other
+                    // workstations' writes; the archive then reads the letters table as before.
+                    for (const QString &drop : dropListTriggers())
+                        t.DB_Command(drop);
+                    t.DB_Command(QStringLiteral("DROP TABLE IF EXISTS dokumente_liste, dokumente_suche"));
+                    break;
+                }
             }
         }
-    }
-    t.DB_SELECT(QStringLiteral("SELECT RELEASE_LOCK('notella_liste') AS frei"));
-    t.FreeDBConnection();
+    });
 }
 
 QString serverSortKeyStatement(const QString &collation)
@@ -232,42 +242,38 @@ QString serverSortKeyStatement(const QString &collation)
 
 void addServerSortKey(TTivra &main)
 {
-    TTivra t;
-    if (!t.CreateDBConnection(notella::archive::quietConnection(main.DBConnectionOpt())))
-        return;
-    if (!t.DB_SELECT(QStringLiteral("SELECT GET_LOCK('notella_liste', 60) AS frei")) ||
-        t.Recordset.GetValue(0, QStringLiteral("frei")) != u"1")
-        return;
-    const auto columnCollation = [&t](const char *column) -> std::optional<QString> {
-        if (!t.DB_SELECT(QStringLiteral("SELECT COLLATION_NAME AS sortierung FROM information_schema.COLUMNS "
-                                        "WHERE TABLE_SCHEMA = DATABASE() AND TABLE_NAME = 'dokumente_liste' "
-                                        "AND COLUMN_NAME = '%1'")
-                             .arg(QLatin1String(column))) ||
-            t.Recordset.Rows() != 1)
-            return std::nullopt;
-        return t.Recordset.GetValue(0, QStringLiteral("sortierung"));
-    };
-    if (!t.ISTable(notella::archive::serverSortKeyMarker())) {
-        // One ALTER TABLE: it is made completely or not at all, so a column
-        // that exists tells that only the guard is missing.
-        bool done = columnCollation("sk").has_value();
-        if (!done) {
-            static const QRegularExpression name(QStringLiteral("^[A-Za-z0-9_]+$"));
-            const std::optional<QString> collation = columnCollation("schuber");
-            if (collation && name.match(*collation).hasMatch()) {
-                // Computing every letter's key rebuilds the table: with many letters this takes a while,
-                // once.
-                setStartupStatus(QStringLiteral("Die Aktenliste des Servers wird einmalig neu sortiert ..."));
-                done = t.DB_Command(serverSortKeyStatement(*collation));
+    underListLock(main, [](TTivra &t) {
+        const auto columnCollation = [&t](const char *column) -> std::optional<QString> {
+            if (!t.DB_SELECT(
+                    QStringLiteral("SELECT COLLATION_NAME AS sortierung FROM information_schema.COLUMNS "
+                                   "WHERE TABLE_SCHEMA = DATABASE() AND TABLE_NAME = 'dokumente_liste' "
+                                   "AND COLUMN_NAME = '%1'")
+                        .arg(QLatin1String(column))) ||
+                t.Recordset.Rows() != 1)
+                return std::nullopt;
+            return t.Recordset.GetValue(0, QStringLiteral("sortierung"));
+        };
+        if (!t.ISTable(notella::archive::serverSortKeyMarker())) {
+            // One ALTER TABLE: it is made completely or not at all, so a column
+            // that exists tells that only the guard is missing.
+            bool done = columnCollation("sk").has_value();
+            if (!done) {
+                static const QRegularExpression name(QStringLiteral("^[A-Za-z0-9_]+$"));
+                const std::optional<QString> collation = columnCollation("schuber");
+                if (collation && name.match(*collation).hasMatch()) {
+                    // Computing every letter's key rebuilds the table: with many letters this takes a while,
+                    // once.
+                    setStartupStatus(
+                        QStringLiteral("Die Aktenliste des Servers wird einmalig neu sortiert ..."));
+                    done = t.DB_Command(serverSortKeyStatement(*collation));
+                }
             }
+            if (done)
+                t.DB_Command(QStringLiteral("CREATE TABLE IF NOT EXISTS %1 (id INT PRIMARY KEY, gruppe TEXT) "
+                                            "CHARACTER SET utf8mb4")
+                                 .arg(notella::archive::serverSortKeyMarker()));
         }
-        if (done)
-            t.DB_Command(QStringLiteral("CREATE TABLE IF NOT EXISTS %1 (id INT PRIMARY KEY, gruppe TEXT) "
-                                        "CHARACTER SET utf8mb4")
-                             .arg(notella::archive::serverSortKeyMarker()));
-    }
-    t.DB_SELECT(QStringLiteral("SELECT RELEASE_LOCK('notella_liste') AS frei"));
-    t.FreeDBConnection();
+    });
 }
 
 QStringList currentSchemaStatements()

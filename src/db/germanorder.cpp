@@ -1,5 +1,6 @@
 #include "germanorder.h"
 
+#include "sidetable.h"
 #include "sqlquote.h"
 
 #include <algorithm>
@@ -106,29 +107,11 @@ void listKeyFunction(sqlite3_context *context, int, sqlite3_value **argv)
     }
 }
 
-bool exec(sqlite3 *db, const char *sql)
-{
-    return sqlite3_exec(db, sql, nullptr, nullptr, nullptr) == SQLITE_OK;
-}
-
-bool tableExists(sqlite3 *db)
-{
-    sqlite3_stmt *s = nullptr;
-    bool found = false;
-    if (sqlite3_prepare_v2(db, "SELECT 1 FROM main.sqlite_master WHERE type = 'table' AND name = ?1", -1, &s,
-                           nullptr) == SQLITE_OK) {
-        sqlite3_bind_text(s, 1, ListOrder::Table, -1, SQLITE_STATIC);
-        found = sqlite3_step(s) == SQLITE_ROW;
-    }
-    sqlite3_finalize(s);
-    return found;
-}
-
 // What the keys were made with: their layout and the collator's version, which
 // changes whenever ICU would give a text another key.
 QByteArray keyKind()
 {
-    QByteArray kind = "3:";
+    QByteArray kind = "4:";
     UCollator *collator = openCollator();
     if (!collator)
         return kind + "bytes";
@@ -138,38 +121,41 @@ QByteArray keyKind()
     return kind + QByteArray(reinterpret_cast<const char *>(version), U_MAX_VERSION_LENGTH).toHex();
 }
 
-bool currentTable(sqlite3 *db)
-{
-    sqlite3_stmt *s = nullptr;
-    bool same = false;
-    const QByteArray kind = keyKind();
-    if (sqlite3_prepare_v2(
-            db,
-            "SELECT (SELECT max(id) FROM dokumente) IS (SELECT max(id) FROM dokumente_ordnung) "
-            "AND (SELECT schluessel FROM dokumente_ordnung_art) = ?1",
-            -1, &s, nullptr) == SQLITE_OK &&
-        sqlite3_bind_text(s, 1, kind.constData(), int(kind.size()), SQLITE_TRANSIENT) == SQLITE_OK &&
-        sqlite3_step(s) == SQLITE_ROW)
-        same = sqlite3_column_int(s, 0) == 1;
-    sqlite3_finalize(s);
-    return same;
-}
-
 // A letter without a folder gets an empty BLOB, which no folder name (a text) equals.
 #define LIST_COLUMNS "id, schuber, schluessel, e0, e1, datum, betreff"
 #define LIST_VALUES(row)                                                                                     \
     row ".id, IFNULL(" row ".schuber, X''), deutsch_schluessel(" row ".e0), " row ".e0, " row ".e1, " row    \
         ".datum, " row ".betreff"
 
-const char *const Triggers[] = {
-    "CREATE TEMP TRIGGER IF NOT EXISTS dokumente_ordnung_neu AFTER INSERT ON main.dokumente BEGIN "
-    "INSERT OR REPLACE INTO dokumente_ordnung (" LIST_COLUMNS ") VALUES (" LIST_VALUES("new") "); END",
-    "CREATE TEMP TRIGGER IF NOT EXISTS dokumente_ordnung_nachher AFTER UPDATE OF id, schuber, e0, e1, datum, "
-    "betreff ON main.dokumente BEGIN DELETE FROM dokumente_ordnung WHERE id = old.id; "
-    "INSERT OR REPLACE INTO dokumente_ordnung (" LIST_COLUMNS ") VALUES (" LIST_VALUES("new") "); END",
-    "CREATE TEMP TRIGGER IF NOT EXISTS dokumente_ordnung_weg AFTER DELETE ON main.dokumente BEGIN "
-    "DELETE FROM dokumente_ordnung WHERE id = old.id; END",
-};
+SideTable::Definition listTable()
+{
+    return {
+        ListOrder::Table,
+        keyKind(),
+        {
+            // Stored in list order within each folder, so that a folder's first rows lie side by side
+            // in a few pages instead of one page each.
+            "CREATE TABLE dokumente_ordnung (schuber NOT NULL, schluessel BLOB NOT NULL, id INTEGER NOT "
+            "NULL, "
+            "e0 TEXT, e1 TEXT, datum TEXT, betreff TEXT, PRIMARY KEY (schuber, schluessel, id)) WITHOUT "
+            "ROWID",
+            "INSERT INTO dokumente_ordnung (" LIST_COLUMNS ") SELECT " LIST_VALUES("d") " FROM dokumente d",
+            "CREATE UNIQUE INDEX dokumente_ordnung_id ON dokumente_ordnung (id)",
+            "CREATE INDEX dokumente_ordnung_schluessel ON dokumente_ordnung (schluessel)",
+        },
+        {
+            "CREATE TEMP TRIGGER IF NOT EXISTS dokumente_ordnung_neu AFTER INSERT ON main.dokumente BEGIN "
+            "INSERT OR REPLACE INTO dokumente_ordnung (" LIST_COLUMNS
+            ") VALUES (" LIST_VALUES("new") "); END",
+            "CREATE TEMP TRIGGER IF NOT EXISTS dokumente_ordnung_nachher AFTER UPDATE OF id, schuber, e0, "
+            "e1, "
+            "datum, betreff ON main.dokumente BEGIN DELETE FROM dokumente_ordnung WHERE id = old.id; "
+            "INSERT OR REPLACE INTO dokumente_ordnung (" LIST_COLUMNS
+            ") VALUES (" LIST_VALUES("new") "); END",
+            "CREATE TEMP TRIGGER IF NOT EXISTS dokumente_ordnung_weg AFTER DELETE ON main.dokumente BEGIN "
+            "DELETE FROM dokumente_ordnung WHERE id = old.id; END",
+        }};
+}
 
 } // namespace
 
@@ -186,48 +172,17 @@ void attach(sqlite3 *db)
                                    collator ? closeCollator : nullptr) != SQLITE_OK)
         return; // SQLite has closed the collator
 
-    if (tableExists(db))
-        for (const char *sql : Triggers)
-            exec(db, sql);
+    SideTable::attach(db, listTable());
 }
 
 bool current(sqlite3 *db)
 {
-    return db && tableExists(db) && currentTable(db);
+    return SideTable::current(db, listTable());
 }
 
 bool build(sqlite3 *db)
 {
-    if (!db)
-        return false;
-    if (!exec(db, "SAVEPOINT listenordnung"))
-        return false;
-    const QByteArray kind = "INSERT INTO dokumente_ordnung_art (schluessel) VALUES ('" + keyKind() + "')";
-    const bool ok = exec(db, "DROP TABLE IF EXISTS dokumente_ordnung") &&
-                    exec(db, "DROP TABLE IF EXISTS dokumente_ordnung_art") &&
-                    exec(db, "CREATE TABLE dokumente_ordnung_art (schluessel TEXT)") &&
-                    exec(db, kind.constData()) &&
-                    // Stored in list order within each folder, so that a folder's first rows lie side by side
-                    // in a few pages instead of one page each.
-                    exec(db, "CREATE TABLE dokumente_ordnung (schuber NOT NULL, schluessel BLOB NOT NULL, id "
-                             "INTEGER NOT NULL, "
-                             "e0 TEXT, e1 TEXT, datum TEXT, betreff TEXT, PRIMARY KEY (schuber, schluessel, "
-                             "id)) WITHOUT ROWID") &&
-                    exec(db, "INSERT INTO dokumente_ordnung (" LIST_COLUMNS
-                             ") SELECT " LIST_VALUES("d") " FROM dokumente d") &&
-                    exec(db, "CREATE UNIQUE INDEX dokumente_ordnung_id ON dokumente_ordnung (id)") &&
-                    exec(db, "CREATE INDEX dokumente_ordnung_schluessel ON dokumente_ordnung (schluessel)");
-    if (!ok) {
-        exec(db, "ROLLBACK TO listenordnung");
-        exec(db, "RELEASE listenordnung");
-        return false;
-    }
-    if (!exec(db, "RELEASE listenordnung"))
-        return false;
-    for (const char *sql : Triggers)
-        if (!exec(db, sql))
-            return false;
-    return true;
+    return SideTable::build(db, listTable());
 }
 
 } // namespace ListOrder

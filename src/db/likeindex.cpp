@@ -1,6 +1,7 @@
 #include "likeindex.h"
 
 #include "jetsqllike.h"
+#include "sidetable.h"
 
 #include <QChar>
 
@@ -73,41 +74,36 @@ void hitFunction(sqlite3_context *context, int, sqlite3_value **argv)
     sqlite3_result_int(context, 1);
 }
 
-bool exec(sqlite3 *db, const char *sql)
-{
-    return sqlite3_exec(db, sql, nullptr, nullptr, nullptr) == SQLITE_OK;
-}
-
-bool tableExists(sqlite3 *db)
-{
-    sqlite3_stmt *s = nullptr;
-    bool found = false;
-    if (sqlite3_prepare_v2(
-            db, "SELECT 1 FROM main.sqlite_master WHERE type = 'table' AND name = 'dokumente_suchbild'", -1,
-            &s, nullptr) == SQLITE_OK)
-        found = sqlite3_step(s) == SQLITE_ROW;
-    sqlite3_finalize(s);
-    return found;
-}
-
 // The pictures' layout and the Unicode version whose case folding made them.
 QByteArray pictureKind()
 {
     return "1:" + QByteArray::number(int(QChar::currentUnicodeVersion()));
 }
 
-const char *const Triggers[] = {
-    "CREATE TEMP TRIGGER IF NOT EXISTS dokumente_suchbild_neu AFTER INSERT ON main.dokumente BEGIN "
-    "INSERT OR REPLACE INTO dokumente_suchbild (id, bild) VALUES (new.id, suchbild(" SEARCHED(
-        "new") ")); END",
-    "CREATE TEMP TRIGGER IF NOT EXISTS dokumente_suchbild_nachher AFTER UPDATE OF id, warum, betreff, "
-    "nachricht, "
-    "e1, e0, datum ON main.dokumente BEGIN DELETE FROM dokumente_suchbild WHERE id = old.id; "
-    "INSERT OR REPLACE INTO dokumente_suchbild (id, bild) VALUES (new.id, suchbild(" SEARCHED(
-        "new") ")); END",
-    "CREATE TEMP TRIGGER IF NOT EXISTS dokumente_suchbild_weg AFTER DELETE ON main.dokumente BEGIN "
-    "DELETE FROM dokumente_suchbild WHERE id = old.id; END",
-};
+SideTable::Definition pictureTable()
+{
+    return {
+        "dokumente_suchbild",
+        pictureKind(),
+        {
+            "CREATE TABLE dokumente_suchbild (id INTEGER PRIMARY KEY, bild BLOB)",
+            "INSERT INTO dokumente_suchbild (id, bild) SELECT d.id, suchbild(" SEARCHED(
+                "d") ") FROM dokumente d",
+        },
+        {
+            "CREATE TEMP TRIGGER IF NOT EXISTS dokumente_suchbild_neu AFTER INSERT ON main.dokumente BEGIN "
+            "INSERT OR REPLACE INTO dokumente_suchbild (id, bild) VALUES (new.id, suchbild(" SEARCHED(
+                "new") ")); END",
+            "CREATE TEMP TRIGGER IF NOT EXISTS dokumente_suchbild_nachher AFTER UPDATE OF id, warum, "
+            "betreff, "
+            "nachricht, e1, e0, datum ON main.dokumente BEGIN DELETE FROM dokumente_suchbild WHERE id = "
+            "old.id; "
+            "INSERT OR REPLACE INTO dokumente_suchbild (id, bild) VALUES (new.id, suchbild(" SEARCHED(
+                "new") ")); END",
+            "CREATE TEMP TRIGGER IF NOT EXISTS dokumente_suchbild_weg AFTER DELETE ON main.dokumente BEGIN "
+            "DELETE FROM dokumente_suchbild WHERE id = old.id; END",
+        }};
+}
 
 } // namespace
 
@@ -121,53 +117,17 @@ void attach(sqlite3 *db)
         sqlite3_create_function_v2(db, "suchtreffer", 2, flags, nullptr, hitFunction, nullptr, nullptr,
                                    nullptr) != SQLITE_OK)
         return;
-    if (tableExists(db))
-        for (const char *sql : Triggers)
-            exec(db, sql);
+    SideTable::attach(db, pictureTable());
 }
 
 bool current(sqlite3 *db)
 {
-    if (!db || !tableExists(db))
-        return false;
-    sqlite3_stmt *s = nullptr;
-    bool same = false;
-    const QByteArray kind = pictureKind();
-    if (sqlite3_prepare_v2(
-            db,
-            "SELECT (SELECT max(id) FROM dokumente) IS (SELECT max(id) FROM dokumente_suchbild) "
-            "AND (SELECT art FROM dokumente_suchbild_art) = ?1",
-            -1, &s, nullptr) == SQLITE_OK &&
-        sqlite3_bind_text(s, 1, kind.constData(), int(kind.size()), SQLITE_TRANSIENT) == SQLITE_OK &&
-        sqlite3_step(s) == SQLITE_ROW)
-        same = sqlite3_column_int(s, 0) == 1;
-    sqlite3_finalize(s);
-    return same;
+    return SideTable::current(db, pictureTable());
 }
 
 bool build(sqlite3 *db)
 {
-    if (!db || !exec(db, "SAVEPOINT suchbild"))
-        return false;
-    const QByteArray kind = "INSERT INTO dokumente_suchbild_art (art) VALUES ('" + pictureKind() + "')";
-    const bool ok = exec(db, "DROP TABLE IF EXISTS dokumente_suchbild") &&
-                    exec(db, "DROP TABLE IF EXISTS dokumente_suchbild_art") &&
-                    exec(db, "CREATE TABLE dokumente_suchbild_art (art TEXT)") &&
-                    exec(db, kind.constData()) &&
-                    exec(db, "CREATE TABLE dokumente_suchbild (id INTEGER PRIMARY KEY, bild BLOB)") &&
-                    exec(db, "INSERT INTO dokumente_suchbild (id, bild) SELECT d.id, suchbild(" SEARCHED(
-                                 "d") ") FROM dokumente d");
-    if (!ok) {
-        exec(db, "ROLLBACK TO suchbild");
-        exec(db, "RELEASE suchbild");
-        return false;
-    }
-    if (!exec(db, "RELEASE suchbild"))
-        return false;
-    for (const char *sql : Triggers)
-        if (!exec(db, sql))
-            return false;
-    return true;
+    return SideTable::build(db, pictureTable());
 }
 
 QByteArray termPicture(const QString &term)

@@ -200,7 +200,7 @@ void TestListOrder::tableThatFellBehindIsMadeAfresh()
     compareAllCuts();
 
     // Keys made by another ICU version may sort otherwise: made afresh too.
-    QVERIFY(m_db->DB_Command(QStringLiteral("UPDATE dokumente_ordnung_art SET schluessel='1:00000000'")));
+    QVERIFY(m_db->DB_Command(QStringLiteral("UPDATE dokumente_ordnung_art SET art='1:00000000'")));
     QVERIFY(m_db->DB_Command(QStringLiteral("UPDATE dokumente_ordnung SET schluessel=X'01'")));
     QVERIFY(!GermanOrder::ListOrder::current(handle(*m_db)));
     addLocalArchiveTables(*m_db);
