@@ -157,13 +157,10 @@ int main(int argc, char **argv)
     QApplication app(argc, argv);
     FakeDialogs dialogs;
     memoryBefore = peakMemoryMb();
-    QList<int> sizes = {100000};
-    if (qEnvironmentVariable("NOTELLA_BENCH_1M") == u"1")
-        sizes << 1000000;
-    for (const int letters : sizes) {
-        const std::string suffix = letters == 100000 ? "100k" : "1M";
-        const std::string show = "ARCHIVE_show_folder_server_" + suffix;
-        const std::string find = "ARCHIVE_search_server_" + suffix;
+    for (const benchdata::Size &size : benchdata::sizes()) {
+        const int letters = size.letters;
+        const std::string show = "ARCHIVE_show_folder_server_" + size.suffix;
+        const std::string find = "ARCHIVE_search_server_" + size.suffix;
         benchmark::RegisterBenchmark(
             show.c_str(), [letters, show](benchmark::State &s) { showFolder(s, letters, show.c_str()); })
             ->Unit(benchmark::kMillisecond)

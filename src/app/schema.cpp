@@ -10,7 +10,6 @@
 #include "tivraconnect.h"
 
 #include <functional>
-
 #include <optional>
 #include <QRegularExpression>
 
@@ -117,14 +116,18 @@ void addLocalArchiveTables(TTivra &t)
     TTivraConnect *connection = t.DBConnection();
     auto *provider = connection ? dynamic_cast<SqlCipherProvider *>(connection->OleConnect.get()) : nullptr;
     sqlite3 *db = provider ? provider->handle() : nullptr;
-    if (!db || (GermanOrder::ListOrder::current(db) && LikeIndex::current(db)))
+    if (!db)
+        return;
+    const bool order = GermanOrder::ListOrder::current(db);
+    const bool pictures = LikeIndex::current(db);
+    if (order && pictures)
         return;
     // One key and one picture per letter: with many letters this takes a while, once.
     setStartupStatus(QStringLiteral("Die Aktenliste wird einmalig angelegt ..."));
     // Without them the archive sorts and searches every letter, as before.
-    if (!GermanOrder::ListOrder::current(db))
+    if (!order)
         GermanOrder::ListOrder::build(db);
-    if (!LikeIndex::current(db))
+    if (!pictures)
         LikeIndex::build(db);
 }
 

@@ -8,7 +8,6 @@
 #include "tivra.h"
 #include "tivraconnect.h"
 
-#include <QRegularExpression>
 #include <QStringList>
 
 #include <algorithm>
@@ -77,15 +76,6 @@ bool fileMoved(sqlite3 *db)
 {
     int moved = 0;
     return sqlite3_file_control(db, "main", SQLITE_FCNTL_HAS_MOVED, &moved) == SQLITE_OK && moved != 0;
-}
-
-// The n of a leading "TOP n", or 0.
-int topCount(const QString &columns)
-{
-    static const QRegularExpression top(QStringLiteral("^\\s*TOP\\s+(\\d+)\\s"),
-                                        QRegularExpression::CaseInsensitiveOption);
-    const QRegularExpressionMatch m = top.match(columns);
-    return m.hasMatch() ? m.captured(1).toInt() : 0;
 }
 
 } // namespace
@@ -188,11 +178,8 @@ std::optional<QList<qint64>> parallelSearch(TTivra &tivra, const QString &term, 
 // picture by a writer without the triggers; LIKE then decides as always.
 std::optional<QString> pictureSearchSelect(TTivra &tivra, const QString &columns, const QString &term)
 {
-    TTivraConnect *connection = tivra.DBConnection();
-    auto *provider = connection ? dynamic_cast<SqlCipherProvider *>(connection->OleConnect.get()) : nullptr;
-    sqlite3 *db = provider ? provider->handle() : nullptr;
     const QByteArray wanted = LikeIndex::termPicture(term);
-    if (!db || wanted.isEmpty() || !tivra.ISTable(QStringLiteral("dokumente_suchbild")))
+    if (wanted.isEmpty() || !tivra.ISTable(QStringLiteral("dokumente_suchbild")))
         return std::nullopt;
     return QStringLiteral("SELECT ") + columns +
            QStringLiteral(
@@ -209,7 +196,7 @@ QString searchListSelect(TTivra *tivra, const QString &columns, const QString &t
     if (tivra && kind != db_MYSQL)
         if (const std::optional<QString> select = pictureSearchSelect(*tivra, columns, term))
             return *select;
-    const int limit = topCount(columns);
+    const int limit = listLimit(columns);
     const std::optional<QList<qint64>> ids =
         tivra && kind != db_MYSQL && limit > 0 ? parallelSearch(*tivra, term, limit) : std::nullopt;
     if (!ids)

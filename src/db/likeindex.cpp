@@ -6,7 +6,6 @@
 #include <QChar>
 
 #include <cstring>
-#include <memory>
 #include <sqlite3.h>
 #include <vector>
 
@@ -25,7 +24,9 @@ inline unsigned pieceBit(char32_t a, char32_t b, char32_t c)
     return (h ^ (h >> 15)) & (PictureBytes * 8 - 1);
 }
 
-void addPieces(const unsigned char *text, size_t bytes, std::vector<char32_t> &buffer, unsigned char *picture)
+// Sets the bits of the text's pieces; returns how many characters it has.
+size_t addPieces(const unsigned char *text, size_t bytes, std::vector<char32_t> &buffer,
+                 unsigned char *picture)
 {
     if (buffer.size() < bytes)
         buffer.resize(bytes);
@@ -34,6 +35,7 @@ void addPieces(const unsigned char *text, size_t bytes, std::vector<char32_t> &b
         const unsigned bit = pieceBit(buffer[i], buffer[i + 1], buffer[i + 2]);
         picture[bit >> 3] = static_cast<unsigned char>(picture[bit >> 3] | (1u << (bit & 7)));
     }
+    return n;
 }
 
 void pictureFunction(sqlite3_context *context, int argc, sqlite3_value **argv)
@@ -135,14 +137,10 @@ QByteArray termPicture(const QString &term)
     const QByteArray utf8 = term.toUtf8();
     std::vector<char32_t> buffer;
     QByteArray picture(PictureBytes, '\0');
-    auto *bytes = reinterpret_cast<unsigned char *>(picture.data());
-    buffer.resize(size_t(utf8.size()));
-    const size_t n = JetSql::detail::foldText(reinterpret_cast<const unsigned char *>(utf8.constData()),
-                                              size_t(utf8.size()), buffer.data());
-    if (n < 3)
-        return {};
-    addPieces(reinterpret_cast<const unsigned char *>(utf8.constData()), size_t(utf8.size()), buffer, bytes);
-    return picture;
+    const size_t characters =
+        addPieces(reinterpret_cast<const unsigned char *>(utf8.constData()), size_t(utf8.size()), buffer,
+                  reinterpret_cast<unsigned char *>(picture.data()));
+    return characters < 3 ? QByteArray() : picture;
 }
 
 } // namespace LikeIndex
