@@ -44,6 +44,8 @@ INSERT INTO schubkasten (gruppe) VALUES ('Allgemein'), ('Privates'), ('Bewerbung
 -- folder name (NULL when longer than 500 characters), sk the first 64 bytes of the recipient's
 -- weights in the German order, padded as the collation compares, so that it never contradicts
 -- that order. The server computes both from the row, whoever writes it.
+-- dokumente_suche_offen (Update_v06) finds the letters without a signature, so that the
+-- program fills those without reading every signature.
 CREATE TABLE dokumente_liste (
   id INT PRIMARY KEY, schuber TEXT, e0 TEXT, e1 TEXT, datum TEXT, betreff TEXT,
   ordner VARCHAR(500) AS (IF(CHAR_LENGTH(schuber) <= 500, schuber, NULL)) STORED,
@@ -54,8 +56,8 @@ CREATE TABLE dokumente_liste (
   INDEX dokumente_liste_ordner (ordner, sk, id),
   INDEX dokumente_liste_sk (sk, id)
 ) CHARACTER SET utf8mb4;
-CREATE TABLE dokumente_suche (id INT PRIMARY KEY, pruefsumme CHAR(64), signatur VARBINARY(512))
-  CHARACTER SET utf8mb4;
+CREATE TABLE dokumente_suche (id INT PRIMARY KEY, pruefsumme CHAR(64), signatur VARBINARY(512),
+  INDEX dokumente_suche_offen (signatur(1))) CHARACTER SET utf8mb4;
 DELIMITER //
 CREATE TRIGGER dokumente_liste_neu AFTER INSERT ON dokumente FOR EACH ROW BEGIN
   REPLACE INTO dokumente_liste (id, schuber, e0, e1, datum, betreff)
@@ -82,3 +84,4 @@ END//
 DELIMITER ;
 CREATE TABLE Update_v04 (id INT PRIMARY KEY, gruppe TEXT) CHARACTER SET utf8mb4;
 CREATE TABLE Update_v05 (id INT PRIMARY KEY, gruppe TEXT) CHARACTER SET utf8mb4;
+CREATE TABLE Update_v06 (id INT PRIMARY KEY, gruppe TEXT) CHARACTER SET utf8mb4;

@@ -106,9 +106,12 @@ void UpgradeSchema(TTivra &t, const QString &updateV03Statement)
     if (t.DBType() == db_MYSQL && !t.ISTable(notella::archive::serverListMarker()))
         addServerListTable(t);
 
-    if (t.DBType() == db_MYSQL && t.ISTable(notella::archive::serverListMarker()) &&
-        !t.ISTable(notella::archive::serverSortKeyMarker()))
-        addServerSortKey(t);
+    if (t.DBType() == db_MYSQL && t.ISTable(notella::archive::serverListMarker())) {
+        if (!t.ISTable(notella::archive::serverSortKeyMarker()))
+            addServerSortKey(t);
+        if (!t.ISTable(serverSignatureIndexMarker()))
+            addServerSignatureIndex(t);
+    }
 }
 
 void addLocalArchiveTables(TTivra &t)
@@ -129,6 +132,14 @@ void addLocalArchiveTables(TTivra &t)
         GermanOrder::ListOrder::build(db);
     if (!pictures)
         LikeIndex::build(db);
+}
+
+// The guard table that tells a server step is done.
+static QString serverGuard(const QString &name)
+{
+    return QStringLiteral(
+               "CREATE TABLE IF NOT EXISTS %1 (id INT PRIMARY KEY, gruppe TEXT) CHARACTER SET utf8mb4")
+        .arg(name);
 }
 
 // Drops the list's triggers, so that the step can make them afresh or leave none behind.
@@ -187,9 +198,7 @@ QStringList serverListStatements()
                               "FROM dokumente")
                    .arg(serverSearchText(QString())),
                // Last, so that an interrupted step runs again and the list is used only when complete.
-               QStringLiteral(
-                   "CREATE TABLE IF NOT EXISTS %1 (id INT PRIMARY KEY, gruppe TEXT) CHARACTER SET utf8mb4")
-                   .arg(notella::archive::serverListMarker()),
+               serverGuard(notella::archive::serverListMarker()),
            };
 }
 
@@ -272,10 +281,35 @@ void addServerSortKey(TTivra &main)
                 }
             }
             if (done)
-                t.DB_Command(QStringLiteral("CREATE TABLE IF NOT EXISTS %1 (id INT PRIMARY KEY, gruppe TEXT) "
-                                            "CHARACTER SET utf8mb4")
-                                 .arg(notella::archive::serverSortKeyMarker()));
+                t.DB_Command(serverGuard(notella::archive::serverSortKeyMarker()));
         }
+    });
+}
+
+QString serverSignatureIndexMarker()
+{
+    return QStringLiteral("Update_v06");
+}
+
+void addServerSignatureIndex(TTivra &main)
+{
+    underListLock(main, [](TTivra &t) {
+        if (t.ISTable(serverSignatureIndexMarker()))
+            return;
+        // An index that exists tells that only the guard is missing.
+        bool done =
+            t.DB_SELECT(QStringLiteral(
+                "SELECT COUNT(*) AS n FROM information_schema.STATISTICS WHERE TABLE_SCHEMA = "
+                "DATABASE() AND TABLE_NAME = 'dokumente_suche' AND INDEX_NAME = 'dokumente_suche_offen'")) &&
+            t.Recordset.GetValue(0, QStringLiteral("n")).toInt() > 0;
+        if (!done) {
+            // Reads every signature once: with many letters this takes a while, once.
+            setStartupStatus(QStringLiteral("Die Suche des Servers wird einmalig vorbereitet ..."));
+            done = t.DB_Command(
+                QStringLiteral("ALTER TABLE dokumente_suche ADD INDEX dokumente_suche_offen (signatur(1))"));
+        }
+        if (done)
+            t.DB_Command(serverGuard(serverSignatureIndexMarker()));
     });
 }
 

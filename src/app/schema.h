@@ -13,7 +13,8 @@ namespace notella
 // Runs the five upgrade steps, each only when its guard table is missing.
 // Statement results are not examined; a step whose guard exists sends nothing.
 // Then the archive's list tables: addLocalArchiveTables in the embedded database;
-// on a server addServerListTable and then its sort keys (addServerSortKey).
+// on a server addServerListTable, then its sort keys (addServerSortKey) and
+// the index of the search signatures (addServerSignatureIndex).
 void UpgradeSchema(TTivra &tivra, const QString &updateV03Statement);
 
 // Server only: `dokumente_liste` holds the archive list's columns of every
@@ -37,6 +38,13 @@ void addLocalArchiveTables(TTivra &tivra);
 void addServerSortKey(TTivra &tivra);
 // The change to the list table; collation: that of its column `schuber`.
 QString serverSortKeyStatement(const QString &collation);
+
+// Server only, once the list table exists: an index on the search signatures
+// that finds the letters without one, so that filling them at each opening of
+// the archive reads those few instead of every signature. Guard:
+// serverSignatureIndexMarker, made last.
+void addServerSignatureIndex(TTivra &tivra);
+QString serverSignatureIndexMarker();
 
 // The statements that make a new embedded database with the complete current
 // schema: all tables, the five default folders, the marker tables and the

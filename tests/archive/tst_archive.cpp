@@ -217,6 +217,7 @@ private slots:
     void serverQueryCancelAndFailure();
     void serverSignatureSearch_data() { searchCases(); }
     void serverSignatureSearch();
+    void serverSignatureFillingReadsOnlyTheUnsigned();
 
 private:
     void openWindow(TTivra &db, const QString &columns);
@@ -1023,7 +1024,7 @@ void TestArchive::serverListTableKeptInStep()
         for (const char *sql :
              {"DROP TRIGGER dokumente_liste_neu", "DROP TRIGGER dokumente_liste_nachher",
               "DROP TRIGGER dokumente_liste_weg", "DROP TABLE dokumente_liste, dokumente_suche",
-              "DROP TABLE Update_v04", "DROP TABLE IF EXISTS Update_v05"})
+              "DROP TABLE Update_v04", "DROP TABLE IF EXISTS Update_v05", "DROP TABLE IF EXISTS Update_v06"})
             if (!db.DB_Command(QString::fromLatin1(sql)))
                 return false;
         return true;
@@ -1294,6 +1295,56 @@ void TestArchive::serverSignatureSearch()
     const QStringList candidates = rowsOf(db, QStringLiteral("SELECT COUNT(*) FROM dokumente_suche WHERE ") +
                                                   bits.join(QStringLiteral(" AND ")));
     QVERIFY2(candidates.first().toInt() < 10, qPrintable(candidates.first()));
+}
+
+// Filling the search signatures, at each opening of the archive, finds the
+// letters without one through an index rather than reading every signature;
+// a server of before gets the index at the next start.
+void TestArchive::serverSignatureFillingReadsOnlyTheUnsigned()
+{
+    prepareServer();
+    if (QTest::currentTestFailed())
+        return;
+    TTivra &db = *m_server;
+    const std::atomic<bool> stop{false};
+    QVERIFY(archive::fillSearchSignatures(db, stop) >= 0);
+    const int letters = rowsOf(db, QStringLiteral("SELECT COUNT(*) FROM dokumente_suche")).value(0).toInt();
+    QVERIFY(letters >= 300);
+    // The rows the server read one after another, through a table or an index,
+    // while a new letter got its signature; -1 when that failed.
+    const auto scanned = [&] {
+        const auto readSoFar = [&] {
+            qint64 sum = 0;
+            for (const QString &row :
+                 rowsOf(db, QStringLiteral("SHOW SESSION STATUS WHERE Variable_name IN ('Handler_read_next', "
+                                           "'Handler_read_rnd_next')")))
+                sum += row.section(u'|', 1).toLongLong();
+            return sum;
+        };
+        const int id = insertLetter(
+            db, {QStringLiteral("Nachzügler"), QStringLiteral("Nord"), QString(), QStringLiteral("x")});
+        const qint64 before = readSoFar();
+        const int filled = archive::fillSearchSignatures(db, stop);
+        const qint64 read = readSoFar() - before;
+        if (id <= 0 || !db.DB_Command(QStringLiteral("DELETE FROM dokumente WHERE id=%1").arg(id)))
+            return qint64(-1);
+        return filled == 1 ? read : qint64(-1);
+    };
+    const qint64 withIndex = scanned();
+    QVERIFY2(withIndex >= 0 && withIndex < letters / 10, qPrintable(QString::number(withIndex)));
+
+    QVERIFY(db.DB_Command(QStringLiteral("ALTER TABLE dokumente_suche DROP INDEX dokumente_suche_offen")));
+    QVERIFY(db.DB_Command(QStringLiteral("DROP TABLE Update_v06")));
+    const qint64 without = scanned();
+    QVERIFY2(without >= letters, qPrintable(QString::number(without)));
+    UpgradeSchema(db, updateV03Statement(DataMode::Server));
+    QVERIFY(db.ISTable(serverSignatureIndexMarker()));
+    const qint64 again = scanned();
+    QVERIFY2(again >= 0 && again < letters / 10, qPrintable(QString::number(again)));
+    // Only the guard missing: the step completes it.
+    QVERIFY(db.DB_Command(QStringLiteral("DROP TABLE Update_v06")));
+    UpgradeSchema(db, updateV03Statement(DataMode::Server));
+    QVERIFY(db.ISTable(serverSignatureIndexMarker()));
 }
 
 QTEST_MAIN(TestArchive)
