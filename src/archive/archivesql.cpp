@@ -97,10 +97,12 @@ QByteArray searchSignature(const QByteArray &lowered)
 }
 
 QString serverSignatureSearchSelect(const QString &columns, const QString &term,
-                                    const QByteArray &loweredTerm)
+                                    const QByteArray &loweredTerm, const QString &idRange)
 {
+    const QString range = idRange.isEmpty() ? QString() : idRange + QStringLiteral(" AND ");
     if (loweredTerm.size() < 3)
-        return searchSelect(columns, term, db_MYSQL);
+        return QStringLiteral("SELECT ") + columns + QStringLiteral(" FROM dokumente WHERE ") + range + u'(' +
+               searchCondition(term, db_MYSQL) + u')' + recipientThenIdOrder(db_MYSQL);
     const QByteArray wanted = searchSignature(loweredTerm);
     QStringList bits;
     for (int i = 0; i < SignatureBytes; ++i) {
@@ -112,11 +114,11 @@ QString serverSignatureSearchSelect(const QString &columns, const QString &term,
     // candidates are read first (STRAIGHT_JOIN): the server would otherwise walk every letter and
     // look each one up among them. Only `kandidat` comes from them, so the columns stay the letters'.
     return QStringLiteral("SELECT ") + columns +
-           QStringLiteral(" FROM (SELECT id AS kandidat FROM dokumente_suche WHERE signatur IS NULL OR (") +
-           bits.join(QStringLiteral(" AND ")) +
+           QStringLiteral(" FROM (SELECT id AS kandidat FROM dokumente_suche WHERE ") + range +
+           QStringLiteral("(signatur IS NULL OR (") + bits.join(QStringLiteral(" AND ")) +
            QStringLiteral(
-               ")) kandidaten STRAIGHT_JOIN dokumente ON dokumente.id = kandidaten.kandidat WHERE (") +
-           searchCondition(term, db_MYSQL) + u')' + orderByRecipient(db_MYSQL);
+               "))) kandidaten STRAIGHT_JOIN dokumente ON dokumente.id = kandidaten.kandidat WHERE (") +
+           searchCondition(term, db_MYSQL) + u')' + recipientThenIdOrder(db_MYSQL);
 }
 
 QString serverPageSelect(const QString &columns, const std::optional<QString> &folder, int offset,

@@ -50,10 +50,12 @@ constexpr int SignatureBytes = 512;
 
 // The search on the server with the list table: only letters whose signature
 // has every bit of the term's (or that have none yet) are read, and of those
-// the ones today's statement finds, in its order. loweredTerm: the term as the
-// server lowers it; a term of fewer than three bytes gives searchSelect's statement.
+// the ones searchSelect finds, in its order with equal recipients by id.
+// loweredTerm: the term as the server lowers it; a term of fewer than three
+// bytes reads every letter. idRange: a condition on `id` that limits the
+// letters read (empty: all).
 QString serverSignatureSearchSelect(const QString &columns, const QString &term,
-                                    const QByteArray &loweredTerm);
+                                    const QByteArray &loweredTerm, const QString &idRange = {});
 
 // On the server the list is read a page at a time.
 constexpr int ServerPageRows = 250;

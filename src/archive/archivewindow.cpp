@@ -12,6 +12,7 @@
 #include "qtstatuspanel.h"
 #include "searchindex.h"
 #include "serverquery.h"
+#include "serversearch.h"
 #include "sqlquote.h"
 #include "sqlstrings.h"
 #include "startupstatus.h"
@@ -734,21 +735,15 @@ void ArchiveWindow::searchLetters()
         m_paging = false;
         m_searchTerm = term;
         m_pageWidths = archive::proportionalWidths(m_list->width());
-        if (!m_listTable) {
-            startServerQuery(archive::searchSelect(m_env.archiveColumns, term, db_MYSQL), false);
-            return;
-        }
-        // The term in lower case as the server makes it, for the signatures of the list table.
-        auto makeSelect = [columns = m_env.archiveColumns, term](TTivra &db) {
-            QString lowered;
-            if (db.DB_SELECT(QStringLiteral("SELECT LOWER(CONVERT(%1 USING utf8mb4)) AS klein")
-                                 .arg(SqlQuote::literal(term, db_MYSQL))))
-                lowered = db.Recordset.GetValue(0, QStringLiteral("klein"));
-            return archive::serverSignatureSearchSelect(columns, term, lowered.toUtf8());
+        // Read in ranges over several connections; with the list table through its signatures.
+        auto read = [columns = m_env.archiveColumns, term, signatures = m_listTable](
+                        TTivra &db, archive::ServerConnections &more, TDBRecordsets &rows, QString &error) {
+            return archive::serverSearch(db, more, columns, term, signatures, archive::ServerSearchParts,
+                                         rows, error);
         };
-        startServerQuery(std::make_unique<archive::ServerQuery>(m_env.tivra->DBConnectionOpt(),
-                                                                std::move(makeSelect), this),
-                         false);
+        startServerQuery(
+            std::make_unique<archive::ServerQuery>(m_env.tivra->DBConnectionOpt(), std::move(read), this),
+            false);
         return;
     }
     fillList(archive::searchListSelect(m_env.tivra, m_env.archiveColumns, term),

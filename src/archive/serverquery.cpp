@@ -3,7 +3,9 @@
 #include "tivra.h"
 
 #include <atomic>
+#include <mutex>
 #include <QThread>
+#include <vector>
 
 namespace notella::archive
 {
@@ -11,8 +13,12 @@ namespace notella::archive
 struct ServerQuery::State {
     TTivraConnectionOpt connection;
     std::function<QString(TTivra &)> makeSelect;
+    ServerRead read;
     std::atomic<bool> cancelled{false};
     std::atomic<unsigned long long> connectionId{0};
+    // The further connections' ids, for cancel().
+    std::mutex mutex;
+    std::vector<unsigned long long> more;
     // Written by the thread before it ends, read after its finished signal.
     bool ok = false;
     TDBRecordsets rows;
@@ -26,6 +32,24 @@ QString lastError(TTivra &db)
 {
     return db.DBConnection() ? db.DBConnection()->LastError.msg : QString();
 }
+
+unsigned long long connectionIdOf(TTivra &db)
+{
+    return db.DB_SELECT(QStringLiteral("SELECT CONNECTION_ID() AS verbindung"))
+               ? db.Recordset.GetValue(0, QStringLiteral("verbindung")).toULongLong()
+               : 0;
+}
+
+class MoreConnections : public ServerConnections
+{
+public:
+    explicit MoreConnections(ServerQuery::State &state) : m_state(state) {}
+    bool open(TTivra &db) override;
+    bool cancelled() const override;
+
+private:
+    ServerQuery::State &m_state;
+};
 
 void run(ServerQuery::State &s);
 
@@ -51,6 +75,13 @@ ServerQuery::ServerQuery(const TTivraConnectionOpt &connection, std::function<QS
 {
     m_state->connection = quietConnection(connection);
     m_state->makeSelect = std::move(makeSelect);
+}
+
+ServerQuery::ServerQuery(const TTivraConnectionOpt &connection, ServerRead read, QObject *parent)
+    : QObject(parent), m_state(std::make_shared<State>())
+{
+    m_state->connection = quietConnection(connection);
+    m_state->read = std::move(read);
 }
 
 ServerQuery::~ServerQuery()
@@ -83,13 +114,21 @@ void ServerQuery::cancel()
     if (!m_running || m_state->cancelled.exchange(true))
         return;
     m_running = false;
-    const unsigned long long id = m_state->connectionId;
-    if (id == 0)
-        return; // still connecting: the thread sees the flag before it sends the statement
-    QThread *killer = QThread::create([opt = m_state->connection, id] {
+    std::vector<unsigned long long> ids;
+    {
+        const std::lock_guard<std::mutex> lock(m_state->mutex);
+        ids = m_state->more;
+    }
+    // 0: still connecting; the thread sees the flag before it sends the statement.
+    if (const unsigned long long id = m_state->connectionId)
+        ids.push_back(id);
+    if (ids.empty())
+        return;
+    QThread *killer = QThread::create([opt = m_state->connection, ids] {
         TTivra db;
         if (db.CreateDBConnection(opt)) {
-            db.DB_Command(QStringLiteral("KILL QUERY ") + QString::number(id));
+            for (const unsigned long long id : ids)
+                db.DB_Command(QStringLiteral("KILL QUERY ") + QString::number(id));
             db.FreeDBConnection();
         }
     });
@@ -107,9 +146,11 @@ void run(ServerQuery::State &s)
         s.error = lastError(db);
         return;
     }
-    if (db.DB_SELECT(QStringLiteral("SELECT CONNECTION_ID() AS verbindung")))
-        s.connectionId = db.Recordset.GetValue(0, QStringLiteral("verbindung")).toULongLong();
-    if (!s.cancelled) {
+    s.connectionId = connectionIdOf(db);
+    if (s.read) {
+        MoreConnections more(s);
+        s.ok = !s.cancelled && s.read(db, more, s.rows, s.error) && !s.cancelled;
+    } else if (!s.cancelled) {
         // Making the statement may ask the server first; a cancel meanwhile stops that question.
         const QString select = s.makeSelect(db);
         s.ok = !s.cancelled && db.DB_SELECT(select);
@@ -119,6 +160,26 @@ void run(ServerQuery::State &s)
             s.error = lastError(db);
     }
     db.FreeDBConnection();
+}
+
+bool MoreConnections::open(TTivra &db)
+{
+    if (m_state.cancelled || !db.CreateDBConnection(m_state.connection))
+        return false;
+    const unsigned long long id = connectionIdOf(db);
+    // Under the lock, so that cancel() either sees this id or this sees the flag.
+    const std::lock_guard<std::mutex> lock(m_state.mutex);
+    if (m_state.cancelled || id == 0) {
+        db.FreeDBConnection();
+        return false;
+    }
+    m_state.more.push_back(id);
+    return true;
+}
+
+bool MoreConnections::cancelled() const
+{
+    return m_state.cancelled;
 }
 
 } // namespace

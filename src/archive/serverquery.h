@@ -22,6 +22,22 @@ namespace notella::archive
 // other than the GUI's and for work the user need not hear about.
 TTivraConnectionOpt quietConnection(TTivraConnectionOpt opt);
 
+// The further connections a query may read over besides its own: cancel()
+// stops their statements too.
+class ServerConnections
+{
+public:
+    virtual ~ServerConnections() = default;
+    // Connects db with the query's settings; false when the query was cancelled or the server refuses.
+    virtual bool open(TTivra &db) = 0;
+    virtual bool cancelled() const = 0;
+};
+
+// Reads a query's rows on its connection db and on any opened through more;
+// false with error set (or nothing, when cancelled) on failure.
+using ServerRead =
+    std::function<bool(TTivra &db, ServerConnections &more, TDBRecordsets &rows, QString &error)>;
+
 class ServerQuery : public QObject
 {
     Q_OBJECT
@@ -31,11 +47,13 @@ public:
     // The statement is made on the query's own connection first (it may ask the server).
     ServerQuery(const TTivraConnectionOpt &connection, std::function<QString(TTivra &)> makeSelect,
                 QObject *parent = nullptr);
+    // The rows are read by a function of its own, possibly over several connections.
+    ServerQuery(const TTivraConnectionOpt &connection, ServerRead read, QObject *parent = nullptr);
     // Cancels a statement still running; its thread ends on its own.
     ~ServerQuery() override;
 
     void start();
-    // Stops the statement on the server (KILL QUERY through a connection of
+    // Stops the statements on the server (KILL QUERY through a connection of
     // its own, also in a thread, so that a server that is gone blocks nothing).
     // finished is not emitted after this.
     void cancel();

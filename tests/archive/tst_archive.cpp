@@ -11,6 +11,7 @@
 #include "schema.h"
 #include "searchindex.h"
 #include "serverquery.h"
+#include "serversearch.h"
 #include "sqlcipherprovider.h"
 #include "sqlquote.h"
 #include "storedform.h"
@@ -19,6 +20,7 @@
 #include "tivralistview.h"
 
 #include <memory>
+#include <optional>
 #include <QAccessible>
 #include <QHeaderView>
 #include <QLabel>
@@ -32,6 +34,7 @@
 #include <QToolButton>
 #include <QTreeWidget>
 #include <QtTest>
+#include <thread>
 
 using namespace notella;
 
@@ -218,6 +221,9 @@ private slots:
     void serverSignatureSearch_data() { searchCases(); }
     void serverSignatureSearch();
     void serverSignatureFillingReadsOnlyTheUnsigned();
+    void serverSearchInRanges_data() { serverPagesBySortKey_data(); }
+    void serverSearchInRanges();
+    void serverSearchCancelStopsEveryConnection();
 
 private:
     void openWindow(TTivra &db, const QString &columns);
@@ -881,18 +887,23 @@ bool TestArchive::runMariaDb(const QString &sql, const QString &database)
 }
 
 // The rows of one statement as "id|column|..." lines, for comparing tables.
-static QStringList rowsOf(TTivra &db, const QString &select)
+static QStringList rowsOf(const TDBRecordsets &rows)
 {
     QStringList out;
-    if (!db.DB_SELECT(select))
-        return {QStringLiteral("failed: ") + db.DBConnection()->LastError.msg};
-    for (int r = 0; r < db.Recordset.Rows(); ++r) {
+    for (int r = 0; r < rows.Rows(); ++r) {
         QStringList cells;
-        for (int c = 0; c < db.Recordset.Columns.size(); ++c)
-            cells << db.Recordset.GetValue(r, c);
+        for (int c = 0; c < rows.Columns.size(); ++c)
+            cells << rows.GetValue(r, c);
         out << cells.join(u'|');
     }
     return out;
+}
+
+static QStringList rowsOf(TTivra &db, const QString &select)
+{
+    if (!db.DB_SELECT(select))
+        return {QStringLiteral("failed: ") + db.DBConnection()->LastError.msg};
+    return rowsOf(db.Recordset);
 }
 
 // The list's key column: the ids in list order.
@@ -1236,7 +1247,7 @@ void TestArchive::serverQueryCancelAndFailure()
 }
 
 // The search through the list table's signatures finds what the plain
-// statement finds, in its order: with every signature filled, with a letter
+// statement finds, in its order (equal recipients by id): with every signature filled, with a letter
 // changed since (no signature until the next filling) and after refilling.
 void TestArchive::serverSignatureSearch()
 {
@@ -1256,7 +1267,9 @@ void TestArchive::serverSignatureSearch()
         return db.Recordset.GetValue(0, QStringLiteral("klein")).toUtf8();
     };
     const auto same = [&](const QString &t) {
-        const QStringList plain = rowsOf(db, archive::searchSelect(columns, t, db_MYSQL));
+        // Equal recipients by id, as the list orders them.
+        const QStringList plain =
+            rowsOf(db, archive::searchSelect(columns, t, db_MYSQL) + QStringLiteral(", id"));
         const QStringList signed_ = rowsOf(db, archive::serverSignatureSearchSelect(columns, t, lowered(t)));
         if (plain != signed_)
             qWarning() << t << plain << signed_;
@@ -1345,6 +1358,128 @@ void TestArchive::serverSignatureFillingReadsOnlyTheUnsigned()
     QVERIFY(db.DB_Command(QStringLiteral("DROP TABLE Update_v06")));
     UpgradeSchema(db, updateV03Statement(DataMode::Server));
     QVERIFY(db.ISTable(serverSignatureIndexMarker()));
+}
+
+// A search read in id ranges over several connections and merged lists what
+// the single statement lists, in its order, however the recipients compare.
+void TestArchive::serverSearchInRanges()
+{
+    QFETCH(QStringList, recipients);
+    prepareServer();
+    if (QTest::currentTestFailed())
+        return;
+    TTivra &db = *m_server;
+    QVERIFY(db.DB_Command(QStringLiteral("DELETE FROM dokumente WHERE betreff LIKE 'Bereich%'")));
+    const int top = rowsOf(db, QStringLiteral("SELECT MAX(id) FROM dokumente")).value(0).toInt();
+    // Spread far over the ids, so that every range holds some; one in three without the word.
+    QStringList rows;
+    for (int i = 0; i < 300; ++i) {
+        const QString &e0 = recipients[i % recipients.size()];
+        rows << QStringLiteral("(%1, %2, %3, %4)")
+                    .arg(top + 1 + i * 40)
+                    .arg(e0.isNull() ? QStringLiteral("NULL") : SqlQuote::literal(e0, db_MYSQL))
+                    .arg(i % 7 ? SqlQuote::literal(QStringLiteral("Firma %1").arg(i % 3), db_MYSQL)
+                               : QStringLiteral("NULL"))
+                    .arg(SqlQuote::literal(
+                        i % 3 ? QStringLiteral("Bereich Quersumme") : QStringLiteral("Bereich"), db_MYSQL));
+    }
+    QVERIFY(db.DB_Command(QStringLiteral("INSERT INTO dokumente (id, e0, e1, betreff) VALUES ") +
+                          rows.join(u',')));
+    const std::atomic<bool> stop{false};
+    QVERIFY(archive::fillSearchSignatures(db, stop) >= 0);
+    const QString columns = archiveColumnList(DataMode::Server);
+    const QString term = QStringLiteral("QUERSUMME");
+    for (const bool signatures : {true, false}) {
+        const QStringList single =
+            rowsOf(db, archive::serverSignatureSearchSelect(
+                           columns, term, signatures ? QByteArray("quersumme") : QByteArray()));
+        QCOMPARE(single.size(), 200);
+        std::optional<QStringList> merged;
+        QString failure;
+        archive::ServerQuery query(
+            db.DBConnectionOpt(), archive::ServerRead([&](TTivra &on, archive::ServerConnections &more,
+                                                          TDBRecordsets &found, QString &error) {
+                return archive::serverSearch(on, more, columns, term, signatures, 64, found, error, 1);
+            }));
+        connect(&query, &archive::ServerQuery::finished, this,
+                [&](bool ok, const TDBRecordsets &found, const QString &error) {
+                    merged = ok ? rowsOf(found) : QStringList();
+                    failure = error;
+                });
+        query.start();
+        QTRY_VERIFY_WITH_TIMEOUT(merged.has_value(), 60000);
+        QVERIFY2(failure.isEmpty(), qPrintable(failure));
+        QCOMPARE(*merged, single);
+    }
+
+    // A server that allows no further connection gets every range on the one.
+    REQUIRE_MYSQL(server);
+    const QString user = QStringLiteral("eine_verbindung");
+    QVERIFY(runMariaDb(QStringLiteral("DROP USER IF EXISTS '%1'@'127.0.0.1'; CREATE USER '%1'@'127.0.0.1' "
+                                      "IDENTIFIED BY 'kennwort' WITH MAX_USER_CONNECTIONS 1; GRANT SELECT ON "
+                                      "%2.* TO '%1'@'127.0.0.1';")
+                           .arg(user, m_serverDb)));
+    TTivra one;
+    QVERIFY(one.CreateDBConnection(db_MYSQL, server.server(), m_serverDb, user, QStringLiteral("kennwort"),
+                                   false, false, QString(), false));
+    const TTivraConnectionOpt limited = one.DBConnectionOpt();
+    one.FreeDBConnection();
+    std::optional<QStringList> merged;
+    archive::ServerQuery query(limited, archive::ServerRead([&](TTivra &on, archive::ServerConnections &more,
+                                                                TDBRecordsets &found, QString &error) {
+                                   return archive::serverSearch(on, more, columns, term, true, 8, found,
+                                                                error, 1);
+                               }));
+    connect(&query, &archive::ServerQuery::finished, this,
+            [&](bool ok, const TDBRecordsets &found, const QString &error) {
+                merged = ok ? rowsOf(found) : QStringList{error};
+            });
+    query.start();
+    QTRY_VERIFY_WITH_TIMEOUT(merged.has_value(), 60000);
+    QCOMPARE(*merged, rowsOf(db, archive::serverSignatureSearchSelect(columns, term, "quersumme")));
+    QTRY_VERIFY_WITH_TIMEOUT(!query.isRunning(), 60000);
+    runMariaDb(QStringLiteral("DROP USER '%1'@'127.0.0.1'").arg(user));
+    QVERIFY(db.DB_Command(QStringLiteral("DELETE FROM dokumente WHERE betreff LIKE 'Bereich%'")));
+}
+
+// Cancelling a query that reads over several connections stops the statement
+// on each of them.
+void TestArchive::serverSearchCancelStopsEveryConnection()
+{
+    prepareServer();
+    if (QTest::currentTestFailed())
+        return;
+    TTivra &db = *m_server;
+    archive::ServerQuery query(
+        db.DBConnectionOpt(),
+        archive::ServerRead([](TTivra &on, archive::ServerConnections &more, TDBRecordsets &, QString &) {
+            std::thread second([&more] {
+                TTivra other;
+                if (more.open(other)) {
+                    other.DB_SELECT(QStringLiteral("SELECT SLEEP(121) AS schlaf"));
+                    other.FreeDBConnection();
+                }
+            });
+            on.DB_SELECT(QStringLiteral("SELECT SLEEP(121) AS schlaf"));
+            second.join();
+            return !more.cancelled();
+        }));
+    bool finished = false;
+    connect(&query, &archive::ServerQuery::finished, this, [&finished] { finished = true; });
+    const auto sleeping = [&db] {
+        return db.DB_SELECT(QStringLiteral("SELECT COUNT(*) AS n FROM information_schema.PROCESSLIST WHERE "
+                                           "INFO LIKE 'SELECT SLEEP(121)%'"))
+                   ? db.Recordset.GetValue(0, QStringLiteral("n")).toInt()
+                   : -1;
+    };
+    query.start();
+    QTRY_COMPARE_WITH_TIMEOUT(sleeping(), 2, 60000);
+    const QPointer<QThread> thread = query.thread();
+    query.cancel();
+    QTRY_COMPARE_WITH_TIMEOUT(sleeping(), 0, 60000);
+    QTRY_VERIFY_WITH_TIMEOUT(thread.isNull() || thread->isFinished(), 60000);
+    QCoreApplication::processEvents();
+    QVERIFY(!finished);
 }
 
 QTEST_MAIN(TestArchive)
