@@ -12,7 +12,6 @@ namespace notella::archive
 
 struct ServerQuery::State {
     TTivraConnectionOpt connection;
-    std::function<QString(TTivra &)> makeSelect;
     ServerRead read;
     std::atomic<bool> cancelled{false};
     std::atomic<unsigned long long> connectionId{0};
@@ -27,11 +26,6 @@ struct ServerQuery::State {
 
 namespace
 {
-
-QString lastError(TTivra &db)
-{
-    return db.DBConnection() ? db.DBConnection()->LastError.msg : QString();
-}
 
 unsigned long long connectionIdOf(TTivra &db)
 {
@@ -55,6 +49,11 @@ void run(ServerQuery::State &s);
 
 } // namespace
 
+QString connectionError(TTivra &db)
+{
+    return db.DBConnection() ? db.DBConnection()->LastError.msg : QString();
+}
+
 TTivraConnectionOpt quietConnection(TTivraConnectionOpt opt)
 {
     // A message box from another thread than the GUI's would take the program down.
@@ -71,10 +70,23 @@ ServerQuery::ServerQuery(const TTivraConnectionOpt &connection, const QString &s
 
 ServerQuery::ServerQuery(const TTivraConnectionOpt &connection, std::function<QString(TTivra &)> makeSelect,
                          QObject *parent)
-    : QObject(parent), m_state(std::make_shared<State>())
+    : ServerQuery(
+          connection,
+          [makeSelect = std::move(makeSelect)](TTivra &db, ServerConnections &more, TDBRecordsets &rows,
+                                               QString &error) {
+              // Making the statement may ask the server first; a cancel meanwhile stops that question.
+              const QString select = makeSelect(db);
+              if (more.cancelled())
+                  return false;
+              if (!db.DB_SELECT(select)) {
+                  error = connectionError(db);
+                  return false;
+              }
+              rows = std::move(db.Recordset);
+              return true;
+          },
+          parent)
 {
-    m_state->connection = quietConnection(connection);
-    m_state->makeSelect = std::move(makeSelect);
 }
 
 ServerQuery::ServerQuery(const TTivraConnectionOpt &connection, ServerRead read, QObject *parent)
@@ -143,22 +155,12 @@ void run(ServerQuery::State &s)
 {
     TTivra db;
     if (s.cancelled || !db.CreateDBConnection(s.connection)) {
-        s.error = lastError(db);
+        s.error = connectionError(db);
         return;
     }
     s.connectionId = connectionIdOf(db);
-    if (s.read) {
-        MoreConnections more(s);
-        s.ok = !s.cancelled && s.read(db, more, s.rows, s.error) && !s.cancelled;
-    } else if (!s.cancelled) {
-        // Making the statement may ask the server first; a cancel meanwhile stops that question.
-        const QString select = s.makeSelect(db);
-        s.ok = !s.cancelled && db.DB_SELECT(select);
-        if (s.ok)
-            s.rows = std::move(db.Recordset);
-        else
-            s.error = lastError(db);
-    }
+    MoreConnections more(s);
+    s.ok = !s.cancelled && s.read(db, more, s.rows, s.error) && !s.cancelled;
     db.FreeDBConnection();
 }
 

@@ -22,6 +22,9 @@ namespace notella::archive
 // other than the GUI's and for work the user need not hear about.
 TTivraConnectionOpt quietConnection(TTivraConnectionOpt opt);
 
+// The last message of db's connection, empty without one.
+QString connectionError(TTivra &db);
+
 // The further connections a query may read over besides its own: cancel()
 // stops their statements too.
 class ServerConnections

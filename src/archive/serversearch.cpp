@@ -77,7 +77,7 @@ bool serverSearch(TTivra &db, ServerConnections &more, const QString &columns, c
                                      "(SELECT MIN(id) FROM dokumente) AS von, (SELECT MAX(id) FROM "
                                      "dokumente) AS bis")
                           .arg(SqlQuote::literal(term, db_MYSQL)))) {
-        error = db.DBConnection() ? db.DBConnection()->LastError.msg : QString();
+        error = connectionError(db);
         return false;
     }
     // Without signatures an empty term reads every letter.
@@ -112,8 +112,8 @@ bool serverSearch(TTivra &db, ServerConnections &more, const QString &columns, c
         part.ok = on.DB_SELECT(statement);
         if (part.ok)
             part.rows = std::move(on.Recordset);
-        else if (on.DBConnection())
-            part.error = on.DBConnection()->LastError.msg;
+        else
+            part.error = connectionError(on);
     };
     std::vector<std::thread> threads;
     for (int p = 1; p < parts; ++p) {

@@ -899,6 +899,16 @@ static QStringList rowsOf(const TDBRecordsets &rows)
     return out;
 }
 
+// How many statements starting with `start` the server is running; -1 when it cannot tell.
+static int runningOnServer(TTivra &db, const QString &start)
+{
+    return db.DB_SELECT(QStringLiteral("SELECT COUNT(*) AS n FROM information_schema.PROCESSLIST WHERE INFO "
+                                       "LIKE '%1%'")
+                            .arg(start))
+               ? db.Recordset.GetValue(0, QStringLiteral("n")).toInt()
+               : -1;
+}
+
 static QStringList rowsOf(TTivra &db, const QString &select)
 {
     if (!db.DB_SELECT(select))
@@ -1213,11 +1223,7 @@ void TestArchive::serverQueryCancelAndFailure()
     archive::ServerQuery query(db.DBConnectionOpt(), QStringLiteral("SELECT SLEEP(120) AS schlaf"));
     bool finished = false;
     connect(&query, &archive::ServerQuery::finished, this, [&finished] { finished = true; });
-    const auto sleeping = [&db] {
-        return db.DB_SELECT(QStringLiteral("SELECT COUNT(*) AS n FROM information_schema.PROCESSLIST WHERE "
-                                           "INFO LIKE 'SELECT SLEEP(120)%'")) &&
-               db.Recordset.GetValue(0, QStringLiteral("n")).toInt();
-    };
+    const auto sleeping = [&db] { return runningOnServer(db, QStringLiteral("SELECT SLEEP(120)")) > 0; };
     query.start();
     QTRY_VERIFY_WITH_TIMEOUT(sleeping(), 60000);
     query.cancel();
@@ -1466,12 +1472,7 @@ void TestArchive::serverSearchCancelStopsEveryConnection()
         }));
     bool finished = false;
     connect(&query, &archive::ServerQuery::finished, this, [&finished] { finished = true; });
-    const auto sleeping = [&db] {
-        return db.DB_SELECT(QStringLiteral("SELECT COUNT(*) AS n FROM information_schema.PROCESSLIST WHERE "
-                                           "INFO LIKE 'SELECT SLEEP(121)%'"))
-                   ? db.Recordset.GetValue(0, QStringLiteral("n")).toInt()
-                   : -1;
-    };
+    const auto sleeping = [&db] { return runningOnServer(db, QStringLiteral("SELECT SLEEP(121)")); };
     query.start();
     QTRY_COMPARE_WITH_TIMEOUT(sleeping(), 2, 60000);
     const QPointer<QThread> thread = query.thread();

@@ -7,6 +7,7 @@
 
 #include "archivesql.h"
 #include "germanorder.h"
+#include "programfixture.h"
 #include "schema.h"
 #include "sqlcipherprovider.h"
 #include "sqlquote.h"
@@ -100,13 +101,8 @@ private:
 
 void TestListOrder::init()
 {
-    const QString file = m_dir.filePath(QStringLiteral("data%1.zvd").arg(++m_file));
-    SqlCipherProvider::createDatabase(file, QStringLiteral("kiwo"));
     m_db = std::make_unique<TTivra>();
-    QVERIFY(
-        m_db->CreateDBConnection(db_MSAccess, file, {}, {}, {}, false, false, QStringLiteral("kiwo"), false));
-    for (const QString &sql : currentSchemaStatements())
-        QVERIFY2(m_db->DB_Command(sql), qPrintable(sql));
+    QVERIFY(testenv::newDataFile(*m_db, m_dir.filePath(QStringLiteral("data%1.zvd").arg(++m_file))));
 }
 
 void TestListOrder::cleanup()
