@@ -1419,17 +1419,16 @@ void TestArchive::serverSearchInRanges()
     }
 
     // A server that allows no further connection gets every range on the one.
-    REQUIRE_MYSQL(server);
     const QString user = QStringLiteral("eine_verbindung");
     QVERIFY(runMariaDb(QStringLiteral("DROP USER IF EXISTS '%1'@'127.0.0.1'; CREATE USER '%1'@'127.0.0.1' "
                                       "IDENTIFIED BY 'kennwort' WITH MAX_USER_CONNECTIONS 1; GRANT SELECT ON "
                                       "%2.* TO '%1'@'127.0.0.1';")
                            .arg(user, m_serverDb)));
-    TTivra one;
-    QVERIFY(one.CreateDBConnection(db_MYSQL, server.server(), m_serverDb, user, QStringLiteral("kennwort"),
-                                   false, false, QString(), false));
-    const TTivraConnectionOpt limited = one.DBConnectionOpt();
-    one.FreeDBConnection();
+    // No connection of the user's own beforehand: the server counts a closed
+    // one a little after the client has gone, and the query's could be refused.
+    TTivraConnectionOpt limited = db.DBConnectionOpt();
+    limited.UserName = user;
+    limited.Passwort = QStringLiteral("kennwort");
     std::optional<QStringList> merged;
     archive::ServerQuery query(limited, archive::ServerRead([&](TTivra &on, archive::ServerConnections &more,
                                                                 TDBRecordsets &found, QString &error) {
