@@ -1368,6 +1368,27 @@ void TestArchive::serverSignatureFillingReadsOnlyTheUnsigned()
 
 // A search read in id ranges over several connections and merged lists what
 // the single statement lists, in its order, however the recipients compare.
+// The search in `parts` ranges of one id each, run in a query as the window
+// runs it: its rows, or its failure as the one row.
+static QStringList searchInRanges(const TTivraConnectionOpt &connection, const QString &columns,
+                                  const QString &term, bool signatures, int parts)
+{
+    std::optional<QStringList> found;
+    archive::ServerQuery query(
+        connection, archive::ServerRead([=](TTivra &on, archive::ServerConnections &more, TDBRecordsets &rows,
+                                            QString &error) {
+            return archive::serverSearch(on, more, columns, term, signatures, parts, rows, error, 1);
+        }));
+    QObject::connect(&query, &archive::ServerQuery::finished,
+                     [&found](bool ok, const TDBRecordsets &rows, const QString &error) {
+                         found = ok ? rowsOf(rows) : QStringList{QStringLiteral("failed: ") + error};
+                     });
+    query.start();
+    if (!QTest::qWaitFor([&found] { return found.has_value(); }, 60000))
+        return {QStringLiteral("no answer within a minute")};
+    return *found;
+}
+
 void TestArchive::serverSearchInRanges()
 {
     QFETCH(QStringList, recipients);
@@ -1400,22 +1421,7 @@ void TestArchive::serverSearchInRanges()
             rowsOf(db, archive::serverSignatureSearchSelect(
                            columns, term, signatures ? QByteArray("quersumme") : QByteArray()));
         QCOMPARE(single.size(), 200);
-        std::optional<QStringList> merged;
-        QString failure;
-        archive::ServerQuery query(
-            db.DBConnectionOpt(), archive::ServerRead([&](TTivra &on, archive::ServerConnections &more,
-                                                          TDBRecordsets &found, QString &error) {
-                return archive::serverSearch(on, more, columns, term, signatures, 64, found, error, 1);
-            }));
-        connect(&query, &archive::ServerQuery::finished, this,
-                [&](bool ok, const TDBRecordsets &found, const QString &error) {
-                    merged = ok ? rowsOf(found) : QStringList();
-                    failure = error;
-                });
-        query.start();
-        QTRY_VERIFY_WITH_TIMEOUT(merged.has_value(), 60000);
-        QVERIFY2(failure.isEmpty(), qPrintable(failure));
-        QCOMPARE(*merged, single);
+        QCOMPARE(searchInRanges(db.DBConnectionOpt(), columns, term, signatures, 64), single);
     }
 
     // A server that allows no further connection gets every range on the one.
@@ -1429,20 +1435,8 @@ void TestArchive::serverSearchInRanges()
     TTivraConnectionOpt limited = db.DBConnectionOpt();
     limited.UserName = user;
     limited.Passwort = QStringLiteral("kennwort");
-    std::optional<QStringList> merged;
-    archive::ServerQuery query(limited, archive::ServerRead([&](TTivra &on, archive::ServerConnections &more,
-                                                                TDBRecordsets &found, QString &error) {
-                                   return archive::serverSearch(on, more, columns, term, true, 8, found,
-                                                                error, 1);
-                               }));
-    connect(&query, &archive::ServerQuery::finished, this,
-            [&](bool ok, const TDBRecordsets &found, const QString &error) {
-                merged = ok ? rowsOf(found) : QStringList{error};
-            });
-    query.start();
-    QTRY_VERIFY_WITH_TIMEOUT(merged.has_value(), 60000);
-    QCOMPARE(*merged, rowsOf(db, archive::serverSignatureSearchSelect(columns, term, "quersumme")));
-    QTRY_VERIFY_WITH_TIMEOUT(!query.isRunning(), 60000);
+    QCOMPARE(searchInRanges(limited, columns, term, true, 8),
+             rowsOf(db, archive::serverSignatureSearchSelect(columns, term, "quersumme")));
     runMariaDb(QStringLiteral("DROP USER '%1'@'127.0.0.1'").arg(user));
     QVERIFY(db.DB_Command(QStringLiteral("DELETE FROM dokumente WHERE betreff LIKE 'Bereich%'")));
 }
