@@ -13,6 +13,7 @@
 #include "fakedialogs.h"
 #include "schema.h"
 #include "searchindex.h"
+#include "searchslices.h"
 #include "tivra.h"
 #include "tivralistview.h"
 
@@ -98,6 +99,13 @@ Archive *open(int letters)
         return nullptr;
     if (filled > 0)
         std::fprintf(stderr, "%d search signatures filled in %.1f s\n", filled,
+                     double(filling.elapsed()) / 1000.0);
+    filling.restart();
+    const int sliced = archive::sliceSearchSignatures(*a.db, stop);
+    if (sliced < 0)
+        return nullptr;
+    if (sliced > 0)
+        std::fprintf(stderr, "%d blocks of search slices written in %.1f s\n", sliced,
                      double(filling.elapsed()) / 1000.0);
     a.window = std::make_unique<ArchiveWindow>();
     ArchiveEnvironment env;

@@ -46,6 +46,10 @@ INSERT INTO schubkasten (gruppe) VALUES ('Allgemein'), ('Privates'), ('Bewerbung
 -- that order. The server computes both from the row, whoever writes it.
 -- dokumente_suche_offen (Update_v06) finds the letters without a signature, so that the
 -- program fills those without reading every signature.
+-- dokumente_suche_scheiben (Update_v07) holds the signatures by bit, for blocks of 4096 ids
+-- (bit n of `bits` belongs to letter block * 4096 + n), so that a search reads only its term's
+-- bits; geschnitten is the checksum of the text a letter had when its block was sliced, and
+-- ungeschnitten marks the letters saved since, which the search reads through their signatures.
 CREATE TABLE dokumente_liste (
   id INT PRIMARY KEY, schuber TEXT, e0 TEXT, e1 TEXT, datum TEXT, betreff TEXT,
   ordner VARCHAR(500) AS (IF(CHAR_LENGTH(schuber) <= 500, schuber, NULL)) STORED,
@@ -57,7 +61,11 @@ CREATE TABLE dokumente_liste (
   INDEX dokumente_liste_sk (sk, id)
 ) CHARACTER SET utf8mb4;
 CREATE TABLE dokumente_suche (id INT PRIMARY KEY, pruefsumme CHAR(64), signatur VARBINARY(512),
-  INDEX dokumente_suche_offen (signatur(1))) CHARACTER SET utf8mb4;
+  geschnitten CHAR(64), ungeschnitten TINYINT AS (NOT (geschnitten <=> pruefsumme)) VIRTUAL,
+  INDEX dokumente_suche_offen (signatur(1)),
+  INDEX dokumente_suche_ungeschnitten (ungeschnitten)) CHARACTER SET utf8mb4;
+CREATE TABLE dokumente_suche_scheiben (bit SMALLINT NOT NULL, block INT NOT NULL,
+  bits VARBINARY(512) NOT NULL, PRIMARY KEY (bit, block));
 DELIMITER //
 CREATE TRIGGER dokumente_liste_neu AFTER INSERT ON dokumente FOR EACH ROW BEGIN
   REPLACE INTO dokumente_liste (id, schuber, e0, e1, datum, betreff)
@@ -85,3 +93,4 @@ DELIMITER ;
 CREATE TABLE Update_v04 (id INT PRIMARY KEY, gruppe TEXT) CHARACTER SET utf8mb4;
 CREATE TABLE Update_v05 (id INT PRIMARY KEY, gruppe TEXT) CHARACTER SET utf8mb4;
 CREATE TABLE Update_v06 (id INT PRIMARY KEY, gruppe TEXT) CHARACTER SET utf8mb4;
+CREATE TABLE Update_v07 (id INT PRIMARY KEY, gruppe TEXT) CHARACTER SET utf8mb4;

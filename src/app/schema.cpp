@@ -3,6 +3,7 @@
 #include "archivesql.h"
 #include "germanorder.h"
 #include "likeindex.h"
+#include "searchslices.h"
 #include "serverquery.h"
 #include "sqlcipherprovider.h"
 #include "startupstatus.h"
@@ -111,6 +112,8 @@ void UpgradeSchema(TTivra &t, const QString &updateV03Statement)
             addServerSortKey(t);
         if (!t.ISTable(serverSignatureIndexMarker()))
             addServerSignatureIndex(t);
+        if (!t.ISTable(notella::archive::serverSliceMarker()))
+            addServerSearchSlices(t);
     }
 }
 
@@ -310,6 +313,35 @@ void addServerSignatureIndex(TTivra &main)
         }
         if (done)
             t.DB_Command(serverGuard(serverSignatureIndexMarker()));
+    });
+}
+
+void addServerSearchSlices(TTivra &main)
+{
+    underListLock(main, [](TTivra &t) {
+        if (t.ISTable(notella::archive::serverSliceMarker()))
+            return;
+        // One ALTER TABLE: a column that exists tells that only the guard is missing.
+        bool done = t.DB_SELECT(QStringLiteral(
+                        "SELECT COUNT(*) AS n FROM information_schema.COLUMNS WHERE TABLE_SCHEMA = "
+                        "DATABASE() AND TABLE_NAME = 'dokumente_suche' AND COLUMN_NAME = 'ungeschnitten'")) &&
+                    t.Recordset.GetValue(0, QStringLiteral("n")).toInt() > 0;
+        if (!done) {
+            // Computes the mark of every letter once: with many letters this takes a while, once.
+            setStartupStatus(QStringLiteral("Die Suche des Servers wird einmalig vorbereitet ..."));
+            done =
+                t.DB_Command(
+                    QStringLiteral("CREATE TABLE IF NOT EXISTS dokumente_suche_scheiben (bit SMALLINT NOT "
+                                   "NULL, block INT "
+                                   "NOT NULL, bits VARBINARY(%1) NOT NULL, PRIMARY KEY (bit, block))")
+                        .arg(notella::archive::SliceLetters / 8)) &&
+                t.DB_Command(QStringLiteral(
+                    "ALTER TABLE dokumente_suche ADD COLUMN geschnitten CHAR(64), ADD COLUMN ungeschnitten "
+                    "TINYINT AS (NOT (geschnitten <=> pruefsumme)) VIRTUAL, ADD INDEX "
+                    "dokumente_suche_ungeschnitten (ungeschnitten)"));
+        }
+        if (done)
+            t.DB_Command(serverGuard(notella::archive::serverSliceMarker()));
     });
 }
 

@@ -14,7 +14,8 @@ namespace notella
 // Statement results are not examined; a step whose guard exists sends nothing.
 // Then the archive's list tables: addLocalArchiveTables in the embedded database;
 // on a server addServerListTable, then its sort keys (addServerSortKey) and
-// the index of the search signatures (addServerSignatureIndex).
+// the index of the search signatures (addServerSignatureIndex) and their
+// slices (addServerSearchSlices).
 void UpgradeSchema(TTivra &tivra, const QString &updateV03Statement);
 
 // Server only: `dokumente_liste` holds the archive list's columns of every
@@ -45,6 +46,12 @@ QString serverSortKeyStatement(const QString &collation);
 // serverSignatureIndexMarker, made last.
 void addServerSignatureIndex(TTivra &tivra);
 QString serverSignatureIndexMarker();
+
+// Server only, once the list table exists: the table of the signatures'
+// slices and the columns that mark the letters saved since their block was
+// sliced (see searchslices.h); the triggers stay as they are. Guard:
+// archive::serverSliceMarker, made last.
+void addServerSearchSlices(TTivra &tivra);
 
 // The statements that make a new embedded database with the complete current
 // schema: all tables, the five default folders, the marker tables and the

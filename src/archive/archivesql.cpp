@@ -96,6 +96,30 @@ QByteArray searchSignature(const QByteArray &lowered)
     return signature;
 }
 
+QString signatureBitsCondition(const QByteArray &wanted)
+{
+    QStringList bits;
+    for (int i = 0; i < wanted.size(); ++i) {
+        const int mask = quint8(wanted[i]);
+        if (mask)
+            bits << QStringLiteral("ASCII(SUBSTRING(signatur, %1, 1)) & %2 = %2").arg(i + 1).arg(mask);
+    }
+    return bits.join(QStringLiteral(" AND "));
+}
+
+QString serverCandidateSearchSelect(const QString &columns, const QString &term, const QStringList &ids)
+{
+    const QString among =
+        ids.isEmpty() ? QStringLiteral("FALSE") : QStringLiteral("id IN (") + ids.join(u',') + u')';
+    return QStringLiteral("SELECT ") + columns + QStringLiteral(" FROM dokumente WHERE ") + among +
+           QStringLiteral(" AND (") + searchCondition(term, db_MYSQL) + u')' + recipientThenIdOrder(db_MYSQL);
+}
+
+QString serverSliceMarker()
+{
+    return QStringLiteral("Update_v07");
+}
+
 QString serverSignatureSearchSelect(const QString &columns, const QString &term,
                                     const QByteArray &loweredTerm, const QString &idRange)
 {
@@ -103,19 +127,12 @@ QString serverSignatureSearchSelect(const QString &columns, const QString &term,
     if (loweredTerm.size() < 3)
         return QStringLiteral("SELECT ") + columns + QStringLiteral(" FROM dokumente WHERE ") + range + u'(' +
                searchCondition(term, db_MYSQL) + u')' + recipientThenIdOrder(db_MYSQL);
-    const QByteArray wanted = searchSignature(loweredTerm);
-    QStringList bits;
-    for (int i = 0; i < SignatureBytes; ++i) {
-        const int mask = quint8(wanted[i]);
-        if (mask)
-            bits << QStringLiteral("ASCII(SUBSTRING(signatur, %1, 1)) & %2 = %2").arg(i + 1).arg(mask);
-    }
     // Letters without a signature yet (saved since the last filling) are read as before. The
     // candidates are read first (STRAIGHT_JOIN): the server would otherwise walk every letter and
     // look each one up among them. Only `kandidat` comes from them, so the columns stay the letters'.
     return QStringLiteral("SELECT ") + columns +
            QStringLiteral(" FROM (SELECT id AS kandidat FROM dokumente_suche WHERE ") + range +
-           QStringLiteral("(signatur IS NULL OR (") + bits.join(QStringLiteral(" AND ")) +
+           QStringLiteral("(signatur IS NULL OR (") + signatureBitsCondition(searchSignature(loweredTerm)) +
            QStringLiteral(
                "))) kandidaten STRAIGHT_JOIN dokumente ON dokumente.id = kandidaten.kandidat WHERE (") +
            searchCondition(term, db_MYSQL) + u')' + recipientThenIdOrder(db_MYSQL);

@@ -57,6 +57,17 @@ constexpr int SignatureBytes = 512;
 QString serverSignatureSearchSelect(const QString &columns, const QString &term,
                                     const QByteArray &loweredTerm, const QString &idRange = {});
 
+// The condition that the column `signatur` has every bit set that wanted has.
+QString signatureBitsCondition(const QByteArray &wanted);
+
+// The search among the letters with the given ids only (none: no letter), in
+// the order of serverSignatureSearchSelect.
+QString serverCandidateSearchSelect(const QString &columns, const QString &term, const QStringList &ids);
+
+// The guard table that tells the server keeps the search signatures also by
+// bit (table `dokumente_suche_scheiben`, see searchslices.h).
+QString serverSliceMarker();
+
 // On the server the list is read a page at a time.
 constexpr int ServerPageRows = 250;
 

@@ -11,6 +11,7 @@
 #include "qticons.h"
 #include "qtstatuspanel.h"
 #include "searchindex.h"
+#include "searchslices.h"
 #include "serverquery.h"
 #include "serversearch.h"
 #include "sqlquote.h"
@@ -385,7 +386,10 @@ void ArchiveWindow::startSignatureFilling()
         QThread::create([opt = archive::quietConnection(m_env.tivra->DBConnectionOpt()), filling] {
             TTivra db;
             if (db.CreateDBConnection(opt)) {
-                archive::fillSearchSignatures(db, filling->stop);
+                // Slices only from signatures: the blocks of the letters just signed are sliced again.
+                if (archive::fillSearchSignatures(db, filling->stop) >= 0 &&
+                    db.ISTable(archive::serverSliceMarker()))
+                    archive::sliceSearchSignatures(db, filling->stop);
                 db.FreeDBConnection();
             }
             filling->running = false;

@@ -1,6 +1,7 @@
 #include "serversearch.h"
 
 #include "archivesql.h"
+#include "searchslices.h"
 #include "serverquery.h"
 #include "sqlquote.h"
 #include "tivra.h"
@@ -8,6 +9,8 @@
 #include <QStringView>
 
 #include <algorithm>
+#include <atomic>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <thread>
@@ -61,9 +64,13 @@ int compareKey(QStringView a, QStringView b, QStringView pad)
 struct Part {
     TDBRecordsets rows;
     bool ok = false;
-    QString error;
-    bool onMain = false; // no connection of its own: read after the first part
+    QString error = QStringLiteral("Die Suche wurde abgebrochen.");
 };
+
+// Candidate ids per statement, and the largest share of the letters (one in
+// so many) that is still read by id rather than in ranges.
+constexpr size_t CandidateBatch = 1000;
+constexpr qint64 MaxCandidateShare = 20;
 
 } // namespace
 
@@ -90,63 +97,91 @@ bool serverSearch(TTivra &db, ServerConnections &more, const QString &columns, c
     // With few letters another connection costs more than it saves.
     parts =
         int(std::clamp<qint64>(std::min<qint64>(parts, span / std::max<qint64>(lettersPerPart, 1)), 1, 64));
-    // Without a blank's weight the ranges cannot be merged as the server sorts.
+    // Without a blank's weight the parts cannot be merged as the server sorts.
     if (pad.isEmpty())
         parts = 1;
 
-    const QString select = parts > 1 ? columns + QStringLiteral(", ") + sortColumns() : columns;
-    std::vector<QString> statements;
-    for (int p = 0; p < parts; ++p) {
-        // The outer ranges are open, so a letter stored meanwhile is not missed.
-        QStringList bounds;
-        if (p > 0)
-            bounds << QStringLiteral("id >= %1").arg(low + span * p / parts);
-        if (p + 1 < parts)
-            bounds << QStringLiteral("id < %1").arg(low + span * (p + 1) / parts);
-        statements.push_back(
-            serverSignatureSearchSelect(select, term, lowered, bounds.join(QStringLiteral(" AND "))));
+    // Each part's statement, given the columns it reads; in id order, the
+    // parts' ids ascending from one part to the next.
+    std::vector<std::function<QString(const QString &)>> statements;
+    if (signatures && lowered.size() >= 3 && !pad.isEmpty() && db.ISTable(serverSliceMarker())) {
+        // The candidates that the slices leave are read by id, in batches, on
+        // every connection: beyond a share of the letters, reading them in
+        // ranges is quicker.
+        const qint64 limit = std::max<qint64>(span / MaxCandidateShare, qint64(CandidateBatch));
+        if (const std::optional<std::vector<qint64>> ids = sliceCandidates(db, lowered, limit)) {
+            // At least one batch for each connection.
+            const size_t perBatch = size_t(std::clamp<qint64>(
+                std::min<qint64>((qint64(ids->size()) + parts - 1) / parts, lettersPerPart), 1,
+                qint64(CandidateBatch)));
+            for (size_t first = 0; first < ids->size() || first == 0; first += perBatch) {
+                QStringList batch;
+                for (size_t i = first; i < std::min(ids->size(), first + perBatch); ++i)
+                    batch << QString::number((*ids)[i]);
+                statements.push_back([term, batch](const QString &select) {
+                    return serverCandidateSearchSelect(select, term, batch);
+                });
+            }
+            parts = std::min(parts, int(statements.size()));
+        }
     }
+    if (statements.empty()) {
+        for (int p = 0; p < parts; ++p) {
+            // The outer ranges are open, so a letter stored meanwhile is not missed.
+            QStringList bounds;
+            if (p > 0)
+                bounds << QStringLiteral("id >= %1").arg(low + span * p / parts);
+            if (p + 1 < parts)
+                bounds << QStringLiteral("id < %1").arg(low + span * (p + 1) / parts);
+            statements.push_back(
+                [term, lowered, range = bounds.join(QStringLiteral(" AND "))](const QString &select) {
+                    return serverSignatureSearchSelect(select, term, lowered, range);
+                });
+        }
+    }
+    const bool merge = statements.size() > 1;
+    const QString select = merge ? columns + QStringLiteral(", ") + sortColumns() : columns;
 
-    std::vector<Part> found(static_cast<size_t>(parts));
-    const auto read = [&](TTivra &on, Part &part, const QString &statement) {
-        part.ok = on.DB_SELECT(statement);
-        if (part.ok)
-            part.rows = std::move(on.Recordset);
-        else
-            part.error = connectionError(on);
+    // Each connection reads the next statement not yet taken; one that cannot
+    // connect (the server's limit reached) leaves the statements to the others.
+    std::vector<Part> found(statements.size());
+    std::atomic<size_t> next{0};
+    const auto work = [&](TTivra &on) {
+        for (size_t i = next++; i < statements.size() && !more.cancelled(); i = next++) {
+            Part &part = found[i];
+            part.ok = on.DB_SELECT(statements[i](select));
+            if (part.ok)
+                part.rows = std::move(on.Recordset);
+            else
+                part.error = connectionError(on);
+        }
     };
     std::vector<std::thread> threads;
     for (int p = 1; p < parts; ++p) {
-        threads.emplace_back([&, p] {
+        threads.emplace_back([&] {
             TTivra own;
             if (more.open(own)) {
-                read(own, found[size_t(p)], statements[size_t(p)]);
+                work(own);
                 own.FreeDBConnection();
-            } else {
-                found[size_t(p)].onMain = true;
             }
         });
     }
-    read(db, found[0], statements[0]);
+    work(db);
     for (std::thread &t : threads)
         t.join();
-    // A server that takes no further connection (its limit reached) still answers on this one.
-    for (int p = 1; p < parts; ++p)
-        if (found[size_t(p)].onMain && !more.cancelled())
-            read(db, found[size_t(p)], statements[size_t(p)]);
     for (const Part &part : found) {
         if (!part.ok) {
             error = part.error;
             return false;
         }
     }
-    if (parts == 1) {
+    if (!merge) {
         rows = std::move(found[0].rows);
         return true;
     }
 
-    // Merged by the keys; equal keys from the lower range first, which holds
-    // the lower ids, and within a range they come by id already.
+    // Merged by the keys; equal keys from the earlier part first, which holds
+    // the lower ids, and within a part they come by id already.
     const TDBRecordsets &first = found[0].rows;
     const int width = int(first.Columns.size()) - int(SortColumns.size());
     if (width <= 0 || first.ColumnIndex(SortColumns[0]) != width) {
@@ -164,8 +199,9 @@ bool serverSearch(TTivra &db, ServerConnections &more, const QString &columns, c
         total += std::size_t(part.rows.Rows());
     rows.ReserveRows(total);
 
-    std::vector<int> at(static_cast<size_t>(parts), 0);
-    std::vector<std::vector<QString>> keys(static_cast<size_t>(parts));
+    const int count = int(found.size());
+    std::vector<int> at(found.size(), 0);
+    std::vector<std::vector<QString>> keys(found.size());
     const auto keysOf = [&](int p) {
         std::vector<QString> &k = keys[size_t(p)];
         k.clear();
@@ -182,12 +218,12 @@ bool serverSearch(TTivra &db, ServerConnections &more, const QString &columns, c
         }
         return false;
     };
-    for (int p = 0; p < parts; ++p)
+    for (int p = 0; p < count; ++p)
         if (found[size_t(p)].rows.Rows() > 0)
             keysOf(p);
     for (;;) {
         int best = -1;
-        for (int p = 0; p < parts; ++p)
+        for (int p = 0; p < count; ++p)
             if (at[size_t(p)] < found[size_t(p)].rows.Rows() && (best < 0 || before(p, best)))
                 best = p;
         if (best < 0)

@@ -1,11 +1,11 @@
 #pragma once
-// The archive search on the server, read in id ranges over several
-// connections at once. Most of a search's time goes into reading: the
-// signatures of every letter and then each letter that may hold the term, one
-// random page at a time. Ranges read at once keep more reads in flight. Each
-// range is sorted by the server as the single statement sorts, and the ranges
-// are merged by the server's own collation weights, so hits and order are the
-// single statement's.
+// The archive search on the server, read in parts over several connections at
+// once. Most of a search's time goes into reading: the signatures (or their
+// slices) and then each letter that may hold the term, one random page at a
+// time. Parts read at once keep more reads in flight. Each part is sorted by
+// the server as the single statement sorts, and the parts are merged by the
+// server's own collation weights, so hits and order are the single
+// statement's.
 
 #include "dbrecordsets.h"
 
@@ -20,10 +20,12 @@ class ServerConnections;
 
 // The letters found for term with the data mode's archive columns, in the
 // order of serverSignatureSearchSelect (signatures: the list table's
-// signatures narrow the search) or of the search over every letter. Reads
-// `parts` id ranges, the first on db, the others on connections opened through
-// more; one for each lettersPerPart ids at most. false with error set on
-// failure, or when cancelled.
+// signatures narrow the search) or of the search over every letter. With the
+// signatures' slices (serverSliceMarker) and few candidates, reads the
+// candidates by id in batches (of lettersPerPart at most); otherwise reads
+// `parts` id ranges, one for each lettersPerPart ids at most. The statements are shared out among up to
+// `parts` connections: db and those opened through more. false with error set
+// on failure, or when cancelled.
 bool serverSearch(TTivra &db, ServerConnections &more, const QString &columns, const QString &term,
                   bool signatures, int parts, TDBRecordsets &rows, QString &error,
                   qint64 lettersPerPart = 20000);

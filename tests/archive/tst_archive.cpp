@@ -10,6 +10,7 @@
 #include "germanorder.h"
 #include "schema.h"
 #include "searchindex.h"
+#include "searchslices.h"
 #include "serverquery.h"
 #include "serversearch.h"
 #include "sqlcipherprovider.h"
@@ -27,6 +28,7 @@
 #include <QMenu>
 #include <QProcess>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QScrollBar>
 #include <QTemporaryDir>
 #include <QTextBlock>
@@ -224,6 +226,9 @@ private slots:
     void serverSearchInRanges_data() { serverPagesBySortKey_data(); }
     void serverSearchInRanges();
     void serverSearchCancelStopsEveryConnection();
+    void serverSliceSearch_data() { searchCases(); }
+    void serverSliceSearch();
+    void serverSlicesAddedAtStart();
 
 private:
     void openWindow(TTivra &db, const QString &columns);
@@ -1045,7 +1050,8 @@ void TestArchive::serverListTableKeptInStep()
         for (const char *sql :
              {"DROP TRIGGER dokumente_liste_neu", "DROP TRIGGER dokumente_liste_nachher",
               "DROP TRIGGER dokumente_liste_weg", "DROP TABLE dokumente_liste, dokumente_suche",
-              "DROP TABLE Update_v04", "DROP TABLE IF EXISTS Update_v05", "DROP TABLE IF EXISTS Update_v06"})
+              "DROP TABLE Update_v04", "DROP TABLE IF EXISTS Update_v05", "DROP TABLE IF EXISTS Update_v06",
+              "DROP TABLE IF EXISTS Update_v07, dokumente_suche_scheiben"})
             if (!db.DB_Command(QString::fromLatin1(sql)))
                 return false;
         return true;
@@ -1474,6 +1480,110 @@ void TestArchive::serverSearchCancelStopsEveryConnection()
     QTRY_VERIFY_WITH_TIMEOUT(thread.isNull() || thread->isFinished(), 60000);
     QCoreApplication::processEvents();
     QVERIFY(!finished);
+}
+
+// Signs and slices every letter; true when no letter is left marked.
+static bool signAndSlice(TTivra &db)
+{
+    const std::atomic<bool> stop{false};
+    return archive::fillSearchSignatures(db, stop) >= 0 && archive::sliceSearchSignatures(db, stop) >= 0 &&
+           rowsOf(db, QStringLiteral("SELECT COUNT(*) FROM dokumente_suche WHERE ungeschnitten = 1")) ==
+               QStringList{QStringLiteral("0")};
+}
+
+// The search through the signatures' slices finds what the plain statement
+// finds, in its order: with every block sliced, with letters saved since
+// (marked, and read through their own signatures) and after slicing again.
+void TestArchive::serverSliceSearch()
+{
+    QFETCH(QString, term);
+    prepareServer();
+    if (QTest::currentTestFailed())
+        return;
+    TTivra &db = *m_server;
+    const QString columns = archiveColumnList(DataMode::Server);
+    const auto plain = [&] {
+        return rowsOf(db, archive::searchSelect(columns, term, db_MYSQL) + QStringLiteral(", id"));
+    };
+    const auto sliced = [&] { return searchInRanges(db.DBConnectionOpt(), columns, term, true, 4); };
+    const auto marked = [&] {
+        return rowsOf(db, QStringLiteral("SELECT COUNT(*) FROM dokumente_suche WHERE ungeschnitten = 1"));
+    };
+    QVERIFY(signAndSlice(db));
+    QCOMPARE(sliced(), plain());
+
+    // The slices narrow the search: a word of one letter leaves few candidates, that letter among them.
+    const std::optional<std::vector<qint64>> few = archive::sliceCandidates(db, "vermieter", 1000);
+    QVERIFY(few && !few->empty() && few->size() < 10);
+    const QStringList landlord = rowsOf(db, QStringLiteral("SELECT id FROM dokumente WHERE betreff LIKE "
+                                                           "'%Vermieter'"));
+    QCOMPARE(landlord.size(), 1);
+    QVERIFY(std::count(few->cbegin(), few->cend(), landlord.first().toLongLong()) == 1);
+
+    // A new letter in a block of its own and one whose text now holds the term.
+    const QString holding = QStringLiteral("Nachtrag ") + term;
+    const int added = archive::SliceLetters * 20 + 7;
+    const auto removeAdded = [&] {
+        return db.DB_Command(QStringLiteral("DELETE FROM dokumente WHERE id=%1").arg(added));
+    };
+    QVERIFY(removeAdded());
+    QVERIFY(db.DB_Command(QStringLiteral("INSERT INTO dokumente (id, e0, betreff) VALUES (%1, 'Nolte', %2)")
+                              .arg(added)
+                              .arg(SqlQuote::literal(holding, db_MYSQL))));
+    const QString changed = rowsOf(db, QStringLiteral("SELECT MIN(id) FROM dokumente")).value(0);
+    const QString before =
+        rowsOf(db, QStringLiteral("SELECT betreff FROM dokumente WHERE id=%1").arg(changed)).value(0);
+    const auto setSubject = [&](const QString &subject) {
+        return db.DB_Command(QStringLiteral("UPDATE dokumente SET betreff=%1 WHERE id=%2")
+                                 .arg(SqlQuote::literal(subject, db_MYSQL), changed));
+    };
+    QVERIFY(setSubject(holding));
+    // Whatever fails below, the letters stay as the other tests expect them.
+    auto restore = qScopeGuard([&] {
+        setSubject(before);
+        removeAdded();
+    });
+    QCOMPARE(marked(), QStringList{QStringLiteral("2")});
+    QCOMPARE(sliced(), plain());
+    QVERIFY(signAndSlice(db));
+    QCOMPARE(sliced(), plain());
+    // Taken out again: the old slices still have the term's bits, the letters are read and left out.
+    QVERIFY(setSubject(before));
+    QVERIFY(removeAdded());
+    restore.dismiss();
+    QCOMPARE(sliced(), plain());
+    QVERIFY(signAndSlice(db));
+    QCOMPARE(sliced(), plain());
+}
+
+// A server of before gets the slices at the next start and is searched as
+// before until then; with only the guard missing the step completes it.
+void TestArchive::serverSlicesAddedAtStart()
+{
+    prepareServer();
+    if (QTest::currentTestFailed())
+        return;
+    TTivra &db = *m_server;
+    const QString columns = archiveColumnList(DataMode::Server);
+    const QString term = QStringLiteral("MÜLLER");
+    const QStringList plain =
+        rowsOf(db, archive::searchSelect(columns, term, db_MYSQL) + QStringLiteral(", id"));
+    QCOMPARE(plain.size(), 1);
+    QVERIFY(
+        db.DB_Command(QStringLiteral("ALTER TABLE dokumente_suche DROP INDEX dokumente_suche_ungeschnitten, "
+                                     "DROP COLUMN ungeschnitten, DROP COLUMN geschnitten")));
+    QVERIFY(db.DB_Command(QStringLiteral("DROP TABLE dokumente_suche_scheiben, Update_v07")));
+    QCOMPARE(searchInRanges(db.DBConnectionOpt(), columns, term, true, 4), plain);
+    UpgradeSchema(db, updateV03Statement(DataMode::Server));
+    QVERIFY(db.ISTable(archive::serverSliceMarker()));
+    QCOMPARE(rowsOf(db, QStringLiteral("SELECT COUNT(*) FROM dokumente_suche WHERE ungeschnitten = 0")),
+             QStringList{QStringLiteral("0")});
+    QCOMPARE(searchInRanges(db.DBConnectionOpt(), columns, term, true, 4), plain);
+    QVERIFY(signAndSlice(db));
+    QCOMPARE(searchInRanges(db.DBConnectionOpt(), columns, term, true, 4), plain);
+    QVERIFY(db.DB_Command(QStringLiteral("DROP TABLE Update_v07")));
+    UpgradeSchema(db, updateV03Statement(DataMode::Server));
+    QVERIFY(db.ISTable(archive::serverSliceMarker()));
 }
 
 QTEST_MAIN(TestArchive)
