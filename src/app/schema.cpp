@@ -331,9 +331,9 @@ void addServerSearchSlices(TTivra &main)
             setStartupStatus(QStringLiteral("Die Suche des Servers wird einmalig vorbereitet ..."));
             done =
                 t.DB_Command(
-                    QStringLiteral("CREATE TABLE IF NOT EXISTS dokumente_suche_scheiben (bit SMALLINT NOT "
-                                   "NULL, block INT "
-                                   "NOT NULL, bits VARBINARY(%1) NOT NULL, PRIMARY KEY (bit, block))")
+                    QStringLiteral("CREATE TABLE IF NOT EXISTS dokumente_suche_scheiben (bit SMALLINT "
+                                   "NOT NULL, block INT NOT NULL, bits VARBINARY(%1) NOT NULL, "
+                                   "PRIMARY KEY (bit, block))")
                         .arg(notella::archive::SliceLetters / 8)) &&
                 t.DB_Command(QStringLiteral(
                     "ALTER TABLE dokumente_suche ADD COLUMN geschnitten CHAR(64), ADD COLUMN ungeschnitten "

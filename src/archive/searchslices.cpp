@@ -19,6 +19,14 @@ constexpr int SignatureBits = SignatureBytes * 8;
 // Slices per statement: about half a megabyte of SQL.
 constexpr int SlicesPerStatement = 256;
 
+// Calls f with the number of each bit set in bytes (bit 0: the low bit of the first byte).
+template <typename F> void forEachSetBit(const QByteArray &bytes, F f)
+{
+    for (qsizetype byte = 0; byte < bytes.size(); ++byte)
+        for (unsigned v = quint8(bytes[byte]); v; v &= v - 1)
+            f(int(byte * 8) + std::countr_zero(v));
+}
+
 bool sliceBlock(TTivra &db, qint64 block)
 {
     const qint64 low = block * SliceLetters;
@@ -44,10 +52,7 @@ bool sliceBlock(TTivra &db, qint64 block)
             continue;
         const int at = int(id - low);
         const char letterBit = char(1 << (at & 7));
-        for (int byte = 0; byte < SignatureBytes; ++byte) {
-            for (unsigned v = quint8(signature[byte]); v; v &= v - 1)
-                slices[size_t(byte * 8 + std::countr_zero(v))][at >> 3] |= letterBit;
-        }
+        forEachSetBit(signature, [&](int bit) { slices[size_t(bit)][at >> 3] |= letterBit; });
         sliced << QString::number(id);
     }
     for (int first = 0; first < SignatureBits; first += SlicesPerStatement) {
@@ -98,9 +103,7 @@ std::optional<std::vector<qint64>> sliceCandidates(TTivra &db, const QByteArray 
 {
     const QByteArray wanted = searchSignature(loweredTerm);
     QStringList bits;
-    for (int bit = 0; bit < SignatureBits; ++bit)
-        if (wanted[bit >> 3] & (1 << (bit & 7)))
-            bits << QString::number(bit);
+    forEachSetBit(wanted, [&bits](int bit) { bits << QString::number(bit); });
     if (bits.isEmpty())
         return std::nullopt;
     // Both reads see one moment: a block sliced between them would otherwise
@@ -111,10 +114,7 @@ std::optional<std::vector<qint64>> sliceCandidates(TTivra &db, const QByteArray 
     ok = ok && db.DB_SELECT(QStringLiteral("SELECT COUNT(*) AS n FROM (SELECT 1 FROM dokumente_suche WHERE "
                                            "ungeschnitten = 1 LIMIT %1) markiert")
                                 .arg(limit + 1));
-    if (ok && db.Recordset.GetValue(0, QStringLiteral("n")).toLongLong() > limit) {
-        db.DB_Command(QStringLiteral("ROLLBACK"));
-        return std::nullopt;
-    }
+    ok = ok && db.Recordset.GetValue(0, QStringLiteral("n")).toLongLong() <= limit;
     ok = ok && db.DB_SELECT(QStringLiteral("SELECT block, HEX(bits) AS bits FROM dokumente_suche_scheiben "
                                            "WHERE bit IN (%1) ORDER BY block")
                                 .arg(bits.join(u',')));
@@ -147,9 +147,7 @@ std::optional<std::vector<qint64>> sliceCandidates(TTivra &db, const QByteArray 
         }
         if (count != bits.size() || common.size() != SliceBytes)
             continue;
-        for (int byte = 0; byte < SliceBytes; ++byte)
-            for (unsigned v = quint8(common[byte]); v; v &= v - 1)
-                ids.push_back(block * SliceLetters + byte * 8 + std::countr_zero(v));
+        forEachSetBit(common, [&](int at) { ids.push_back(block * SliceLetters + at); });
         if (qsizetype(ids.size()) > limit)
             return std::nullopt;
     }

@@ -921,6 +921,12 @@ static QStringList rowsOf(TTivra &db, const QString &select)
     return rowsOf(db.Recordset);
 }
 
+// The plain statement's hits, equal recipients by id as the list orders them.
+static QStringList plainSearch(TTivra &db, const QString &columns, const QString &term)
+{
+    return rowsOf(db, archive::searchSelect(columns, term, db_MYSQL) + QStringLiteral(", id"));
+}
+
 // The list's key column: the ids in list order.
 static QStringList listedIds(const ArchiveWindow &w)
 {
@@ -1279,9 +1285,7 @@ void TestArchive::serverSignatureSearch()
         return db.Recordset.GetValue(0, QStringLiteral("klein")).toUtf8();
     };
     const auto same = [&](const QString &t) {
-        // Equal recipients by id, as the list orders them.
-        const QStringList plain =
-            rowsOf(db, archive::searchSelect(columns, t, db_MYSQL) + QStringLiteral(", id"));
+        const QStringList plain = plainSearch(db, columns, t);
         const QStringList signed_ = rowsOf(db, archive::serverSignatureSearchSelect(columns, t, lowered(t)));
         if (plain != signed_)
             qWarning() << t << plain << signed_;
@@ -1482,13 +1486,18 @@ void TestArchive::serverSearchCancelStopsEveryConnection()
     QVERIFY(!finished);
 }
 
+// How many letters were saved since their block was sliced.
+static QStringList markedLetters(TTivra &db)
+{
+    return rowsOf(db, QStringLiteral("SELECT COUNT(*) FROM dokumente_suche WHERE ungeschnitten = 1"));
+}
+
 // Signs and slices every letter; true when no letter is left marked.
 static bool signAndSlice(TTivra &db)
 {
     const std::atomic<bool> stop{false};
     return archive::fillSearchSignatures(db, stop) >= 0 && archive::sliceSearchSignatures(db, stop) >= 0 &&
-           rowsOf(db, QStringLiteral("SELECT COUNT(*) FROM dokumente_suche WHERE ungeschnitten = 1")) ==
-               QStringList{QStringLiteral("0")};
+           markedLetters(db) == QStringList{QStringLiteral("0")};
 }
 
 // The search through the signatures' slices finds what the plain statement
@@ -1502,13 +1511,8 @@ void TestArchive::serverSliceSearch()
         return;
     TTivra &db = *m_server;
     const QString columns = archiveColumnList(DataMode::Server);
-    const auto plain = [&] {
-        return rowsOf(db, archive::searchSelect(columns, term, db_MYSQL) + QStringLiteral(", id"));
-    };
+    const auto plain = [&] { return plainSearch(db, columns, term); };
     const auto sliced = [&] { return searchInRanges(db.DBConnectionOpt(), columns, term, true, 4); };
-    const auto marked = [&] {
-        return rowsOf(db, QStringLiteral("SELECT COUNT(*) FROM dokumente_suche WHERE ungeschnitten = 1"));
-    };
     QVERIFY(signAndSlice(db));
     QCOMPARE(sliced(), plain());
 
@@ -1543,7 +1547,7 @@ void TestArchive::serverSliceSearch()
         setSubject(before);
         removeAdded();
     });
-    QCOMPARE(marked(), QStringList{QStringLiteral("2")});
+    QCOMPARE(markedLetters(db), QStringList{QStringLiteral("2")});
     QCOMPARE(sliced(), plain());
     QVERIFY(signAndSlice(db));
     QCOMPARE(sliced(), plain());
@@ -1566,8 +1570,7 @@ void TestArchive::serverSlicesAddedAtStart()
     TTivra &db = *m_server;
     const QString columns = archiveColumnList(DataMode::Server);
     const QString term = QStringLiteral("MÜLLER");
-    const QStringList plain =
-        rowsOf(db, archive::searchSelect(columns, term, db_MYSQL) + QStringLiteral(", id"));
+    const QStringList plain = plainSearch(db, columns, term);
     QCOMPARE(plain.size(), 1);
     QVERIFY(
         db.DB_Command(QStringLiteral("ALTER TABLE dokumente_suche DROP INDEX dokumente_suche_ungeschnitten, "
