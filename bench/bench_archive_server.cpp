@@ -3,8 +3,10 @@
 // kept, see scripts/bench.sh): showing a folder until its first rows are in the
 // list (target: under 300 ms), the longest time the window's thread was busy
 // meanwhile, the peak memory it added, and searching a word that occurs in 1 %
-// of the letters (target: under 500 ms). With NOTELLA_BENCH_1M=1 the same with
-// one million letters (targets: 500 ms and 1 s).
+// of the letters until every hit is listed (target: under 500 ms), and until
+// the first hits are (a search with many shows a page of them while it reads
+// the rest). With NOTELLA_BENCH_1M=1 the same with one million letters
+// (targets: 500 ms and 1 s).
 
 #include "archivewindow.h"
 #include "benchdata.h"
@@ -26,6 +28,7 @@
 #include <cstdio>
 #include <map>
 #include <memory>
+#include <vector>
 
 namespace
 {
@@ -38,7 +41,8 @@ struct Archive {
     int letters = 0;
 };
 std::map<int, Archive> archives;
-std::map<std::string, double> longestPause; // ms, by case
+std::map<std::string, double> longestPause;           // ms, by case
+std::map<std::string, std::vector<double>> firstRows; // ms, by case and run
 double memoryBefore = 0;
 
 double peakMemoryMb()
@@ -53,18 +57,26 @@ double peakMemoryMb()
 }
 
 // Runs the event loop until the window has its rows; returns the longest
-// stretch the loop did not get to run.
-double waitForRows(ArchiveWindow &w)
+// stretch the loop did not get to run. first: set to the ms until the list
+// had its first rows.
+double waitForRows(ArchiveWindow &w, double *first = nullptr)
 {
-    QElapsedTimer gap;
+    QElapsedTimer gap, since;
     gap.start();
+    since.start();
     double longest = 0;
     while (w.isLoading()) {
         QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
         longest = std::max(longest, double(gap.nsecsElapsed()) / 1e6);
         gap.restart();
+        if (first && *first < 0 && w.letterList()->topLevelItemCount() > 0) {
+            w.letterList()->viewport()->repaint();
+            *first = double(since.nsecsElapsed()) / 1e6;
+        }
     }
     w.letterList()->viewport()->repaint();
+    if (first && *first < 0)
+        *first = double(since.nsecsElapsed()) / 1e6;
     return longest;
 }
 
@@ -150,7 +162,9 @@ void search(benchmark::State &state, int letters, const char *name)
     for (auto _ : state) {
         fake.enqueue(benchdata::rareWord());
         a->window->searchLetters();
-        longest = std::max(longest, waitForRows(*a->window));
+        double first = -1;
+        longest = std::max(longest, waitForRows(*a->window, &first));
+        firstRows[name].push_back(first);
         if (a->window->letterList()->topLevelItemCount() != letters / 100)
             state.SkipWithError("the search did not find the letters");
     }
@@ -181,6 +195,12 @@ int main(int argc, char **argv)
             ->UseRealTime();
     }
     const int rc = benchutil::runAndPrint(argc, argv);
+    for (const auto &[name, runs] : firstRows) {
+        double sum = 0;
+        for (const double ms : runs)
+            sum += ms;
+        std::printf("%s_first_rows: %.3f ms\n", name.c_str(), sum / double(std::max<size_t>(runs.size(), 1)));
+    }
     for (const auto &[name, ms] : longestPause)
         std::printf("%s longest GUI pause: %.1f ms\n", name.c_str(), ms);
     std::printf("ARCHIVE_server peak memory growth: %.1f MB\n", peakMemoryMb() - memoryBefore);

@@ -469,6 +469,8 @@ void ArchiveWindow::startServerQuery(std::unique_ptr<notella::archive::ServerQue
             [this, append](bool ok, const TDBRecordsets &rows, const QString &error) {
                 serverRowsArrived(ok, rows, error, append);
             });
+    connect(m_query.get(), &archive::ServerQuery::firstRows, this, &ArchiveWindow::serverFirstRowsArrived);
+    m_shownFirst = 0;
     setLoading(true);
     m_query->start();
 }
@@ -506,25 +508,50 @@ void ArchiveWindow::serverRowsArrived(bool ok, const TDBRecordsets &rows, const 
         m_pageOffset += rows.Rows();
         m_moreRows = rows.Rows() == archive::ServerPageRows;
     }
-    const int before = append ? m_list->topLevelItemCount() : 0;
-    if (append) {
-        m_list->AppendRecordset(rows);
+    // The first hits shown already stay, with what the selection made of them,
+    // unless a letter changed meanwhile so that the list begins otherwise.
+    const int shown = std::exchange(m_shownFirst, 0);
+    bool kept = !append && shown > 0 && shown <= rows.Rows() && m_list->topLevelItemCount() == shown;
+    const int key = rows.ColumnIndex(QStringLiteral("id"));
+    for (int i = 0; kept && i < shown; ++i)
+        kept = m_list->KeyAt(i) == rows.GetValue(i, key);
+    if (kept) {
+        showRows(rows, true, shown);
     } else {
-        const QSignalBlocker blocker(m_list);
-        m_list->LoadRecordset(rows, m_pageWidths, ListColumns, ListCaptions, QStringLiteral("id"));
+        if (shown > 0)
+            clearPreview();
+        showRows(rows, append);
     }
-    // Without a firm the joined name starts with the blank that joins it.
-    for (int i = before; i < m_list->topLevelItemCount(); ++i) {
-        QTreeWidgetItem *item = m_list->topLevelItem(i);
-        item->setText(0, item->text(0).trimmed());
-    }
-    if (!append)
-        m_fit->fit();
     if (!m_paging) {
         notella::setPanelText(m_sbText, QStringLiteral("Suchtext: ") + m_searchTerm +
                                             QStringLiteral(" · Treffer: ") +
                                             QString::number(m_list->topLevelItemCount()));
     }
+}
+
+void ArchiveWindow::serverFirstRowsArrived(const TDBRecordsets &rows)
+{
+    showRows(rows, false);
+    m_shownFirst = m_list->topLevelItemCount();
+    // The lines are there to be chosen while the rest is read.
+    m_list->viewport()->setCursor(Qt::PointingHandCursor);
+    notella::setPanelText(m_sbText, QStringLiteral("Suchtext: ") + m_searchTerm +
+                                        QStringLiteral(" · erste Treffer: ") + QString::number(m_shownFirst) +
+                                        QStringLiteral(", weitere werden gelesen …"));
+}
+
+void ArchiveWindow::showRows(const TDBRecordsets &rows, bool append, int from)
+{
+    const int before = append ? m_list->topLevelItemCount() : 0;
+    if (append) {
+        m_list->AppendRecordset(rows, from);
+    } else {
+        const QSignalBlocker blocker(m_list);
+        m_list->LoadRecordset(rows, m_pageWidths, ListColumns, ListCaptions, QStringLiteral("id"));
+    }
+    trimRecipients(before);
+    if (!append)
+        m_fit->fit();
 }
 
 void ArchiveWindow::loadNextPageAtEnd()
@@ -577,14 +604,19 @@ void ArchiveWindow::fillList(const QString &select, const QList<int> &widths)
     // Emptying the list reports deselections; they are no choice of the user.
     const QSignalBlocker blocker(m_list);
     m_list->LoadSQL(select, widths, ListColumns, ListCaptions, QStringLiteral("id"));
-    // Without a firm the joined name starts with the blank that joins it.
-    for (int i = 0; i < m_list->topLevelItemCount(); ++i) {
-        QTreeWidgetItem *item = m_list->topLevelItem(i);
-        item->setText(0, item->text(0).trimmed());
-    }
+    trimRecipients(0);
     m_fit->fit();
     // The refilled list has no selection, so no letter is previewed any more.
     clearPreview();
+}
+
+void ArchiveWindow::trimRecipients(int from)
+{
+    // Without a firm the joined name starts with the blank that joins it.
+    for (int i = from; i < m_list->topLevelItemCount(); ++i) {
+        QTreeWidgetItem *item = m_list->topLevelItem(i);
+        item->setText(0, item->text(0).trimmed());
+    }
 }
 
 void ArchiveWindow::clearPreview()
@@ -735,15 +767,14 @@ void ArchiveWindow::searchLetters()
     QString term = dialogs().inputBox(SearchTitle, SearchPrompt, QString()).value_or(QString());
     term.replace(u'"', QStringLiteral("''"));
     if (serverMode()) {
-        // A search reads every letter on the server: in the background, all hits at once.
+        // A search reads every letter on the server: in the background, the first hits first.
         m_paging = false;
         m_searchTerm = term;
         m_pageWidths = archive::proportionalWidths(m_list->width());
         // Read in ranges over several connections; with the list table through its signatures.
         auto read = [columns = m_env.archiveColumns, term, signatures = m_listTable](
                         TTivra &db, archive::ServerConnections &more, TDBRecordsets &rows, QString &error) {
-            return archive::serverSearch(db, more, columns, term, signatures, archive::ServerSearchParts,
-                                         rows, error);
+            return archive::serverSearch(db, more, columns, term, signatures, rows, error);
         };
         startServerQuery(
             std::make_unique<archive::ServerQuery>(m_env.tivra->DBConnectionOpt(), std::move(read), this),

@@ -134,6 +134,9 @@ private:
     void startPageQuery(bool append);
     void startServerQuery(std::unique_ptr<notella::archive::ServerQuery> query, bool append);
     void serverRowsArrived(bool ok, const TDBRecordsets &rows, const QString &error, bool append);
+    void serverFirstRowsArrived(const TDBRecordsets &rows);
+    void showRows(const TDBRecordsets &rows, bool append, int from = 0);
+    void trimRecipients(int from);
     void loadNextPageAtEnd();
     void setLoading(bool on);
     void dropQuery();
@@ -168,6 +171,7 @@ private:
     int m_pageOffset = 0;
     bool m_moreRows = false;
     QString m_searchTerm;
+    int m_shownFirst = 0; // the lines a search showed before it had read every hit
     QString m_statusBeforeLoading;
     // The background filling of the server's search signatures.
     struct Filling;

@@ -3,6 +3,7 @@
 #include "tivra.h"
 
 #include <atomic>
+#include <functional>
 #include <mutex>
 #include <QThread>
 #include <vector>
@@ -18,6 +19,8 @@ struct ServerQuery::State {
     // The further connections' ids, for cancel().
     std::mutex mutex;
     std::vector<unsigned long long> more;
+    // Called in the thread; hands rows over to the query's firstRows.
+    std::function<void(const TDBRecordsets &)> showFirst;
     // Written by the thread before it ends, read after its finished signal.
     bool ok = false;
     TDBRecordsets rows;
@@ -40,6 +43,7 @@ public:
     explicit MoreConnections(ServerQuery::State &state) : m_state(state) {}
     bool open(TTivra &db) override;
     bool cancelled() const override;
+    void showFirst(const TDBRecordsets &rows) override;
 
 private:
     ServerQuery::State &m_state;
@@ -110,6 +114,19 @@ void ServerQuery::start()
     std::shared_ptr<State> state = m_state;
     // Not owned by this object: the thread may outlive a cancelled query.
     QThread *thread = QThread::create([state] { run(*state); });
+    // The thread object lives in this object's thread until the thread has
+    // finished, so rows posted to it arrive there, and before finished.
+    state->showFirst = [thread, self = QPointer<ServerQuery>(this),
+                        weak = std::weak_ptr<State>(state)](const TDBRecordsets &rows) {
+        QMetaObject::invokeMethod(
+            thread,
+            [self, weak, rows] {
+                const std::shared_ptr<State> s = weak.lock();
+                if (self && s && !s->cancelled)
+                    emit self->firstRows(rows);
+            },
+            Qt::QueuedConnection);
+    };
     connect(thread, &QThread::finished, thread, &QObject::deleteLater);
     connect(thread, &QThread::finished, this, [this, state] {
         m_running = false;
@@ -182,6 +199,12 @@ bool MoreConnections::open(TTivra &db)
 bool MoreConnections::cancelled() const
 {
     return m_state.cancelled;
+}
+
+void MoreConnections::showFirst(const TDBRecordsets &rows)
+{
+    if (!m_state.cancelled && m_state.showFirst)
+        m_state.showFirst(rows);
 }
 
 } // namespace

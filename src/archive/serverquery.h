@@ -25,8 +25,9 @@ TTivraConnectionOpt quietConnection(TTivraConnectionOpt opt);
 // The last message of db's connection, empty without one.
 QString connectionError(TTivra &db);
 
-// The further connections a query may read over besides its own: cancel()
-// stops their statements too.
+// What a query's read function has of the query besides its own connection:
+// further connections to read over (cancel() stops their statements too), and
+// a way to show the list's first rows while the rest is still read.
 class ServerConnections
 {
 public:
@@ -34,6 +35,8 @@ public:
     // Connects db with the query's settings; false when the query was cancelled or the server refuses.
     virtual bool open(TTivra &db) = 0;
     virtual bool cancelled() const = 0;
+    // Hands rows that the final rows will begin with to ServerQuery::firstRows.
+    virtual void showFirst(const TDBRecordsets &rows) = 0;
 };
 
 // Reads a query's rows on its connection db and on any opened through more;
@@ -65,6 +68,9 @@ public:
     QThread *thread() const { return m_thread; }
 
 signals:
+    // Before finished, at most once: the rows the final ones will begin with
+    // (unless letters changed meanwhile).
+    void firstRows(const TDBRecordsets &rows);
     // ok false: error holds the server's or the connection's message.
     void finished(bool ok, const TDBRecordsets &rows, const QString &error);
 

@@ -229,6 +229,7 @@ private slots:
     void serverSliceSearch_data() { searchCases(); }
     void serverSliceSearch();
     void serverSlicesAddedAtStart();
+    void serverSearchShowsFirstHitsFirst();
 
 private:
     void openWindow(TTivra &db, const QString &columns);
@@ -1378,21 +1379,30 @@ void TestArchive::serverSignatureFillingReadsOnlyTheUnsigned()
 
 // A search read in id ranges over several connections and merged lists what
 // the single statement lists, in its order, however the recipients compare.
-// The search in `parts` ranges of one id each, run in a query as the window
-// runs it: its rows, or its failure as the one row.
+// The search in `parts` ranges of one id each (or batches of one candidate),
+// run in a query as the window runs it: its rows, or its failure as the one
+// row. first: the rows it showed before, when it shows firstPage hits first.
 static QStringList searchInRanges(const TTivraConnectionOpt &connection, const QString &columns,
-                                  const QString &term, bool signatures, int parts)
+                                  const QString &term, bool signatures, int parts, int firstPage = 0,
+                                  QStringList *first = nullptr)
 {
     std::optional<QStringList> found;
     archive::ServerQuery query(
         connection, archive::ServerRead([=](TTivra &on, archive::ServerConnections &more, TDBRecordsets &rows,
                                             QString &error) {
-            return archive::serverSearch(on, more, columns, term, signatures, parts, rows, error, 1);
+            return archive::serverSearch(on, more, columns, term, signatures, rows, error,
+                                         {.parts = parts, .lettersPerPart = 1, .firstPage = firstPage});
         }));
     QObject::connect(&query, &archive::ServerQuery::finished,
                      [&found](bool ok, const TDBRecordsets &rows, const QString &error) {
                          found = ok ? rowsOf(rows) : QStringList{QStringLiteral("failed: ") + error};
                      });
+    QObject::connect(&query, &archive::ServerQuery::firstRows, [first, &found](const TDBRecordsets &rows) {
+        if (!first || found)
+            QFAIL("first rows after the last or unasked for");
+        else
+            *first = rowsOf(rows);
+    });
     query.start();
     if (!QTest::qWaitFor([&found] { return found.has_value(); }, 60000))
         return {QStringLiteral("no answer within a minute")};
@@ -1433,6 +1443,15 @@ void TestArchive::serverSearchInRanges()
         QCOMPARE(single.size(), 200);
         QCOMPARE(searchInRanges(db.DBConnectionOpt(), columns, term, signatures, 64), single);
     }
+    // The first hits shown while the rest is read begin the list, however the
+    // recipients share their sort keys: in rounds of 7, 14 … candidates for a first page of 7.
+    const QStringList single = rowsOf(db, archive::serverSignatureSearchSelect(columns, term, "quersumme"));
+    for (const int firstPage : {1, 7, 40}) {
+        QStringList first;
+        QCOMPARE(searchInRanges(db.DBConnectionOpt(), columns, term, true, 4, firstPage, &first), single);
+        QVERIFY2(first.size() >= firstPage, qPrintable(QString::number(first.size())));
+        QCOMPARE(first, single.mid(0, first.size()));
+    }
 
     // A server that allows no further connection gets every range on the one.
     const QString user = QStringLiteral("eine_verbindung");
@@ -1445,8 +1464,7 @@ void TestArchive::serverSearchInRanges()
     TTivraConnectionOpt limited = db.DBConnectionOpt();
     limited.UserName = user;
     limited.Passwort = QStringLiteral("kennwort");
-    QCOMPARE(searchInRanges(limited, columns, term, true, 8),
-             rowsOf(db, archive::serverSignatureSearchSelect(columns, term, "quersumme")));
+    QCOMPARE(searchInRanges(limited, columns, term, true, 8), single);
     runMariaDb(QStringLiteral("DROP USER '%1'@'127.0.0.1'").arg(user));
     QVERIFY(db.DB_Command(QStringLiteral("DELETE FROM dokumente WHERE betreff LIKE 'Bereich%'")));
 }
@@ -1587,6 +1605,43 @@ void TestArchive::serverSlicesAddedAtStart()
     QVERIFY(db.DB_Command(QStringLiteral("DROP TABLE Update_v07")));
     UpgradeSchema(db, updateV03Statement(DataMode::Server));
     QVERIFY(db.ISTable(archive::serverSliceMarker()));
+}
+
+// A search with many hits shows the first page of them while it reads the
+// rest, and the rest goes below those lines: the list is the plain search's.
+void TestArchive::serverSearchShowsFirstHitsFirst()
+{
+    prepareServer();
+    if (QTest::currentTestFailed())
+        return;
+    TTivra &db = *m_server;
+    const int top = rowsOf(db, QStringLiteral("SELECT MAX(id) FROM dokumente")).value(0).toInt();
+    // Spread, so that the candidates stay few among the ids; recipients shared by many.
+    QVERIFY(db.DB_Command(QStringLiteral("INSERT INTO dokumente (id, e0, e1, betreff) SELECT %1 + seq * 30, "
+                                         "ELT(1 + seq MOD 4, 'Zeller', 'Abt', 'abt', NULL), "
+                                         "IF(seq MOD 3, 'Kasse', NULL), 'Quittung' FROM seq_1_to_1200")
+                              .arg(top)));
+    auto remove =
+        qScopeGuard([&] { db.DB_Command(QStringLiteral("DELETE FROM dokumente WHERE id > %1").arg(top)); });
+    QVERIFY(signAndSlice(db));
+    const QString columns = archiveColumnList(DataMode::Server);
+    QStringList expected;
+    for (const QString &row : plainSearch(db, columns, QStringLiteral("Quittung")))
+        expected << row.section(u'|', 0, 0);
+    QCOMPARE(expected.size(), 1200);
+
+    openWindow(db, columns);
+    ArchiveWindow &w = *m_form;
+    QTRY_VERIFY_WITH_TIMEOUT(!w.isLoading(), 60000);
+    // Whole loads are made without signals; only the rest added below the first lines reports.
+    QSignalSpy added(w.letterList(), &TTivraListView::OnListLoadComplete);
+    m_fake->enqueue(QStringLiteral("quittung"));
+    w.searchButton()->click();
+    QTRY_VERIFY_WITH_TIMEOUT(!w.isLoading(), 60000);
+    QCOMPARE(listedIds(w), expected);
+    QCOMPARE(added.size(), 1);
+    QCOMPARE(w.statusText()->text(), QStringLiteral("Suchtext: quittung · Treffer: 1200"));
+    QVERIFY(m_fake->messages().isEmpty());
 }
 
 QTEST_MAIN(TestArchive)

@@ -5,6 +5,7 @@
 #include "sqlstrings.h"
 #include "tivra.h"
 
+#include <algorithm>
 #include <QCoreApplication>
 #include <QHeaderView>
 #include <QMetaMethod>
@@ -159,9 +160,15 @@ void TTivraListView::LoadRecordset(const TDBRecordsets &rs, const QList<int> &wi
     addRows(rs);
 }
 
-void TTivraListView::AppendRecordset(const TDBRecordsets &rs)
+void TTivraListView::AppendRecordset(const TDBRecordsets &rs, int from)
 {
-    addRows(rs);
+    addRows(rs, from);
+}
+
+QString TTivraListView::KeyAt(int line) const
+{
+    const QTreeWidgetItem *item = topLevelItem(line);
+    return item && !m_keyColumn.isEmpty() ? item->text(int(m_columnNames.size())) : QString();
 }
 
 void TTivraListView::setUpColumns(const TDBRecordsets &rs, const QList<int> &widths, const QString &keyColumn,
@@ -175,7 +182,7 @@ void TTivraListView::setUpColumns(const TDBRecordsets &rs, const QList<int> &wid
     m_keyColumn = keyColumn;
 }
 
-void TTivraListView::addRows(const TDBRecordsets &rs)
+void TTivraListView::addRows(const TDBRecordsets &rs, int from)
 {
     const int fields = int(m_columnNames.size());
     // Filled with painting off; without a listener for each new line the
@@ -189,8 +196,8 @@ void TTivraListView::addRows(const TDBRecordsets &rs)
     const int key = rs.ColumnIndex(m_keyColumn);
     QList<QTreeWidgetItem *> block;
     if (!eachLine)
-        block.reserve(rs.Rows());
-    for (int row = 0; row < rs.Rows(); ++row) {
+        block.reserve(std::max(rs.Rows() - from, 0));
+    for (int row = std::max(from, 0); row < rs.Rows(); ++row) {
         auto *item = new QTreeWidgetItem;
         for (int f = 0; f < fields; ++f)
             item->setText(f, rs.GetValue(row, columns[f]));

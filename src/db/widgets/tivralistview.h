@@ -48,8 +48,11 @@ public:
     // The same from a result read elsewhere (another connection, another thread).
     void LoadRecordset(const TDBRecordsets &rs, const QList<int> &widths, const QStringList &columnNames,
                        const QStringList &captions, const QString &keyColumn);
-    // Adds a further page of the last loaded result's rows below the lines there.
-    void AppendRecordset(const TDBRecordsets &rs);
+    // Adds a further page of the last loaded result's rows below the lines
+    // there: those from row `from` on.
+    void AppendRecordset(const TDBRecordsets &rs, int from = 0);
+    // The key of line `line` as loaded; empty without a key column.
+    QString KeyAt(int line) const;
     bool LoadAllTables();
     bool LoadAllViews();
 
@@ -93,7 +96,7 @@ private:
     bool loadNames(bool views);
     void setUpColumns(const TDBRecordsets &rs, const QList<int> &widths, const QString &keyColumn,
                       const QStringList *columnNames, const QStringList *captions);
-    void addRows(const TDBRecordsets &rs);
+    void addRows(const TDBRecordsets &rs, int from = 0);
 
     QPointer<TTivra> m_tivra;
     QPointer<TTivraSQLStrings> m_sqlString;
