@@ -73,7 +73,7 @@ using Statement = std::function<QString(const QString &select)>;
 
 // Candidate ids per statement, and the largest share of the letters (one in
 // so many) that is still read by id rather than in ranges.
-constexpr size_t CandidateBatch = 1000;
+constexpr size_t CandidateBatch = 2000;
 constexpr qint64 MaxCandidateShare = 20;
 
 // Reads the statements with select's columns, each on the next connection
@@ -110,9 +110,10 @@ std::vector<Part> readParts(TTivra &db, ServerConnections &more, int parts,
     return found;
 }
 
-// The search among the candidates with the given ids, in batches of at most
-// lettersPerPart (and CandidateBatch), at least one for each of `parts`
-// connections where there are enough: in id order from batch to batch.
+// The search among the candidates with the given ids: one batch for each of
+// `parts` connections, of at most lettersPerPart and CandidateBatch ids, in id
+// order from batch to batch. One large statement for each connection reads
+// quicker than several smaller ones.
 std::vector<Statement> candidateStatements(const QString &term, const std::vector<qint64> &ids, int parts,
                                            qint64 lettersPerPart)
 {

@@ -20,8 +20,8 @@ namespace notella::archive
 
 class ServerConnections;
 
-// How many ranges a search on the server reads at once.
-constexpr int ServerSearchParts = 4;
+// How many connections a search on the server reads over at most.
+constexpr int ServerSearchParts = 8;
 
 // How a search on the server is read.
 struct ServerSearchShape {
