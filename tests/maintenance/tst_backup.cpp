@@ -797,6 +797,15 @@ void TstBackup::restoreFindsPassword()
     a.setExecutable(root + u"/notella"_s);
     a.setShippedPassword(kPassword);
     const BackupResult r = a.restore(archive);
+    // 7-Zip's header is random, and the traditional ZIP check lets one wrong
+    // password in 256 past it: that archive then reads as damaged, and the
+    // message names another password as a cause too.
+    if (madeWith == u"earlier"_s && r.status == BackupResult::Status::Damaged) {
+        QVERIFY2(r.message().contains(u"mit einem anderen Kennwort verschlüsselt"_s),
+                 qPrintable(r.message()));
+        QCOMPARE(snapshot(root), before);
+        return;
+    }
     QCOMPARE(r.status, expected);
     if (r.ok()) {
         QCOMPARE(readFile(root + u"/data.zvd"_s), readFile(then + u"/data.zvd"_s));
