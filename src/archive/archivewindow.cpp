@@ -771,7 +771,7 @@ void ArchiveWindow::searchLetters()
         m_paging = false;
         m_searchTerm = term;
         m_pageWidths = archive::proportionalWidths(m_list->width());
-        // Read in ranges over several connections; with the list table through its signatures.
+        // Read over several connections; with the list table through its signatures.
         auto read = [columns = m_env.archiveColumns, term, signatures = m_listTable](
                         TTivra &db, archive::ServerConnections &more, TDBRecordsets &rows, QString &error) {
             return archive::serverSearch(db, more, columns, term, signatures, rows, error);
