@@ -134,10 +134,9 @@ std::vector<Statement> candidateStatements(const QString &term, const std::vecto
 
 // The parts' rows, each in list order with the sort columns after the
 // columns, merged into rows without them: by the keys, and equal keys by id.
-bool mergeParts(const std::vector<const Part *> &parts, const QString &pad, TDBRecordsets &rows,
-                QString &error)
+bool mergeParts(const std::vector<Part> &parts, const QString &pad, TDBRecordsets &rows, QString &error)
 {
-    const TDBRecordsets &first = parts.front()->rows;
+    const TDBRecordsets &first = parts.front().rows;
     const int width = int(first.Columns.size()) - int(SortColumns.size());
     if (width <= 0 || first.ColumnIndex(SortColumns[0]) != width) {
         error = QStringLiteral("Die Suchergebnisse ließen sich nicht zusammenführen.");
@@ -150,8 +149,8 @@ bool mergeParts(const std::vector<const Part *> &parts, const QString &pad, TDBR
     rows.ClearRecordset();
     rows.SetColumns(names, types);
     std::size_t total = 0;
-    for (const Part *part : parts)
-        total += std::size_t(part->rows.Rows());
+    for (const Part &part : parts)
+        total += std::size_t(part.rows.Rows());
     rows.ReserveRows(total);
     // Without an id column, equal keys come from the earlier part first.
     const int idColumn = first.ColumnIndex(QStringLiteral("id"));
@@ -163,7 +162,7 @@ bool mergeParts(const std::vector<const Part *> &parts, const QString &pad, TDBR
         std::vector<QString> &k = keys[size_t(p)];
         k.clear();
         for (int i = 0; i < int(SortColumns.size()); ++i)
-            k.push_back(parts[size_t(p)]->rows.GetValue(at[size_t(p)], width + i));
+            k.push_back(parts[size_t(p)].rows.GetValue(at[size_t(p)], width + i));
     };
     const auto before = [&](int a, int b) {
         const std::vector<QString> &ka = keys[size_t(a)], &kb = keys[size_t(b)];
@@ -173,20 +172,20 @@ bool mergeParts(const std::vector<const Part *> &parts, const QString &pad, TDBR
             if (c != 0)
                 return c < 0;
         }
-        return idColumn >= 0 && parts[size_t(a)]->rows.GetValue(at[size_t(a)], idColumn).toLongLong() <
-                                    parts[size_t(b)]->rows.GetValue(at[size_t(b)], idColumn).toLongLong();
+        return idColumn >= 0 && parts[size_t(a)].rows.GetValue(at[size_t(a)], idColumn).toLongLong() <
+                                    parts[size_t(b)].rows.GetValue(at[size_t(b)], idColumn).toLongLong();
     };
     for (int p = 0; p < count; ++p)
-        if (parts[size_t(p)]->rows.Rows() > 0)
+        if (parts[size_t(p)].rows.Rows() > 0)
             keysOf(p);
     for (;;) {
         int best = -1;
         for (int p = 0; p < count; ++p)
-            if (at[size_t(p)] < parts[size_t(p)]->rows.Rows() && (best < 0 || before(p, best)))
+            if (at[size_t(p)] < parts[size_t(p)].rows.Rows() && (best < 0 || before(p, best)))
                 best = p;
         if (best < 0)
             break;
-        const TDBRecordsets &from = parts[size_t(best)]->rows;
+        const TDBRecordsets &from = parts[size_t(best)].rows;
         for (int c = 0; c < width; ++c)
             rows.AppendValue(from.GetValue(at[size_t(best)], c));
         if (++at[size_t(best)] < from.Rows())
@@ -294,10 +293,7 @@ bool serverSearch(TTivra &db, ServerConnections &more, const QString &columns, c
             rows = std::move(found[0].rows);
             return true;
         }
-        std::vector<const Part *> all;
-        for (const Part &part : found)
-            all.push_back(&part);
-        return mergeParts(all, pad, rows, error);
+        return mergeParts(found, pad, rows, error);
     }
 
     // Many candidates take long to read: the first page of the list is read
@@ -334,11 +330,8 @@ bool serverSearch(TTivra &db, ServerConnections &more, const QString &columns, c
             taken.insert(taken.end(), next->begin(), next->end());
         }
         if (hits > 0 && !more.cancelled()) {
-            std::vector<const Part *> shown;
-            for (const Part &part : found)
-                shown.push_back(&part);
             TDBRecordsets first;
-            if (mergeParts(shown, pad, first, error))
+            if (mergeParts(found, pad, first, error))
                 more.showFirst(first);
         }
         std::sort(taken.begin(), taken.end());
@@ -352,10 +345,7 @@ bool serverSearch(TTivra &db, ServerConnections &more, const QString &columns, c
             return false;
         std::move(read.begin(), read.end(), std::back_inserter(found));
     }
-    std::vector<const Part *> all;
-    for (const Part &part : found)
-        all.push_back(&part);
-    return mergeParts(all, pad, rows, error);
+    return mergeParts(found, pad, rows, error);
 }
 
 } // namespace notella::archive

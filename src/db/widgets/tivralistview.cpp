@@ -168,7 +168,13 @@ void TTivraListView::AppendRecordset(const TDBRecordsets &rs, int from)
 QString TTivraListView::KeyAt(int line) const
 {
     const QTreeWidgetItem *item = topLevelItem(line);
-    return item && !m_keyColumn.isEmpty() ? item->text(int(m_columnNames.size())) : QString();
+    return item && !m_keyColumn.isEmpty() ? keyText(*item) : QString();
+}
+
+QString TTivraListView::keyText(const QTreeWidgetItem &item) const
+{
+    // Kept after the visible cells (addRows).
+    return item.text(int(m_columnNames.size()));
 }
 
 void TTivraListView::setUpColumns(const TDBRecordsets &rs, const QList<int> &widths, const QString &keyColumn,
@@ -281,10 +287,9 @@ void TTivraListView::SelItem(const QItemSelection &selected, const QItemSelectio
 
 void TTivraListView::reportSelection(QTreeWidgetItem *item, bool selected)
 {
-    const QTreeWidgetItem *first = topLevelItem(0);
-    if (!item || !first)
+    if (!item)
         return;
-    const QString text = item->text(first->columnCount() - 1);
+    const QString text = keyText(*item);
     int key = 0;
     try {
         key = FormatRules::toInt(text);

@@ -93,6 +93,7 @@ private:
     void ColumnClick(int column);
     void SelItem(const QItemSelection &selected, const QItemSelection &deselected);
     void reportSelection(QTreeWidgetItem *item, bool selected);
+    QString keyText(const QTreeWidgetItem &item) const;
     bool loadNames(bool views);
     void setUpColumns(const TDBRecordsets &rs, const QList<int> &widths, const QString &keyColumn,
                       const QStringList *columnNames, const QStringList *captions);
